@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds Quillfin and runs its whole test suite twice: once in a plain build
+# and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# On a fresh Debian machine it first installs what the build and tests need.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+packages=(
+  build-essential cmake pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Packages are missing and this is not root; install them with apt-get." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+# Tests never see the real home folder: every run gets its own.
+export QUILLFIN_TEST_ROOT=$(mktemp -d)
+trap 'rm -rf "$QUILLFIN_TEST_ROOT"' EXIT
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+status=0
+echo "== plain build =="
+run_suite build || status=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-sanitize -DQUILLFIN_SANITIZE=ON -DQUILLFIN_BENCHMARKS=OFF || status=1
+
+exit $status

@@ -1,0 +1,7 @@
+#include "CAppGlobals.h"
+
+CAppGlobals* gAppGlobals = nullptr;
+
+CAppGlobals::CAppGlobals() = default;
+
+CAppGlobals::~CAppGlobals() = default;
