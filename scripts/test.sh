@@ -28,6 +28,8 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+scripts/check-source.sh
+
 jobs=$(nproc)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

@@ -257,6 +257,23 @@ public:
     bool BeginsWithNoCase(const char* inPrefix) const noexcept { return BeginsWith(inPrefix, true); }
     bool EndsWithNoCase(const char* inSuffix) const noexcept { return EndsWith(inSuffix, true); }
 
+    // ---- scoring match operators: each writes a score from 0.0 to 1.0 on every call.
+    // The subject is this string; the case-insensitive forms fold ASCII letters only.
+    void MatchEquals(const char* inPattern, float* outScore) const;
+    void MatchEqualsNoCase(const char* inPattern, float* outScore) const;
+    void MatchContains(const char* inPattern, float* outScore) const;
+    void MatchContainsNoCase(const char* inPattern, float* outScore) const;
+    void MatchContainedIn(const char* inPattern, float* outScore) const;
+    void MatchContainedInNoCase(const char* inPattern, float* outScore) const;
+    void MatchEitherContains(const char* inPattern, float* outScore) const;
+    void MatchEitherContainsNoCase(const char* inPattern, float* outScore) const;
+    template <typename List> void MatchAllInOrder(List& inItems, float* outScore) const;
+    template <typename List> void MatchAllInOrderNoCase(List& inItems, float* outScore) const;
+    void MatchSimilarity(const char* inPattern, float* outScore) const;
+    void MatchSimilarityNoCase(const char* inPattern, float* outScore) const;
+    void MatchContainsRatio(const char* inPattern, float* outScore) const;
+    void MatchContainsRatioNoCase(const char* inPattern, float* outScore) const;
+
     // ---- plain access
     const char* c_str() const noexcept { return mText; }
     char* Data() noexcept { return mText; }
@@ -323,3 +340,5 @@ using CFixedString128 = CFixedString<128>;
 using CFixedString256 = CFixedString<256>;
 using CFixedString1024 = CFixedString<1024>;
 using CURLString = CFixedString<kURLCapacity>;
+
+#include "CFixedStringMatch.h"
