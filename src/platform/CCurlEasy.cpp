@@ -13,6 +13,13 @@ std::size_t CollectHeader(char* inBytes, std::size_t inSize, std::size_t inCount
     return length;
 }
 
+// Until the caller sets its own, a body is dropped rather than written to stdout
+// (libcurl's default).
+std::size_t DiscardBody(char*, std::size_t inSize, std::size_t inCount, void*)
+{
+    return inSize * inCount;
+}
+
 // libcurl calls this about once a second even while no data arrives, so a
 // cancelled transfer ends soon without waiting for its next block.
 int CheckCancel(void* inCancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -66,6 +73,7 @@ bool CCurlEasy::Prepare(const std::string& inURL, const CurlOptions& inOptions, 
               curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(inOptions.mTotalTimeoutMs)) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, inOptions.mFollowRedirects ? 1L : 0L) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_MAXREDIRS, inOptions.mMaxRedirects) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectHeader) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_HEADERDATA, &mHead) == CURLE_OK;
     if (ok && inOptions.mIdleTimeoutSeconds > 0)

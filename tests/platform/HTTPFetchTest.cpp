@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -34,15 +35,21 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point inStart)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inStart);
 }
 
-// Runs a program with an argument list; true when it exits with 0.
+// Runs a program with an argument list and its chatter on stderr dropped; true
+// when it exits with 0.
 bool RunProgram(const std::vector<std::string>& inArguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : inArguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)

@@ -124,6 +124,9 @@ private:
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        // Nor may the server hold the test's own sockets (a client connection it
+        // inherited would stay open after the test closed it).
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         std::vector<char*> argv;
         for (const std::string& argument : inArguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
