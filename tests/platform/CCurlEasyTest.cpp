@@ -22,11 +22,13 @@ TEST(CCurlEasy, IdleTimeOutEndsOnlyASilentTransfer)
 {
     HttpTestServer server;
     CurlOptions options;
-    options.mIdleTimeoutSeconds = 1;
+    // libcurl measures the speed once a second, so a limit of 1 second would be
+    // too coarse to hold steady.
+    options.mIdleTimeoutSeconds = 2;
     std::string error;
 
     CCurlEasy steady;
-    ASSERT_TRUE(steady.Prepare(server.URL("/trickle?chunks=8&size=50&pause=0.25"), options, error)) << error;
+    ASSERT_TRUE(steady.Prepare(server.URL("/trickle?chunks=12&size=50&pause=0.25"), options, error)) << error;
     const int steadyCode = steady.Perform();
     EXPECT_EQ(steadyCode, 0) << steady.ErrorText(steadyCode);
     EXPECT_EQ(steady.StatusCode(), 200);
@@ -36,7 +38,7 @@ TEST(CCurlEasy, IdleTimeOutEndsOnlyASilentTransfer)
     const auto start = std::chrono::steady_clock::now();
     const int code = silent.Perform();
     EXPECT_NE(code, 0);
-    EXPECT_LT(Since(start).count(), 5000);
+    EXPECT_LT(Since(start).count(), 6000);
     EXPECT_FALSE(silent.ErrorText(code).empty());
 }
 

@@ -67,6 +67,11 @@ protected:
         const std::filesystem::path site = sSandbox->Root() / "site";
         WriteFile(site / "index.html", kPageText);
         WriteFile(site / "sub/a.txt", "hello");
+        WriteFile(site / "sub/index.html", "sub index");
+        WriteFile(site / "sub/moved.html.headers", "Status: 301\nLocation: /sub/a.txt\nSet-Cookie: s=1\n");
+        WriteFile(site / "typed.dat", "{}");
+        WriteFile(site / "typed.dat.headers", "Content-Type: application/json\n");
+        WriteFile(sSandbox->Root() / "secret.txt", "outside the site");
         sServer = std::make_unique<HttpTestServer>(site);
     }
     static void TearDownTestSuite()
@@ -102,6 +107,39 @@ TEST_F(HTTPFetchTest, FetchesAPageWithStatusHeadersAndBytes)
     EXPECT_EQ(*result.FindHeader("content-length"), std::to_string(kPageText.size()));
     EXPECT_NE(result.mRawHeaders.find("Content-Type: text/html\r\n"), std::string::npos);
     EXPECT_TRUE(result.mErrorText.empty());
+}
+
+// What later crawl tests rely on in the test server's fixture folders.
+TEST_F(HTTPFetchTest, TheTestServerServesFixtureFolders)
+{
+    const struct
+    {
+        const char* mPath;
+        long mStatus;
+        const char* mBody;
+        const char* mHeader;
+        const char* mValue;
+    } cases[] = {
+        {"/sub/", 200, "sub index", "content-type", "text/html"},
+        {"/sub", 301, "moved", "location", "/sub/"},
+        {"/sub/moved.html", 301, "", "location", "/sub/a.txt"},
+        {"/sub/moved.html", 301, "", "set-cookie", "s=1"},
+        {"/typed.dat", 200, "{}", "content-type", "application/json"},
+        {"/sub/a.txt?query=1", 200, "hello", "content-type", "text/plain"},
+        // ".." stops at the top of the folder: the file beside it is never served.
+        {"/%2e%2e/secret.txt", 404, "not found", "content-type", "text/plain"},
+        {"/sub/%2e%2e/%2e%2e/secret.txt", 404, "not found", "content-type", "text/plain"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPath);
+        const HTTPFetchResult result = FetchHTTP(Request(c.mPath));
+        ASSERT_TRUE(result.Succeeded()) << result.mErrorText;
+        EXPECT_EQ(result.mStatusCode, c.mStatus);
+        EXPECT_EQ(result.mBody, c.mBody);
+        ASSERT_NE(result.FindHeader(c.mHeader), nullptr);
+        EXPECT_EQ(*result.FindHeader(c.mHeader), c.mValue);
+    }
 }
 
 TEST_F(HTTPFetchTest, SendsUserAgentAndHeaderFields)

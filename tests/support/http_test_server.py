@@ -82,8 +82,8 @@ Routes (the names below shadow files of the same name in the fixture folder):
 
 Every other path is served from the fixture folder (GET and HEAD): a folder
 path ending in "/" serves its index.html, a folder path without the "/" is
-redirected (301) to the path with it, and a path that leaves the folder is
-refused (403). Content-Type follows the extension (Python's own table, not the
+redirected (301) to the path with it; ".." stops at the top of the folder,
+and a symbolic link that leads out of it is refused (403). Content-Type follows the extension (Python's own table, not the
 system's, so results do not depend on the machine). A sidecar file
 "<file>.headers" changes the response of <file>: a line "Status: NNN" sets the
 status, every other "Name: value" line is added as a header; the sidecar alone
@@ -384,8 +384,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, "not found")
             return
         path = urllib.parse.unquote(path if path is not None else self.route)
+        # Normalised under "/", ".." stops at the top of the folder.
         relative = posixpath.normpath("/" + path).lstrip("/")
-        if ".." in relative.split("/") or "\0" in relative:
+        if "\0" in relative:
             self.reply(403, "forbidden")
             return
         target = os.path.realpath(os.path.join(root, relative))
@@ -426,6 +427,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 128
+
+    def handle_error(self, request, client_address):
+        # Clients that give up mid-transfer (size caps, time-outs, cancels) are
+        # what the tests do on purpose; anything else is worth a trace.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError, socket.timeout)):
+            super().handle_error(request, client_address)
 
 
 def main():
