@@ -102,8 +102,26 @@ private:
         return script;
     }
 
+    // A proxy set in the environment would otherwise carry the tests' requests
+    // to 127.0.0.1 away to another machine.
+    static void KeepLoopbackOffProxies()
+    {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        {
+            const char* proxy = std::getenv(name);
+            if (!proxy || !*proxy)
+                continue;
+            const char* old = std::getenv("no_proxy");
+            std::string list = old && *old ? std::string(old) + "," : std::string();
+            if (list.find("127.0.0.1") == std::string::npos)
+                ::setenv("no_proxy", (list + "127.0.0.1,localhost").c_str(), 1);
+            return;
+        }
+    }
+
     void Start(const std::vector<std::string>& inArguments)
     {
+        KeepLoopbackOffProxies();
         for (std::size_t i = 0; i + 1 < inArguments.size(); ++i)
             if (inArguments[i] == "--tls-cert")
                 mScheme = "https";
