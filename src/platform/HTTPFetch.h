@@ -27,7 +27,7 @@ struct HTTPFetchRequest
     long mMaxRedirects = 10;
     std::int64_t mConnectTimeoutMs = 10'000;
     std::int64_t mTotalTimeoutMs = 30'000;
-    std::int64_t mMaxBytes = 16 * 1024 * 1024; // a larger body fails the fetch
+    std::int64_t mMaxBytes = 16 * 1024 * 1024; // a larger body fails the fetch (kTooLarge)
     CCurlShare* mShare = nullptr;               // connections kept between fetches; borrowed
     const std::atomic<bool>* mCancel = nullptr; // set to stop the fetch; borrowed
 };
