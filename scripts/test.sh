@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
-  libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev
+  libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
 )
 
 missing=()

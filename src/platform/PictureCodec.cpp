@@ -127,8 +127,28 @@ std::unique_ptr<CBitmapContext> FromPixbuf(GdkPixbuf* inPixbuf)
     return picture;
 }
 
+// The PNG loader draws what it has of a cut file without complaint; a PNG is
+// whole when its chunks run on to the closing IEND chunk.
+bool IsWholePNGOrOther(const UInt8* inBytes, SInt64 inLength)
+{
+    static const UInt8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (inLength < 8 || std::memcmp(inBytes, kSignature, 8) != 0)
+        return true;
+    for (SInt64 at = 8; at + 12 <= inLength;)
+    {
+        const SInt64 length = (SInt64(inBytes[at]) << 24) | (inBytes[at + 1] << 16) | (inBytes[at + 2] << 8) |
+                              inBytes[at + 3];
+        if (std::memcmp(inBytes + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 std::unique_ptr<CBitmapContext> LoadImage(const void* inBytes, SInt64 inLength)
 {
+    if (!IsWholePNGOrOther(static_cast<const UInt8*>(inBytes), inLength))
+        return nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoadWatch watch;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &watch);

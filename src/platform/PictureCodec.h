@@ -5,8 +5,10 @@
 // CBitmapContexts at their natural size.
 //
 // Decoding reads strangers' bytes: data over kMaxPictureDataBytes, pictures over
-// the bitmap limits (CBitmapContext.h) and anything that fails to decode give
-// "no picture" (null), never a partial picture.
+// the bitmap limits (CBitmapContext.h, refused from their headers before any
+// pixel memory is taken) and anything the decoders report as broken give
+// "no picture" (null). A PNG, JPEG or PDF cut short is no picture; the loaders
+// of some simpler formats (BMP, GIF) show what a cut file holds.
 
 #include "CBitmapContext.h"
 #include "MacTypes.h"
