@@ -1,6 +1,7 @@
 #include "Keychain.h"
 
 #include "SecretServiceHarness.h"
+#include "SystemLibraryLeaks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "CBitmapContext.h"
 
+#include "SystemLibraryLeaks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

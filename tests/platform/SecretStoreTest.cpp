@@ -1,6 +1,7 @@
 #include "SecretStore.h"
 
 #include "SecretServiceHarness.h"
+#include "SystemLibraryLeaks.h"
 
 #include <gtest/gtest.h>
 
