@@ -67,7 +67,21 @@ TablePtr MakeAttributes(const SecretKey& inKey)
 bool IsUnreachable(const GError* inError)
 {
     if (inError->domain == G_IO_ERROR)
-        return inError->code != G_IO_ERROR_CANCELLED && inError->code != G_IO_ERROR_PERMISSION_DENIED;
+    {
+        // Connection trouble, or no bus address at all. A remote error whose name
+        // GIO does not know also arrives here (DBUS_ERROR): that is an answer.
+        switch (inError->code)
+        {
+        case G_IO_ERROR_DBUS_ERROR:
+        case G_IO_ERROR_CANCELLED:
+        case G_IO_ERROR_PERMISSION_DENIED:
+        case G_IO_ERROR_INVALID_ARGUMENT:
+        case G_IO_ERROR_INVALID_DATA:
+            return false;
+        default:
+            return true;
+        }
+    }
     if (inError->domain == G_DBUS_ERROR)
     {
         switch (inError->code)
@@ -114,15 +128,17 @@ SecretOutcome Failure(const GError* inError, const char* inDoing)
     if (IsUnreachable(inError))
     {
         outcome.status = ESecretStatus::kUnreachable;
-        outcome.message = std::string("No secret service could be reached while ") + inDoing +
-                          " (a desktop keyring such as gnome-keyring must be running): " + inError->message;
+        outcome.message = std::string("Could not ") + inDoing +
+                          ": no secret service could be reached (a desktop keyring such as gnome-keyring "
+                          "must be running): " +
+                          inError->message;
         // Drop the connection so the next call finds a service started meanwhile.
         secret_service_disconnect();
     }
     else
     {
         outcome.status = ESecretStatus::kRefused;
-        outcome.message = std::string("The secret service refused ") + inDoing + ": " + inError->message;
+        outcome.message = std::string("Could not ") + inDoing + ": the secret service refused: " + inError->message;
     }
     return outcome;
 }
@@ -194,7 +210,7 @@ SecretOutcome StoreSecret(const SecretKey& inKey, std::string_view inSecret, std
     if (error && g_error_matches(error.get(), SECRET_ERROR, SECRET_ERROR_IS_LOCKED) && UnlockDefaultKeyring())
         error = WithReconnect(store);
     if (error)
-        return Failure(error.get(), "to store a password");
+        return Failure(error.get(), "store a password");
     return {};
 }
 
@@ -209,7 +225,7 @@ SecretOutcome FindSecret(const SecretKey& inKey, std::string& outSecret)
         value.reset(secret_password_lookupv_binary_sync(&kSchema, attributes.get(), nullptr, outError));
     });
     if (error)
-        return Failure(error.get(), "to look up a password");
+        return Failure(error.get(), "look up a password");
     if (!value)
         return {ESecretStatus::kNotFound, "No password is stored for this account"};
     gsize length = 0;
@@ -229,7 +245,7 @@ SecretOutcome DeleteSecret(const SecretKey& inKey)
         secret_password_clearv_sync(&kSchema, attributes.get(), nullptr, outError);
     });
     if (error)
-        return Failure(error.get(), "to delete a password");
+        return Failure(error.get(), "delete a password");
     return {};
 }
 

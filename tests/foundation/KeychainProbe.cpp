@@ -3,7 +3,7 @@
 //   keychain_probe find <server> <user>    prints the password
 //   keychain_probe store <server> <user>   reads the password from standard input
 //   keychain_probe delete <server> <user>
-// Exits 0 on success, otherwise 1 after printing the status to standard error.
+// Exits 0 on success, otherwise 1 after printing the status and its reason.
 
 #include "Keychain.h"
 
@@ -35,6 +35,6 @@ int main(int argc, char** argv)
     else if (command == "delete")
         status = DeleteKeychainPassword(argv[2], argv[3], &message);
     if (status != errSecSuccess)
-        std::fprintf(stderr, "status %d: %s\n", int(status), message.c_str());
+        std::printf("status %d: %s\n", int(status), message.c_str());
     return status == errSecSuccess ? 0 : 1;
 }

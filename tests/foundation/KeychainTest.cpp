@@ -178,6 +178,23 @@ TEST(Keychain, WithoutAServiceStoresFailAndOnlyTheCacheAnswers)
     EXPECT_EQ(Found(server, "eve"), "stored-later");
 }
 
+TEST(Keychain, AProcessWithoutASessionBusIsToldThereIsNoSecretService)
+{
+    // No bus address, no runtime folder to find one in, no display to start one.
+    std::string output;
+    EXPECT_EQ(SecretServiceHarness::Run({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "DISPLAY",
+                                         "XDG_RUNTIME_DIR=/nonexistent", KEYCHAIN_PROBE, "store",
+                                         ServerFor("nobus"), "hal"},
+                                        &output, "never-stored"),
+              1);
+    EXPECT_EQ(output.rfind("status " + std::to_string(errSecNotAvailable) + ": Could not store a password: no secret "
+                                                                            "service could be reached",
+                           0),
+              0u)
+        << output;
+    EXPECT_EQ(CountItems(ServerFor("nobus"), "hal"), 0);
+}
+
 TEST(Keychain, TheCacheNeverOverridesTheServicesAnswer)
 {
     const std::string server = ServerFor("deleted");

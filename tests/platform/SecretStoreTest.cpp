@@ -80,7 +80,7 @@ TEST(SecretStore, WithoutAServiceEveryCallSaysSoAndTheNextServiceIsFound)
     for (const auto& outcome : outcomes)
     {
         EXPECT_EQ(outcome.status, ESecretStatus::kUnreachable);
-        EXPECT_NE(outcome.message.find("No secret service could be reached"), std::string::npos) << outcome.message;
+        EXPECT_NE(outcome.message.find("no secret service could be reached"), std::string::npos) << outcome.message;
     }
     ASSERT_TRUE(SecretServiceHarness::Instance().StartKeyring());
     ASSERT_TRUE(FindSecret(key, found).Ok());
