@@ -7,6 +7,8 @@
 
 #include "Keychain.h"
 
+#include "SystemLibraryLeaks.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
