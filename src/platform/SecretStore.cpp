@@ -168,6 +168,9 @@ template <typename Call> ErrorPtr WithReconnect(Call&& inCall)
     }
     return ErrorPtr(error);
 }
+
+// Asks the service to unlock the default keyring (it may prompt the user); true
+// when it was unlocked.
 bool UnlockDefaultKeyring()
 {
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
