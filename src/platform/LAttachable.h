@@ -3,8 +3,9 @@
 // attachments added to it and deletes them with itself.
 
 #include "MacTypes.h"
+#include "ReentrantList.h"
 
-#include <vector>
+#include <cstddef> // size_t
 
 class LAttachment;
 
@@ -30,6 +31,5 @@ public:
     std::size_t CountAttachments() const;
 
 private:
-    std::vector<LAttachment*> mAttachments; // null slots are removals during a run
-    int mExecuting = 0;
+    ReentrantList<LAttachment> mAttachments;
 };

@@ -1,56 +1,26 @@
 #include "LPeriodical.h"
 
-#include <algorithm>
+#include "ReentrantList.h"
 
 namespace
 {
-// The periodicals of one kind, in the order they started. While a pass runs,
-// a removal leaves a null slot that the end of the pass compacts.
-struct PeriodicalQueue
+// The periodicals of each kind, in the order they started.
+ReentrantList<LPeriodical>& Idlers()
 {
-    std::vector<LPeriodical*> mItems;
-    int mDevoting = 0;
-
-    bool Contains(const LPeriodical* p) const
-    {
-        return std::find(mItems.begin(), mItems.end(), p) != mItems.end();
-    }
-    void Add(LPeriodical* p)
-    {
-        if (!Contains(p))
-            mItems.push_back(p);
-    }
-    void Remove(const LPeriodical* p)
-    {
-        auto found = std::find(mItems.begin(), mItems.end(), p);
-        if (found == mItems.end())
-            return;
-        if (mDevoting)
-            *found = nullptr;
-        else
-            mItems.erase(found);
-    }
-    template <typename F> void Devote(F&& inCall)
-    {
-        ++mDevoting;
-        for (std::size_t i = 0; i < mItems.size(); ++i)
-            if (LPeriodical* p = mItems[i])
-                inCall(p);
-        if (--mDevoting == 0)
-            std::erase(mItems, nullptr);
-    }
-};
-
-PeriodicalQueue& Idlers()
-{
-    static PeriodicalQueue queue;
-    return queue;
+    static ReentrantList<LPeriodical> list;
+    return list;
 }
 
-PeriodicalQueue& Repeaters()
+ReentrantList<LPeriodical>& Repeaters()
 {
-    static PeriodicalQueue queue;
-    return queue;
+    static ReentrantList<LPeriodical> list;
+    return list;
+}
+
+void Start(ReentrantList<LPeriodical>& ioList, LPeriodical* inPeriodical)
+{
+    if (!ioList.Contains(inPeriodical))
+        ioList.Insert(inPeriodical);
 }
 } // namespace
 
@@ -60,19 +30,19 @@ LPeriodical::~LPeriodical()
     StopRepeating();
 }
 
-void LPeriodical::StartIdling() { Idlers().Add(this); }
+void LPeriodical::StartIdling() { Start(Idlers(), this); }
 void LPeriodical::StopIdling() { Idlers().Remove(this); }
 bool LPeriodical::IsIdling() const { return Idlers().Contains(this); }
-void LPeriodical::StartRepeating() { Repeaters().Add(this); }
+void LPeriodical::StartRepeating() { Start(Repeaters(), this); }
 void LPeriodical::StopRepeating() { Repeaters().Remove(this); }
 bool LPeriodical::IsRepeating() const { return Repeaters().Contains(this); }
 
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& inEvent)
 {
-    Idlers().Devote([&](LPeriodical* p) { p->SpendTime(inEvent); });
+    Idlers().Walk([&](LPeriodical* p) { p->SpendTime(inEvent); });
 }
 
 void LPeriodical::DevoteTimeToRepeaters(const EventRecord& inEvent)
 {
-    Repeaters().Devote([&](LPeriodical* p) { p->SpendTime(inEvent); });
+    Repeaters().Walk([&](LPeriodical* p) { p->SpendTime(inEvent); });
 }

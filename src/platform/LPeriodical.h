@@ -4,8 +4,6 @@
 
 #include "Events.h"
 
-#include <vector>
-
 class LPeriodical
 {
 public:

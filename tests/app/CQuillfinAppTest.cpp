@@ -6,6 +6,7 @@
 #include "ThreadManager.h"
 #include "WebWindowBinding.h"
 
+#include "CThreadTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,22 +60,6 @@ private:
     std::atomic<int>& mQueued;
 };
 
-class IgnoresStops : public CThread
-{
-public:
-    explicit IgnoresStops(std::atomic<bool>& inRelease) : mRelease(inRelease) {}
-
-protected:
-    void* Run() override
-    {
-        while (!mRelease)
-            YieldToAnyThread();
-        return nullptr;
-    }
-
-private:
-    std::atomic<bool>& mRelease;
-};
 } // namespace
 
 TEST(CQuillfinApp, IsTheGlobalApplicationForItsLife)
@@ -165,7 +150,7 @@ TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)
 
     std::atomic<bool> release = false;
     std::atomic<int> queued = 0;
-    (new IgnoresStops(release))->Resume();
+    (new testing_support::StubbornThread(release))->Resume();
     (new PreviewingThread(queued))->Resume();
     app.SetThreadQuitTimeout(300ms);
     const auto start = std::chrono::steady_clock::now();
@@ -180,7 +165,7 @@ TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)
     std::ifstream in(logPath, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("IgnoresStops did not end within 300 milliseconds.\r"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("StubbornThread did not end within 300 milliseconds.\r"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find("PreviewingThread"), std::string::npos);
 
     release = true;

@@ -1,6 +1,8 @@
 #include "CThread.h"
 #include "ThreadManager.h"
 
+#include "CThreadTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <functional>
 
 using namespace std::chrono_literals;
+using testing_support::StubbornThread;
 
 namespace
 {
@@ -37,23 +40,6 @@ private:
     std::atomic<int>* mDeleted;
 };
 
-// Ignores stop requests until it is released, as a thread that never yields through CThread::Yield.
-class StubbornThread : public CThread
-{
-public:
-    explicit StubbornThread(std::atomic<bool>& inRelease) : mRelease(inRelease) {}
-
-protected:
-    void* Run() override
-    {
-        while (!mRelease)
-            YieldToAnyThread();
-        return nullptr;
-    }
-
-private:
-    std::atomic<bool>& mRelease;
-};
 } // namespace
 
 TEST(CThread, AStopRaisesAtTheNextYieldAndAtNoLaterOne)

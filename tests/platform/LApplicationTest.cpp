@@ -7,6 +7,8 @@
 #include "ThreadManager.h"
 #include "TickClock.h"
 
+#include "ThreadTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using testing_support::FunctionThread;
 
 namespace
 {
@@ -85,22 +88,6 @@ public:
         if (mOnCall)
             mOnCall();
     }
-};
-
-class FunctionThread : public LThread
-{
-public:
-    explicit FunctionThread(std::function<void()> inBody) : mBody(std::move(inBody)) {}
-
-protected:
-    void* Run() override
-    {
-        mBody();
-        return nullptr;
-    }
-
-private:
-    std::function<void()> mBody;
 };
 
 // Runs passes of the loop until inDone() holds; false when it did not within the time.

@@ -2,6 +2,8 @@
 #include "LThreadEvent.h"
 #include "ThreadManager.h"
 
+#include "ThreadTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,35 +12,10 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using testing_support::FunctionThread;
 
 namespace
 {
-// A thread that runs a function and counts its own deletion.
-class FunctionThread : public LThread
-{
-public:
-    FunctionThread(std::function<void()> inBody, std::atomic<int>* outDeleted = nullptr)
-        : mBody(std::move(inBody)), mDeleted(outDeleted)
-    {
-    }
-    ~FunctionThread() override
-    {
-        if (mDeleted)
-            ++*mDeleted;
-    }
-
-protected:
-    void* Run() override
-    {
-        mBody();
-        return nullptr;
-    }
-
-private:
-    std::function<void()> mBody;
-    std::atomic<int>* mDeleted;
-};
-
 // Spends a little time so that a second thread running at once would be seen.
 void BusyFor(std::chrono::microseconds inTime)
 {
