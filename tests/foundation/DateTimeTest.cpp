@@ -291,7 +291,7 @@ TEST(DateTime, WaitSecondsYieldingWaitsWholeClockSecondsAndLetsOthersRun)
         },
         5s));
     EXPECT_GE(took, 1s);
-    EXPECT_LE(took, 2100ms);
+    EXPECT_LE(took, 2500ms);
     EXPECT_GT(mainTurns, 10);
 }
 

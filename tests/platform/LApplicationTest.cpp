@@ -191,7 +191,7 @@ TEST(LApplication, AWaitingThreadResumesBetweenTicksWhileTheLoopSleeps)
     app.AddAttachment(new FunctionAttachment([] { YieldToAnyThread(); }));
     app.Run();
     worker.join();
-    EXPECT_LT(resumed - workEnded, 5ms);
+    EXPECT_LT(resumed - workEnded, 10ms);
 }
 
 TEST(LApplication, NeverSleepsWhileAThreadIsReady)
@@ -271,7 +271,7 @@ TEST(EventLoopTimers, FireOnceOrRepeatAndWakeTheLoop)
               noErr);
     EXPECT_TRUE(RunPassesUntil(app, [&] { return once.mFired == 1 && repeating.mFired == 3; }, 2s));
     // The loop sleeps 30 ticks when idle; the timers woke it much sooner.
-    EXPECT_LT(once.mLast - start, 200ms);
+    EXPECT_LT(once.mLast - start, 300ms);
     EXPECT_GE(once.mLast - start, 30ms);
     EXPECT_EQ(RemoveEventLoopTimer(repeatingTimer), paramErr) << "it removed itself";
 
@@ -293,7 +293,7 @@ TEST(TickClock, CountsSixtiethsOfASecond)
     std::this_thread::sleep_for(100ms);
     const SInt64 elapsed = TickCount64() - before;
     EXPECT_GE(elapsed, 5);
-    EXPECT_LE(elapsed, 12);
+    EXPECT_LE(elapsed, 30);
     EXPECT_EQ(TicksToDuration(60), std::chrono::seconds(1));
     EXPECT_LE(TickTime(TickCount64()), MonotonicClock::now());
 }

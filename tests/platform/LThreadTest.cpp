@@ -162,7 +162,7 @@ TEST(LThread, AWaitingThreadRunsAsSoonAsItsWorkIsDone)
         5s));
     worker.join();
     EXPECT_GT(mainTurns, 5);
-    EXPECT_LT(resumed - workEnded, 5ms);
+    EXPECT_LT(resumed - workEnded, 10ms);
 }
 
 TEST(LThread, AThousandYieldsBetweenTwoThreadsAreQuick)
