@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -407,8 +408,9 @@ void CTextBuffer::DeleteSpansWithin(const char* inInnerStart, const char* inInne
 // ---------------------------------------------------------------- replacing
 
 // Replaces every occurrence in one pass over the text. A replacement no longer than
-// the pattern is written in place; a longer one builds the new text in fresh
-// storage of the capacity that growing step by step would have reached.
+// the pattern is written in place, front to back. A longer one first notes where the
+// occurrences are, grows the storage once (by whole steps) and then moves the text
+// back to front, so no byte is copied twice and no second buffer is touched.
 SInt64 CTextBuffer::ReplaceEvery(const char* inPattern, std::size_t inPatternLength, const char* inText,
                                  std::size_t inTextLength, bool inIgnoreCase)
 {
@@ -421,9 +423,9 @@ SInt64 CTextBuffer::ReplaceEvery(const char* inPattern, std::size_t inPatternLen
     if (inText >= mText && inText <= mText + mCapacity)
         inText = own.assign(inText, inTextLength).data();
     const SInt64 patternLength = SInt64(inPatternLength), textLength = SInt64(inTextLength);
-    SInt64 count = 0;
     if (textLength <= patternLength)
     {
+        SInt64 count = 0;
         char* out = mText + at;
         SInt64 read = at;
         while (at >= 0)
@@ -443,23 +445,24 @@ SInt64 CTextBuffer::ReplaceEvery(const char* inPattern, std::size_t inPatternLen
         mLength = (out - mText) + (mLength - read);
         return count;
     }
-    std::string result;
-    result.reserve(std::size_t(mLength + (textLength - patternLength) * 16));
-    SInt64 read = 0;
-    while (at >= 0)
+    std::vector<SInt64> found;
+    for (; at >= 0; at = FindBytes(inPattern, patternLength, at + patternLength, inIgnoreCase))
+        found.push_back(at);
+    const SInt64 count = SInt64(found.size());
+    const SInt64 length = mLength + count * (textLength - patternLength);
+    if (!MakeRoom(length - mLength))
+        return 0;
+    // Back to front: each tail moves once to its final place.
+    SInt64 readEnd = mLength + 1, writeEnd = length + 1; // the NUL moves with the last tail
+    for (SInt64 i = count - 1; i >= 0; --i)
     {
-        result.append(mText + read, std::size_t(at - read));
-        result.append(inText, std::size_t(textLength));
-        read = at + patternLength;
-        ++count;
-        at = FindBytes(inPattern, patternLength, read, inIgnoreCase);
+        const SInt64 tail = found[std::size_t(i)] + patternLength;
+        const SInt64 tailLength = readEnd - tail;
+        std::memmove(mText + writeEnd - tailLength, mText + tail, std::size_t(tailLength));
+        writeEnd -= tailLength + textLength;
+        std::memcpy(mText + writeEnd, inText, std::size_t(textLength));
+        readEnd = found[std::size_t(i)];
     }
-    result.append(mText + read, std::size_t(mLength - read));
-    const SInt64 length = SInt64(result.size());
-    if (length + 1 > mCapacity)
-        Grow(length + 1 - mCapacity);
-    std::memcpy(mText, result.data(), std::size_t(length));
-    mText[length] = '\0';
     mLength = length;
     return count;
 }
