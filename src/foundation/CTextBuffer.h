@@ -338,6 +338,8 @@ private:
         return true;
     }
     bool DeliverRange(bool inFound, SInt64 inBegin, SInt64 inEnd, CTextBuffer& outText) const;
+    bool EditSpan(const char* inStart, const char* inEnd, bool inIgnoreCase, bool inInnerOnly, const char* inText,
+                  CTextBuffer* outText);
 
     // Storage primitives (CTextBuffer.cpp).
     static SInt64 FittingCapacity(SInt64 inLength, SInt64 inStep);

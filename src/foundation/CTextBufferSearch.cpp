@@ -272,102 +272,86 @@ bool CTextBuffer::GetSpan(const char* inStart, const char* inEnd, CTextBuffer& o
     return DeliverRange(found, begin, found ? std::max(end + endLength, begin + startLength) : begin, outText);
 }
 
-bool CTextBuffer::CutBetween(const char* inStart, const char* inEnd, CTextBuffer& outText)
+// The shared step of the marker edits: locate the span, deliver its inner text when
+// asked, then replace the whole span or only its inner text (null: nothing to insert).
+bool CTextBuffer::EditSpan(const char* inStart, const char* inEnd, bool inIgnoreCase, bool inInnerOnly,
+                           const char* inText, CTextBuffer* outText)
 {
     Span span;
-    const bool found = Locate(inStart, inEnd, true, span);
-    DeliverRange(found, span.mInnerBegin, span.mInnerEnd, outText);
-    if (found && &outText != this)
-        RemoveBytes(span.mBegin, span.mEnd - span.mBegin);
-    return found;
+    const bool found = Locate(inStart, inEnd, inIgnoreCase, span);
+    if (outText)
+    {
+        DeliverRange(found, span.mInnerBegin, span.mInnerEnd, *outText);
+        if (outText == this)
+            return found;
+    }
+    if (!found)
+        return false;
+    const SInt64 begin = inInnerOnly ? span.mInnerBegin : span.mBegin;
+    const SInt64 end = inInnerOnly ? span.mInnerEnd : span.mEnd;
+    ReplaceBytes(begin, end - begin, inText, SInt64(SafeLength(inText)));
+    return true;
+}
+
+bool CTextBuffer::CutBetween(const char* inStart, const char* inEnd, CTextBuffer& outText)
+{
+    return EditSpan(inStart, inEnd, true, false, nullptr, &outText);
 }
 
 bool CTextBuffer::CutBetweenExact(const char* inStart, const char* inEnd, CTextBuffer& outText)
 {
-    Span span;
-    const bool found = Locate(inStart, inEnd, false, span);
-    DeliverRange(found, span.mInnerBegin, span.mInnerEnd, outText);
-    if (found && &outText != this)
-        RemoveBytes(span.mBegin, span.mEnd - span.mBegin);
-    return found;
+    return EditSpan(inStart, inEnd, false, false, nullptr, &outText);
 }
 
 bool CTextBuffer::CutInside(const char* inStart, const char* inEnd, CTextBuffer& outText)
 {
-    Span span;
-    const bool found = Locate(inStart, inEnd, true, span);
-    DeliverRange(found, span.mInnerBegin, span.mInnerEnd, outText);
-    if (found && &outText != this)
-        RemoveBytes(span.mInnerBegin, span.mInnerEnd - span.mInnerBegin);
-    return found;
+    return EditSpan(inStart, inEnd, true, true, nullptr, &outText);
 }
 
 bool CTextBuffer::CutAndReplaceExact(const char* inStart, const char* inEnd, const char* inText,
                                      CTextBuffer& outText)
 {
-    Span span;
-    const bool found = Locate(inStart, inEnd, false, span);
-    DeliverRange(found, span.mInnerBegin, span.mInnerEnd, outText);
-    if (found && &outText != this)
-        ReplaceBytes(span.mBegin, span.mEnd - span.mBegin, inText, SInt64(SafeLength(inText)));
-    return found;
+    return EditSpan(inStart, inEnd, false, false, inText, &outText);
 }
 
-bool CTextBuffer::DeleteSpan(const char* inStart, const char* inEnd) { return ReplaceSpan(inStart, inEnd, nullptr); }
+bool CTextBuffer::DeleteSpan(const char* inStart, const char* inEnd)
+{
+    return EditSpan(inStart, inEnd, true, false, nullptr, nullptr);
+}
 
 bool CTextBuffer::DeleteSpanExact(const char* inStart, const char* inEnd)
 {
-    return ReplaceSpanExact(inStart, inEnd, nullptr);
+    return EditSpan(inStart, inEnd, false, false, nullptr, nullptr);
 }
 
 bool CTextBuffer::DeleteInside(const char* inStart, const char* inEnd)
 {
-    return ReplaceBetween(inStart, inEnd, nullptr);
+    return EditSpan(inStart, inEnd, true, true, nullptr, nullptr);
 }
 
 bool CTextBuffer::DeleteBetweenExact(const char* inStart, const char* inEnd)
 {
-    Span span;
-    if (!Locate(inStart, inEnd, false, span))
-        return false;
-    RemoveBytes(span.mInnerBegin, span.mInnerEnd - span.mInnerBegin);
-    return true;
+    return EditSpan(inStart, inEnd, false, true, nullptr, nullptr);
 }
 
 bool CTextBuffer::ReplaceSpan(const char* inStart, const char* inEnd, const char* inText)
 {
-    Span span;
-    if (!Locate(inStart, inEnd, true, span))
-        return false;
-    ReplaceBytes(span.mBegin, span.mEnd - span.mBegin, inText, SInt64(SafeLength(inText)));
-    return true;
+    return EditSpan(inStart, inEnd, true, false, inText, nullptr);
 }
 
 bool CTextBuffer::ReplaceSpanExact(const char* inStart, const char* inEnd, const char* inText)
 {
-    Span span;
-    if (!Locate(inStart, inEnd, false, span))
-        return false;
-    ReplaceBytes(span.mBegin, span.mEnd - span.mBegin, inText, SInt64(SafeLength(inText)));
-    return true;
+    return EditSpan(inStart, inEnd, false, false, inText, nullptr);
 }
 
 bool CTextBuffer::ReplaceBetween(const char* inStart, const char* inEnd, const char* inText)
 {
-    Span span;
-    if (!Locate(inStart, inEnd, true, span))
-        return false;
-    ReplaceBytes(span.mInnerBegin, span.mInnerEnd - span.mInnerBegin, inText, SInt64(SafeLength(inText)));
-    return true;
+    return EditSpan(inStart, inEnd, true, true, inText, nullptr);
 }
 
 bool CTextBuffer::ReplaceBetweenExact(const char* inStart, const char* inEnd, const char* inText)
 {
-    Span span;
-    if (!inText || !Locate(inStart, inEnd, false, span))
-        return false;
-    ReplaceBytes(span.mInnerBegin, span.mInnerEnd - span.mInnerBegin, inText, SInt64(std::strlen(inText)));
-    return true;
+    return inText && EditSpan(inStart, inEnd, false, true, inText, nullptr);
 }
 
 void CTextBuffer::DeleteAllSpans(const char* inStart, const char* inEnd)
