@@ -127,8 +127,9 @@ public:
     // As LoadFile; the text is unchanged when nothing exists at the path.
     OSErr LoadPath(const char* inPath);
     // Replaces an existing file's contents by the text, atomically (a temporary file
-    // in the same folder, flushed, renamed over it; the file's mode, owner and user
-    // attributes are kept). A missing file gives fnfErr and nothing is created.
+    // in the same folder, flushed, renamed over it; the file's mode and user
+    // attributes are kept, a symbolic link is followed). A missing file gives fnfErr
+    // and nothing is created.
     OSErr SaveFile(const FSRef& inFile) const;
     // Writes the text to the path atomically, creating the file (mode from the umask)
     // or replacing what is there. The path is never cut; an over-long one fails.
