@@ -275,8 +275,9 @@ public:
     // the value's comma-separated items (empty items skipped), each cut at 255 chars.
     bool ReadListEntry(const char* inKeyMarker, const char* inTerminator, CFixedStringList& ioList);
 
-    // ---- encodings and HTML text (CTextBufferEncoding.cpp). Whole-text rewrites
-    // reassign the text, so the capacity is recomputed and the name emptied.
+    // ---- encodings and HTML text (CTextBufferEncoding.cpp). The whole-text encoders
+    // and decoders empty the name; the encoders reassign the text (the capacity is
+    // recomputed), the decoders shrink it in place. NUL bytes stay where they are.
     CTextBuffer& PercentDecode();
     CTextBuffer& FormDecode();
     CTextBuffer& Decode(int inMode); // 0 percent, 1 form, other: nothing
@@ -364,6 +365,7 @@ private:
     // Each byte of the text to its replacement in the table (CTextBufferEncoding.cpp);
     // the result replaces this text or is appended to it.
     void RewriteEach(const EscapeTable& inTable, const char* inText, SInt64 inLength, bool inAppend);
+    template <typename F> void DecodeEachPiece(F&& inDecode);
 
     CFixedString256 mName;
     char* mText = nullptr;
