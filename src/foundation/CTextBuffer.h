@@ -357,6 +357,8 @@ private:
     void RemoveBytes(SInt64 inIndex, SInt64 inCount);
     SInt64 ReplaceEvery(const char* inPattern, std::size_t inPatternLength, const char* inText,
                         std::size_t inTextLength, bool inIgnoreCase);
+    bool ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64 inPatternLength, const char* inText,
+                           SInt64 inTextLength, bool inIgnoreCase);
     SInt64 ReplaceWholeWordsWith(const CCharSet& inSeparators, const char* inPattern, const char* inText,
                                  bool inIgnoreCase);
     SInt64 FindWholeWordFrom(const CCharSet& inSeparators, SInt64 inFrom, const char* inPattern,

@@ -11,23 +11,6 @@ namespace
 {
 std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
 
-// A settings object with a small character-code map, for the form encoder.
-class CTextBufferFormEncoding : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mSaved = gAppGlobals;
-        gAppGlobals = &mGlobals;
-        mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
-        mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
-        mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
-    }
-    void TearDown() override { gAppGlobals = mSaved; }
-
-    CAppGlobals mGlobals;
-    CAppGlobals* mSaved = nullptr;
-};
 } // namespace
 
 TEST(CTextBufferEncoding, HTMLTextCleanUps)
@@ -92,17 +75,6 @@ TEST(CTextBufferEncoding, WholeTextRewritesEmptyTheName)
     EXPECT_FALSE(none.HasStorage());
 }
 
-TEST_F(CTextBufferFormEncoding, FormEncodeUsesTheCharacterCodeMap)
-{
-    CTextBuffer text("a b&\xE9");
-    text.FormEncode();
-    EXPECT_EQ(Bytes(text), "a+b%26%E9");
-
-    CTextBuffer appended("q=");
-    appended.AppendFormEncoded("x y");
-    EXPECT_EQ(Bytes(appended), "q=x+y");
-}
-
 TEST(CTextBufferEncoding, FormEncodeWithoutSettingsUsesTheBuiltInTable)
 {
     CAppGlobals* saved = gAppGlobals;
@@ -115,8 +87,8 @@ TEST(CTextBufferEncoding, FormEncodeWithoutSettingsUsesTheBuiltInTable)
 
 namespace
 {
-// A settings object with a small entity table and code-to-character map.
-class CTextBufferDecoding : public testing::Test
+// A settings object with a small entity table and character-code maps.
+class CTextBufferTables : public testing::Test
 {
 protected:
     void SetUp() override
@@ -128,6 +100,9 @@ protected:
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x26), '&');
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x2B), '+');
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0xE9), '\x8E');
+        mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
+        mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
+        mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
     }
     void TearDown() override
     {
@@ -141,7 +116,18 @@ protected:
 };
 } // namespace
 
-TEST_F(CTextBufferDecoding, DecodersTable)
+TEST_F(CTextBufferTables, FormEncodeUsesTheCharacterCodeMap)
+{
+    CTextBuffer text("a b&\xE9");
+    text.FormEncode();
+    EXPECT_EQ(Bytes(text), "a+b%26%E9");
+
+    CTextBuffer appended("q=");
+    appended.AppendFormEncoded("x y");
+    EXPECT_EQ(Bytes(appended), "q=x+y");
+}
+
+TEST_F(CTextBufferTables, DecodersTable)
 {
     using Op = CTextBuffer& (CTextBuffer::*)();
     struct Case
