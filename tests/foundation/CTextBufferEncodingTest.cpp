@@ -10,7 +10,6 @@
 namespace
 {
 std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
-
 } // namespace
 
 TEST(CTextBufferEncoding, HTMLTextCleanUps)
