@@ -66,3 +66,12 @@ OSErr SetHandleSize(Handle inHandle, SInt64 inSize)
     block->size = inSize;
     return noErr;
 }
+
+Ptr NewPtr(SInt64 inSize)
+{
+    if (inSize < 0)
+        return nullptr;
+    return static_cast<Ptr>(std::malloc(inSize > 0 ? size_t(inSize) : 1));
+}
+
+void DisposePtr(Ptr inPointer) { std::free(inPointer); }

@@ -14,3 +14,8 @@ Handle NewHandleFromData(const void* inData, SInt64 inSize);
 void DisposeHandle(Handle inHandle);
 SInt64 GetHandleSize(Handle inHandle);
 OSErr SetHandleSize(Handle inHandle, SInt64 inSize);
+
+// Pointer blocks: non-relocatable blocks from the C allocator. NewPtr of 0 bytes
+// still gives a block; DisposePtr of null does nothing.
+Ptr NewPtr(SInt64 inSize);
+void DisposePtr(Ptr inPointer);
