@@ -11,6 +11,7 @@ packages=(
   build-essential cmake pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  libplist-dev media-types
 )
 
 missing=()

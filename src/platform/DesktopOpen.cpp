@@ -1,12 +1,16 @@
 #include "DesktopOpen.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -151,4 +155,90 @@ OSErr OpenURLWithDesktop(const std::string& inURL)
             return permErr;
     }
     return StartXdgOpen(inURL);
+}
+
+namespace
+{
+std::string BaseFolder(const char* inVariable, const char* inBelowHome)
+{
+    const char* value = std::getenv(inVariable);
+    if (value && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + inBelowHome;
+}
+
+std::vector<std::string> FolderList(const char* inVariable, const char* inFallback)
+{
+    const char* value = std::getenv(inVariable);
+    std::string list = value && *value ? value : inFallback;
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    while (start <= list.size())
+    {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (end > start && list[start] == '/')
+            folders.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The first entry of "inKey=a.desktop;b.desktop;" in the [Default Applications]
+// group of one mimeapps.list, or "".
+std::string DefaultInList(const std::string& inListPath, const std::string& inKey)
+{
+    std::ifstream file(inListPath);
+    std::string line;
+    bool inDefaults = false;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+        {
+            inDefaults = line == "[Default Applications]";
+            continue;
+        }
+        if (!inDefaults || line.compare(0, inKey.size() + 1, inKey + "=") != 0)
+            continue;
+        std::string value = line.substr(inKey.size() + 1);
+        if (const auto semicolon = value.find(';'); semicolon != std::string::npos)
+            value.erase(semicolon);
+        if (!value.empty())
+            return value;
+    }
+    return {};
+}
+} // namespace
+
+std::string DefaultApplicationFor(const std::string& inMimeType)
+{
+    std::vector<std::string> lists;
+    lists.push_back(BaseFolder("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list");
+    for (const std::string& folder : FolderList("XDG_CONFIG_DIRS", "/etc/xdg"))
+        lists.push_back(folder + "/mimeapps.list");
+    lists.push_back(BaseFolder("XDG_DATA_HOME", "/.local/share") + "/applications/mimeapps.list");
+    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        lists.push_back(folder + "/applications/mimeapps.list");
+    for (const std::string& list : lists)
+        if (std::string entry = DefaultInList(list, inMimeType); !entry.empty())
+            return entry;
+    return {};
+}
+
+std::string FindDesktopEntry(const std::string& inEntryName)
+{
+    if (inEntryName.empty() || inEntryName.find('/') != std::string::npos)
+        return {};
+    std::vector<std::string> folders{BaseFolder("XDG_DATA_HOME", "/.local/share")};
+    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        folders.push_back(folder);
+    for (const std::string& folder : folders)
+    {
+        const std::string path = folder + "/applications/" + inEntryName;
+        if (::access(path.c_str(), R_OK) == 0)
+            return path;
+    }
+    return {};
 }

@@ -24,3 +24,10 @@ bool IsUnsafeToOpen(const std::string& inPath);
 // and the process's environment; a background thread reaps the child.
 // Returns 0 or the errno of the spawn.
 int SpawnDetached(const char* const* inArguments);
+
+// The desktop entry ("firefox.desktop") chosen as the default application for a
+// MIME type or a URL scheme handler ("x-scheme-handler/http"), read from the
+// mimeapps.list files in their XDG order; "" when none is set.
+std::string DefaultApplicationFor(const std::string& inMimeType);
+// The path of a desktop entry in the XDG application folders, or "".
+std::string FindDesktopEntry(const std::string& inEntryName);
