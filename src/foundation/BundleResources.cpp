@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "TextConversions.h"
+#include "TextEncoding.h"
 
 #include <cstdio>
 #include <sys/utsname.h>

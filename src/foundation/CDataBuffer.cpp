@@ -1,15 +1,20 @@
 #include "CDataBuffer.h"
 
+#include "FileSystem.h"
 #include "PosixIO.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 CDataBuffer::CDataBuffer(const FSRef& inFile)
 {
-    ReadWholeFile(inFile.mPath.c_str(), mData);
+    std::unique_ptr<char[]> bytes;
+    SInt64 count = 0;
+    if (ReadWholeFile(inFile.mPath, bytes, count) == noErr)
+        mData.assign(bytes.get(), bytes.get() + count);
 }
 
 CDataBuffer::CDataBuffer(const void* inBytes, SInt64 inCount, bool inDispose)

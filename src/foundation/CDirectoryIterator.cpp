@@ -1,6 +1,6 @@
 #include "CDirectoryIterator.h"
 
-#include "PosixIO.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <cstring>

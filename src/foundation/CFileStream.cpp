@@ -1,12 +1,12 @@
 #include "CFileStream.h"
 
-#include "AtomicFile.h"
-#include "PosixIO.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 CFileStream::CFileStream(const FSRef& inFile) : mPath(inFile.mPath)
@@ -16,9 +16,12 @@ CFileStream::CFileStream(const FSRef& inFile) : mPath(inFile.mPath)
         ::close(created);
     else if (errno != EEXIST)
         throw LException(OSErrFromErrno(errno), __func__, __FILE__, __LINE__);
-    const OSErr error = ReadWholeFile(mPath.c_str(), mData);
+    std::unique_ptr<char[]> bytes;
+    SInt64 count = 0;
+    const OSErr error = ReadWholeFile(mPath, bytes, count);
     if (error != noErr)
         throw LException(error, __func__, __FILE__, __LINE__);
+    mData.assign(bytes.get(), bytes.get() + count);
     SetMarkerAndLength(0, SInt64(mData.size()));
 }
 
@@ -32,7 +35,7 @@ OSErr CFileStream::Flush()
 {
     if (!mChanged)
         return noErr;
-    const OSErr error = WriteFileAtomically(mPath, mData.data(), SInt64(mData.size()));
+    const OSErr error = WriteFileAtomically(mPath, mData.data(), mData.size());
     if (error == noErr)
         mChanged = false;
     return error;

@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "MimeTypes.h"
 #include "TextConversions.h"
+#include "TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,13 @@
 #include "FileUtilities.h"
 
-#include "AtomicFile.h"
 #include "ExtendedAttributes.h"
 #include "FileSystem.h"
 #include "Folders.h"
 #include "LaunchServices.h"
 #include "TextConversions.h"
+#include "TextEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,25 @@ namespace
 constexpr char kVendorFolderName[] = "Varnock Software";
 constexpr char kAppFolderName[] = "Quillfin";
 constexpr char kLogFileName[] = "Quillfin.log";
+
+// The process's umask, read without changing it (changing it is not thread-safe).
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[256];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1)
+            {
+                mask = mode_t(value);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
 
 // Where a new file's permissions stop: what 0666 less the umask allows.
 mode_t NewFileMode() { return mode_t(0666 & ~CurrentUmask()); }
@@ -168,7 +188,7 @@ OSErr GetPathComponents(const FSRef& inItem, CFixedStringList& outComponents)
     outComponents.Clear();
     struct stat info;
     if (!inItem.IsValid() || ::lstat(inItem.mPath.c_str(), &info) != 0)
-        return inItem.IsValid() ? OSErrFromErrno(errno) : paramErr;
+        return inItem.IsValid() ? OSErrFromErrno(errno) : OSErr(paramErr);
     const std::string path = NormalizePath(inItem.mPath);
     // The folders from the root down; the item's own name only when it is a folder.
     std::string folders = S_ISDIR(info.st_mode) ? path : ParentPath(path);
@@ -189,7 +209,7 @@ OSErr MakeReadWriteForAll(const FSRef& inItem)
 {
     struct stat info;
     if (!inItem.IsValid() || ::stat(inItem.mPath.c_str(), &info) != 0)
-        return inItem.IsValid() ? OSErrFromErrno(errno) : paramErr;
+        return inItem.IsValid() ? OSErrFromErrno(errno) : OSErr(paramErr);
     // Others get what the user's umask lets every new file give them, never more:
     // a downloaded file must not become writable by every account.
     const mode_t mode = (info.st_mode & 07777) | NewFileMode() | S_IRUSR | S_IWUSR;

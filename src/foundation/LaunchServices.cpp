@@ -5,6 +5,7 @@
 #include "FileUtilities.h"
 #include "Folders.h"
 #include "TextConversions.h"
+#include "TextEncoding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,6 @@
 
 namespace
 {
-std::string PText(ConstStr255Param inText)
-{
-    return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
-}
-
 // True when an executable of that name is on PATH.
 bool IsOnPath(const char* inProgram)
 {

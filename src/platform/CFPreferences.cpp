@@ -1,13 +1,14 @@
 #include "CFPreferences.h"
 
-#include "AtomicFile.h"
-#include "PosixIO.h"
+#include "Bundle.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -71,7 +72,7 @@ std::string ApplicationName(CFStringRef inApplication)
 {
     std::string name;
     if (!inApplication || SameText(inApplication, kCFPreferencesCurrentApplication))
-        name = QUILLFIN_BUNDLE_IDENTIFIER;
+        name = BundleIdentifierText();
     else if (SameText(inApplication, kCFPreferencesAnyApplication))
         name = ".GlobalPreferences";
     else
@@ -117,9 +118,10 @@ CFMutableDictionaryRef NewDictionary()
 // to "<path>.bad" so that the next save does not destroy what it held.
 CFMutableDictionaryRef ReadDomainFile(const std::string& inPath)
 {
-    std::vector<char> bytes;
-    const OSErr error = ReadWholeFile(inPath.c_str(), bytes);
-    if (error == fnfErr || (error == noErr && bytes.empty()))
+    std::unique_ptr<char[]> bytes;
+    SInt64 count = 0;
+    const OSErr error = ReadWholeFile(inPath, bytes, count);
+    if (error == fnfErr || (error == noErr && count == 0))
         return NewDictionary();
     if (error != noErr)
     {
@@ -128,7 +130,7 @@ CFMutableDictionaryRef ReadDomainFile(const std::string& inPath)
         return NewDictionary();
     }
     CFRef<CFPropertyListRef> values(
-        CreatePropertyListFromBytes(bytes.data(), bytes.size(), kCFPropertyListMutableContainers));
+        CreatePropertyListFromBytes(bytes.get(), std::size_t(count), kCFPropertyListMutableContainers));
     if (values && CFGetTypeID(values) == kCFDictionaryTypeID)
         return static_cast<CFMutableDictionaryRef>(const_cast<CFType*>(values.Detach()));
     const std::string aside = inPath + ".bad";
@@ -231,7 +233,7 @@ Boolean CFPreferencesSynchronize(CFStringRef inApplication, CFStringRef inUser, 
         domain.values.Reset(ReadDomainFile(path));
         return false;
     }
-    if (!MakeFolders(path) || WriteFileAtomically(path, bytes.data(), SInt64(bytes.size())) != noErr)
+    if (!MakeFolders(path) || WriteFileAtomically(path, bytes.data(), bytes.size()) != noErr)
         return false; // the changes stay pending for the next synchronisation
     domain.changes.clear();
     return true;

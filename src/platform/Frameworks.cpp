@@ -1,6 +1,7 @@
 #include "Frameworks.h"
 
 #include "Bundle.h"
+#include "FSRef.h"
 
 #include <dlfcn.h>
 #include <cstdio>

@@ -9,13 +9,13 @@
 using Ptr = char*;
 using Handle = char**;
 
+// Pointer blocks: plain heap blocks, freed with DisposePtr. Null when memory runs out.
+Ptr NewPtr(SInt64 inSize);
+Ptr NewPtrClear(SInt64 inSize);
+void DisposePtr(Ptr inBlock);
+
 Handle NewHandle(SInt64 inSize);
 Handle NewHandleFromData(const void* inData, SInt64 inSize);
 void DisposeHandle(Handle inHandle);
 SInt64 GetHandleSize(Handle inHandle);
 OSErr SetHandleSize(Handle inHandle, SInt64 inSize);
-
-// Pointer blocks: non-relocatable blocks from the C allocator. NewPtr of 0 bytes
-// still gives a block; DisposePtr of null does nothing.
-Ptr NewPtr(SInt64 inSize);
-void DisposePtr(Ptr inPointer);

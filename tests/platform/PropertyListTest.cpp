@@ -26,7 +26,7 @@ CFMutableDictionaryRef MakeSample()
     put("real", CFNumberCreate(nullptr, kCFNumberFloat64Type, &real));
     put("yes", CFRetain(kCFBooleanTrue));
     put("no", CFRetain(kCFBooleanFalse));
-    put("date", CFDateCreate(nullptr, 123456789.25));
+    put("date", CFDateCreate(nullptr, 123456789.0)); // XML dates keep whole seconds
     const UInt8 bytes[] = {0, 1, 0xFF, 'x'};
     put("data", CFDataCreate(nullptr, bytes, 4));
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
