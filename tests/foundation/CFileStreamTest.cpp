@@ -1,5 +1,6 @@
 #include "CFileStream.h"
 
+#include "FileReferences.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,14 @@ TEST(CFileStream, CountedStringsAreBigEndianCountThenBytes)
     const fs::path file = sandbox.Root() / "Bookmarks2";
     {
         CFileStream stream(FSRef{file.string()});
-        EXPECT_TRUE(fs::exists(file)); // created empty at once
+        EXPECT_TRUE(fs::exists(file)); // created empty at once, with its codes
+        OSType type = 0, creator = 0;
+        if (GetFileType(FSRef{file.string()}, type) == noErr && type != 0)
+        {
+            EXPECT_EQ(type, FOUR_CHAR_CODE("DATA"));
+            EXPECT_EQ(GetFileCreator(FSRef{file.string()}, creator), noErr);
+            EXPECT_EQ(creator, FOUR_CHAR_CODE("Vqfn"));
+        }
         EXPECT_EQ(stream.GetLength(), 0);
         stream.WriteCString("abc");
         stream << SInt32(-2) << UInt16(0x0102);

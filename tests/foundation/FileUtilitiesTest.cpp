@@ -1,6 +1,7 @@
 #include "FileUtilities.h"
 
 #include "ExtendedAttributes.h"
+#include "FileReferences.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -181,7 +182,7 @@ TEST(FileUtilities, CodesDatesAndMigration)
         EXPECT_EQ(creator, FOUR_CHAR_CODE("sfri"));
     }
 
-    const UInt32 macDate = UInt32(1'000'000'000 + kMacToUnixEpochSeconds); // 2001-09-09
+    const UInt32 macDate = UInt32(1'000'000'000 + kMacEpochOffset); // 2001-09-09
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "page.html", macDate, 0), noErr);
     EXPECT_EQ(GetFSSpecModificationDate(spec), macDate);
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "", macDate + 60, 0), noErr); // the folder itself
