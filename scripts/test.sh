@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   libcurl4-openssl-dev openssl
+  libplist-dev media-types
 )
 
 missing=()
