@@ -1,0 +1,113 @@
+#include "Bundle.h"
+
+#include "FSRef.h"
+#include "FileSystem.h"
+#include "PropertyList.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef QUILLFIN_BUILD_SHARE_DIR
+#define QUILLFIN_BUILD_SHARE_DIR ""
+#endif
+#ifndef QUILLFIN_INSTALL_PREFIX
+#define QUILLFIN_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace
+{
+bool IsFolder(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& inPath)
+{
+    struct stat info;
+    return ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// <prefix>/share/quillfin for a program installed as <prefix>/bin/<name>.
+std::string BesideProgram()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return {};
+    const std::string program(buffer.data(), std::size_t(n));
+    return JoinPath(ParentPath(ParentPath(program)), "share/quillfin");
+}
+} // namespace
+
+std::string BundleResourceFolder()
+{
+    if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsFolder(folder))
+        return folder;
+    for (const std::string& folder :
+         {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(), std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
+        if (IsFolder(folder))
+            return folder;
+    return {};
+}
+
+std::string FindBundleResource(std::string_view inName, std::string_view inExtension)
+{
+    if (inName.empty() || inName == "." || inName == ".." || inName.find('/') != std::string_view::npos ||
+        inExtension.find('/') != std::string_view::npos)
+        return {};
+    const std::string folder = BundleResourceFolder();
+    if (folder.empty())
+        return {};
+    std::string name(inName);
+    if (!inExtension.empty())
+        name += "." + std::string(inExtension);
+    const std::string path = JoinPath(folder, name);
+    return IsFile(path) ? path : std::string();
+}
+
+CFDictionaryRef BundleInfoDictionary()
+{
+    const std::string path = FindBundleResource("Info", "plist");
+    if (path.empty())
+        return nullptr;
+    static std::mutex sMutex;
+    // One dictionary per file for the whole run: callers hold on to what it gives.
+    static auto* sLoaded = new std::map<std::string, CFDictionaryRef>();
+    std::lock_guard lock(sMutex);
+    if (const auto found = sLoaded->find(path); found != sLoaded->end())
+        return found->second;
+    std::unique_ptr<char[]> bytes;
+    SInt64 count = 0;
+    CFDictionaryRef info = nullptr;
+    if (ReadWholeFile(path, bytes, count) == noErr)
+    {
+        CFPropertyListRef value = CreatePropertyListFromBytes(bytes.get(), std::size_t(count), kCFPropertyListImmutable);
+        if (value && CFGetTypeID(value) == kCFDictionaryTypeID)
+            info = static_cast<CFDictionaryRef>(value);
+        else
+            CFRelease(value);
+    }
+    if (info)
+        (*sLoaded)[path] = info; // a file that could not be read is tried again next time
+    return info;
+}
+
+std::string BundleIdentifierText()
+{
+    if (CFDictionaryRef info = BundleInfoDictionary())
+    {
+        const auto* value = static_cast<CFTypeRef>(CFDictionaryGetValue(info, CFSTR("CFBundleIdentifier")));
+        if (value && CFGetTypeID(value) == kCFStringTypeID)
+            return static_cast<const CFString*>(value)->UTF8();
+    }
+    return QUILLFIN_BUNDLE_IDENTIFIER;
+}
