@@ -18,6 +18,8 @@ protected:
     {
         mSaved = gAppGlobals;
         gAppGlobals = &mGlobals;
+        // The settings object comes with the real table: these cases use their own.
+        mGlobals.mCharCodeMap.Clear();
         mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
         mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
         mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
