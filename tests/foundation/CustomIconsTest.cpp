@@ -1,6 +1,7 @@
 #include "CustomIcons.h"
 
 #include "CBitmapContext.h"
+#include "HttpTestServer.h"
 #include "PictureCodec.h"
 #include "TestSupport.h"
 #include "Thumbnails.h"
@@ -250,4 +251,30 @@ TEST(CustomIcons, BundleIconsAreRegisteredUnderTheProgramsCreator)
     EXPECT_EQ(RegisterBundleIcon("NoSuchIcon", FOUR_CHAR_CODE("None"), icon), fnfErr);
     EXPECT_EQ(RegisterBundleIcon("../Search", FOUR_CHAR_CODE("None"), icon), fnfErr);
     EXPECT_EQ(icon, nullptr);
+}
+
+TEST_F(CustomIconsTest, PicturesFetchedFromAURL)
+{
+    const fs::path site = mSandbox.Root() / "site";
+    fs::create_directories(site);
+    WriteBytes(site / "logo.png", TwoColourPicture(512, 128)->EncodePNG());
+    std::ofstream(site / "page.html") << "<html>not a picture</html>";
+    testing_support::HttpTestServer server(site);
+
+    const fs::path file = mFolder / "logo.webloc";
+    std::ofstream(file) << "a link to the logo";
+    ASSERT_EQ(SetCustomIconFromURL(server.URL("/logo.png").c_str(), FSRef{file.string()}), noErr);
+    EXPECT_EQ(ReadThumbnail(file, kThumbnailNormalSide).height, 32);
+    EXPECT_EQ(ReadThumbnail(file, kThumbnailLargeSide).height, 64);
+
+    const fs::path other = mFolder / "other.webloc";
+    std::ofstream(other) << "x";
+    for (const std::string& url : {server.URL("/page.html"), server.URL("/missing.png"), std::string(),
+                                   std::string("ftp://127.0.0.1/logo.png")})
+    {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(SetCustomIconFromURL(url.c_str(), FSRef{other.string()}), noErr);
+        EXPECT_FALSE(ReadThumbnail(other, kThumbnailNormalSide).exists);
+    }
+    EXPECT_EQ(SetCustomIconFromURL(nullptr, FSRef{other.string()}), noErr);
 }
