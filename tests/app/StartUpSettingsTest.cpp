@@ -3,13 +3,13 @@
 #include "StartUpSettings.h"
 #include "SupportFolders.h"
 
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -20,14 +20,6 @@ class StartingApp : public CQuillfinApp
 public:
     using CQuillfinApp::StartUp;
 };
-
-std::string ReadText(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 } // namespace
 
 TEST(StartUpSettings, TheStartUpBuildsAndFillsTheSettingsObject)
@@ -46,14 +38,14 @@ TEST(StartUpSettings, TheStartUpBuildsAndFillsTheSettingsObject)
         EXPECT_EQ(gAppGlobals->mConfigurationsFolder.mPath, (support / "Configurations").string());
         EXPECT_TRUE(fs::is_directory(support / "Configurations"));
         EXPECT_EQ(gAppGlobals->mBookmarksFile.mPath, (support / "Bookmarks2").string());
-        EXPECT_EQ(ReadText(support / "Bookmarks2"), "kept"); // an existing file is kept as it is
+        EXPECT_EQ(testing_support::FileText(support / "Bookmarks2"), "kept"); // an existing file is kept as it is
         EXPECT_EQ(gAppGlobals->mGrabbedFilesFolder.mPath, (support / "Grabbed Files").string());
         EXPECT_STREQ(gAppGlobals->mGrabbedFilesPath.c_str(), (support / "Grabbed Files").c_str());
         EXPECT_TRUE(fs::is_directory(support / "Grabbed Files"));
-        EXPECT_NE(ReadText(support / "Quillfin.log").find("Quillfin starting logging at "), std::string::npos);
+        EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin starting logging at "), std::string::npos);
     }
     EXPECT_EQ(gAppGlobals, nullptr);
-    EXPECT_NE(ReadText(support / "Quillfin.log").find("Quillfin stopping logging at "), std::string::npos);
+    EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin stopping logging at "), std::string::npos);
 }
 
 TEST(StartUpSettings, MissingItemsAreMadeAndFoldersInTheWayReported)

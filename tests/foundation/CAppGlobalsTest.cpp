@@ -8,13 +8,13 @@
 #include "CTextBuffer.h"
 #include "Icons.h"
 #include "Preferences.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadText(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 void RemovePreference(const char* inKey)
 {
     CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, inKey, kCFStringEncodingUTF8);
@@ -82,7 +74,7 @@ TEST_F(CAppGlobalsTest, BuildsEverythingAndLogsItsLife)
     {
         CAppGlobals globals;
         EXPECT_TRUE(fs::is_directory(mSupport));
-        const std::string started = ReadText(mSupport / "Quillfin.log");
+        const std::string started = testing_support::FileText(mSupport / "Quillfin.log");
         EXPECT_EQ(started.rfind("Quillfin starting logging at ", 0), 0u) << started;
         EXPECT_EQ(started.find("stopping"), std::string::npos);
         globals.WriteLogLine("a line of the run");
@@ -117,7 +109,7 @@ TEST_F(CAppGlobalsTest, BuildsEverythingAndLogsItsLife)
         ASSERT_FALSE(globals.mApplicationFolderPath.IsEmpty());
         EXPECT_EQ(globals.mApplicationFolderPath.c_str()[globals.mApplicationFolderPath.Length() - 1], '/');
     }
-    const std::string log = ReadText(mSupport / "Quillfin.log");
+    const std::string log = testing_support::FileText(mSupport / "Quillfin.log");
     EXPECT_NE(log.find("\ra line of the run\rQuillfin stopping logging at "), std::string::npos) << log;
 }
 
@@ -134,8 +126,8 @@ TEST_F(CAppGlobalsTest, ALogSwappedInByACallerStaysTheCallers)
     }
     EXPECT_TRUE(own.IsOpen());
     own.Close();
-    EXPECT_NE(ReadText(mSandbox.Root() / "own.log").find("to the caller's log\r"), std::string::npos);
-    EXPECT_NE(ReadText(mSupport / "Quillfin.log").find("stopping"), std::string::npos);
+    EXPECT_NE(testing_support::FileText(mSandbox.Root() / "own.log").find("to the caller's log\r"), std::string::npos);
+    EXPECT_NE(testing_support::FileText(mSupport / "Quillfin.log").find("stopping"), std::string::npos);
 }
 
 TEST_F(CAppGlobalsTest, SwitchesUseTheFalseRule)

@@ -3,6 +3,7 @@
 #include "CBitmapContext.h"
 #include "HttpTestServer.h"
 #include "PictureCodec.h"
+#include "FileText.h"
 #include "TestSupport.h"
 #include "Thumbnails.h"
 
@@ -44,8 +45,8 @@ namespace
 {
 std::vector<UInt8> ReadBytes(const fs::path& inPath)
 {
-    std::ifstream in(inPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing_support::FileText(inPath);
+    return {bytes.begin(), bytes.end()};
 }
 
 void WriteBytes(const fs::path& inPath, const std::vector<UInt8>& inBytes)

@@ -1,6 +1,7 @@
 #include "Thumbnails.h"
 
 #include "CBitmapContext.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -19,8 +20,8 @@ namespace
 {
 std::vector<UInt8> ReadBytes(const fs::path& inPath)
 {
-    std::ifstream in(inPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing_support::FileText(inPath);
+    return {bytes.begin(), bytes.end()};
 }
 
 unsigned Mode(const fs::path& inPath)
