@@ -8,7 +8,11 @@
 #include "PictureCodec.h"
 #include "Thumbnails.h"
 
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +38,31 @@ OSErr SetCustomIconFromPicture(const CBitmapContext* inPicture, const std::strin
     if (!family || family->IsEmpty())
         return noErr;
     return WriteFamilyThumbnails(inPath, *family);
+}
+
+// True when the bytes begin as a picture format we decode does (PNG, JPEG, GIF,
+// TIFF, BMP, WebP, icons, PDF). The crawl offers every file it saves: pages and
+// archives are turned away after a few bytes instead of being read whole.
+bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
+{
+    auto startsWith = [&](const char* inMagic, std::size_t inLength, std::size_t inAt = 0) {
+        return inCount >= inAt + inLength && std::memcmp(inBytes + inAt, inMagic, inLength) == 0;
+    };
+    return startsWith("\x89PNG", 4) || startsWith("\xFF\xD8\xFF", 3) || startsWith("GIF8", 4) ||
+           startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("BM", 2) ||
+           (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) || startsWith("\0\0\1\0", 4) ||
+           startsWith("%PDF-", 5);
+}
+
+bool FileStartsLikeAPicture(const std::string& inPath)
+{
+    const int file = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    UInt8 head[16];
+    const ssize_t count = ::read(file, head, sizeof head);
+    ::close(file);
+    return count > 0 && StartsLikeAPicture(head, std::size_t(count));
 }
 
 bool IsItem(const std::string& inPath, bool* outIsFolder = nullptr)
@@ -95,7 +124,7 @@ std::unique_ptr<CIconFamily> MakeIconFamilyFromPicture(const CBitmapContext& inP
 OSErr SetCustomIconFromContent(const FSRef& inFile)
 {
     bool isFolder = false;
-    if (!IsItem(inFile.mPath, &isFolder) || isFolder)
+    if (!IsItem(inFile.mPath, &isFolder) || isFolder || !FileStartsLikeAPicture(inFile.mPath))
         return noErr;
     const std::unique_ptr<CBitmapContext> picture = DecodePictureFile(inFile.mPath.c_str());
     return SetCustomIconFromPicture(picture.get(), inFile.mPath);
@@ -103,7 +132,8 @@ OSErr SetCustomIconFromContent(const FSRef& inFile)
 
 OSErr SetCustomIconFromImageData(const void* inBytes, SInt64 inLength, const FSRef& inFile)
 {
-    if (!inBytes || inLength <= 0 || !IsItem(inFile.mPath))
+    if (!inBytes || inLength <= 0 || !IsItem(inFile.mPath) ||
+        !StartsLikeAPicture(static_cast<const UInt8*>(inBytes), std::size_t(inLength)))
         return noErr;
     const std::unique_ptr<CBitmapContext> picture = DecodePicture(inBytes, inLength);
     return SetCustomIconFromPicture(picture.get(), inFile.mPath);
