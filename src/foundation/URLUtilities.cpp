@@ -31,42 +31,6 @@ void SendGetURLEventToSelf(const CTextBuffer& inText)
         Throw_(error);
 }
 
-std::optional<std::string> NormalizePercentEscapes(std::string_view inURL)
-{
-    std::string decoded(inURL);
-    decoded.resize(DecodePercentText(decoded.data(), decoded.data(), decoded.size()));
-    if (!IsValidUTF8(decoded))
-        return std::nullopt;
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(decoded.size() + decoded.size() / 4);
-    for (const char c : decoded)
-    {
-        // A literal "%" escaped too, or it would read as the start of an escape.
-        if (MustEscapeURLChar(c) || c == '%')
-        {
-            const auto byte = static_cast<unsigned char>(c);
-            result.push_back('%');
-            result.push_back(kHex[byte >> 4]);
-            result.push_back(kHex[byte & 0x0F]);
-        }
-        else
-            result.push_back(c);
-    }
-    return result;
-}
-
-CFStringRef NormalizePercentEscapes(CFStringRef inURL)
-{
-    if (!inURL)
-        return nullptr;
-    const std::optional<std::string> normalized = NormalizePercentEscapes(inURL->UTF8());
-    if (!normalized)
-        return nullptr;
-    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(normalized->data()),
-                                   CFIndex(normalized->size()), kCFStringEncodingUTF8, false);
-}
-
 std::optional<std::string> FetchURLString(std::string_view inURL, const URLFetchLimits& inLimits,
                                           std::string* outError)
 {

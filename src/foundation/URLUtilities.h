@@ -2,10 +2,9 @@
 // URL and file utilities over the platform's services: the get-URL event the
 // program sends itself, percent-escape normalising, the text fetch used outside
 // the crawl, bundle text files, aliases in the application folder and files
-// created for everyone. (The URL character classes and one-byte encoders are in
-// URLCharacters.h.)
+// created for everyone. (The URL character classes, the one-byte encoders and
+// NormalizePercentEscapes are in URLCharacters.h.)
 
-#include "CoreFoundation.h"
 #include "FSRef.h"
 #include "MacTypes.h"
 
@@ -23,15 +22,6 @@ class CTextBuffer;
 // once. Throws LException with the error when the queue refuses it (the program
 // is quitting).
 void SendGetURLEventToSelf(const CTextBuffer& inText);
-
-// ---- percent escapes
-// Every "%" with two hexadecimal digits replaced by its byte, then every byte
-// that MustEscapeURLChar names, and "%" itself, escaped again as "%XX" (upper-case
-// hex). A stray "%" becomes "%25". None when the decoded text is not valid UTF-8.
-std::optional<std::string> NormalizePercentEscapes(std::string_view inURL);
-// The same over a Core Foundation string: a new string (the caller releases it),
-// or null.
-CFStringRef NormalizePercentEscapes(CFStringRef inURL);
 
 // ---- the text fetch outside the crawl
 struct URLFetchLimits

@@ -148,34 +148,6 @@ TEST_F(FetchTest, LastModifiedDates)
     EXPECT_EQ(LastModifiedDateString(URL("/slow?delay=5"), 300), std::nullopt);
 }
 
-TEST(URLUtilities, NormalizePercentEscapes)
-{
-    const struct
-    {
-        const char* mURL;
-        std::optional<std::string> mNormalized;
-    } cases[] = {
-        {"http://h/a%20b c", "http://h/a%20b%20c"},
-        {"http://h/caf\xC3\xA9", "http://h/caf%C3%A9"},
-        {"http://h/caf%c3%a9?q=%41", "http://h/caf%C3%A9?q=A"},
-        {"http://h/100%", "http://h/100%25"},
-        {"http://h/a%2541", "http://h/a%2541"}, // a decoded "%" is never a new escape
-        {"http://h/%zz", "http://h/%25zz"},
-        {"http://h/%E9", std::nullopt}, // not UTF-8 once decoded
-        {"http://h/?a=1&b=/#x", "http://h/?a=1&b=/#x"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.mURL);
-        EXPECT_EQ(NormalizePercentEscapes(std::string_view(c.mURL)), c.mNormalized);
-    }
-    CFStringRef normalized = NormalizePercentEscapes(CFSTR("http://h/a b"));
-    ASSERT_NE(normalized, nullptr);
-    EXPECT_EQ(normalized->UTF8(), "http://h/a%20b");
-    CFRelease(normalized);
-    EXPECT_EQ(NormalizePercentEscapes(static_cast<CFStringRef>(nullptr)), nullptr);
-}
-
 TEST(URLUtilities, TheGetURLEventWaitsInTheApplicationQueue)
 {
     CAppEventQueue& queue = CAppEventQueue::Instance();
