@@ -1,6 +1,7 @@
 #include "CFileStream.h"
 
 #include "FileReferences.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace
-{
-std::string Contents(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
 
 TEST(CFileStream, CountedStringsAreBigEndianCountThenBytes)
 {
@@ -40,7 +30,7 @@ TEST(CFileStream, CountedStringsAreBigEndianCountThenBytes)
         stream.WriteCString("abc");
         stream << SInt32(-2) << UInt16(0x0102);
         EXPECT_EQ(stream.Flush(), noErr);
-        EXPECT_EQ(Contents(file), std::string("\0\0\0\3abc\xFF\xFF\xFF\xFE\1\2", 13));
+        EXPECT_EQ(testing_support::FileText(file), std::string("\0\0\0\3abc\xFF\xFF\xFF\xFE\1\2", 13));
         stream.WriteCString(std::string(300, 'x').c_str());
         stream.WriteCString("");
     } // the destructor saves the rest
@@ -100,7 +90,7 @@ TEST(CFileStream, RewritingReplacesTheFileAndFailuresThrow)
         stream.SetLength(0);
         stream.WriteCString("new");
     }
-    EXPECT_EQ(Contents(file), std::string("\0\0\0\3new", 7));
+    EXPECT_EQ(testing_support::FileText(file), std::string("\0\0\0\3new", 7));
     EXPECT_THROW(CFileStream(FSRef{(sandbox.Root() / "no/such/folder").string()}), LException);
     EXPECT_THROW(CFileStream(FSRef{sandbox.Root().string()}), LException);
 }

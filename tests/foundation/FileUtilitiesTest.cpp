@@ -2,6 +2,7 @@
 
 #include "ExtendedAttributes.h"
 #include "FileReferences.h"
+#include "FileText.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Contents(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Names(CFSRefList& inList)
 {
     std::vector<std::string> names;
@@ -68,10 +61,10 @@ TEST(FileUtilities, WholeFileReadsAndWrites)
     // Overwriting the start keeps the length; replacing the data does not.
     std::ofstream(file, std::ios::trunc) << std::string(100, '.');
     EXPECT_EQ(WriteDataForkBytes(FSRef{file.string()}, "0123456789", 10), noErr);
-    EXPECT_EQ(Contents(file), "0123456789" + std::string(90, '.'));
+    EXPECT_EQ(testing_support::FileText(file), "0123456789" + std::string(90, '.'));
     CFRef<CFDataRef> shorter(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abc"), 3));
     EXPECT_EQ(WriteDataToFile(shorter, FSRef{file.string()}), noErr);
-    EXPECT_EQ(Contents(file), "abc");
+    EXPECT_EQ(testing_support::FileText(file), "abc");
     EXPECT_EQ(WriteDataForkBytes(FSRef{(sandbox.Root() / "missing").string()}, "x", 1), fnfErr);
 
     // A read-only file can still be read.
