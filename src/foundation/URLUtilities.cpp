@@ -9,9 +9,7 @@
 #include "FileUtilities.h"
 #include "HTTPFetch.h"
 #include "LException.h"
-#include "TextConversions.h"
 #include "TextEncoding.h"
-#include "URLCharacters.h"
 
 #include <cerrno>
 #include <climits> // PATH_MAX
