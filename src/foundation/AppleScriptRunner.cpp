@@ -38,7 +38,7 @@ std::string FailureMessage(const ShellScriptResult& inRun, SInt64 inTimeLimitMs)
     if (!message.empty())
         return message;
     if (inRun.mTimedOut)
-        return "the script did not end within " + std::to_string(inTimeLimitMs / 1000) + " seconds.";
+        return "the script did not end within " + std::to_string((inTimeLimitMs + 999) / 1000) + " seconds.";
     if (inRun.mSignal)
         return std::string("the script was ended by signal ") + std::to_string(inRun.mSignal) + ".";
     return "the script ended with status " + std::to_string(inRun.mExitStatus) + ".";

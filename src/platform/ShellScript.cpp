@@ -211,6 +211,7 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     int status = 0;
     bool reaped = false;
     bool killed = false;
+    bool lost = false;
     for (;;)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -226,7 +227,11 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
         if (count)
         {
             if (::poll(fds, count, wait) < 0 && errno != EINTR)
+            {
+                // Nothing more can be read: end the script rather than wait for it blind.
+                killed = true;
                 break;
+            }
             if (outRead.Get() >= 0 && !Drain(outRead.Get(), result.mOutput))
                 outRead.Close();
             if (errRead.Get() >= 0 && !Drain(errRead.Get(), result.mError))
@@ -255,7 +260,12 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
             break;
         }
         if (ended < 0 && errno != EINTR)
+        {
+            // The child is gone from under us (reaped elsewhere): its end is unknown.
+            reaped = true;
+            lost = true;
             break;
+        }
         if (Clock::now() >= deadline)
         {
             result.mTimedOut = true;
@@ -271,12 +281,12 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
         {
         }
     }
-    if (!killed && WIFEXITED(status))
+    if (!lost && !killed && WIFEXITED(status))
     {
         result.mExited = true;
         result.mExitStatus = WEXITSTATUS(status);
     }
-    else if (WIFSIGNALED(status))
+    else if (!lost && WIFSIGNALED(status))
         result.mSignal = WTERMSIG(status);
     if (result.mOutputTooLarge)
     {
