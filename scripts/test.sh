@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   libcurl4-openssl-dev openssl
+  libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
+  libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
 )
 
 missing=()
