@@ -29,6 +29,9 @@ public:
     CAppGlobals(const CAppGlobals&) = delete;
     CAppGlobals& operator=(const CAppGlobals&) = delete;
 
+    // One line of the program log: the text and one CR; nothing when there is no log.
+    void WriteLogLine(const char* inText);
+
     IconRef mPreferencesIcon = nullptr;
     IconRef mFolderIcon = nullptr;
     IconRef mInternetLocationIcon = nullptr;

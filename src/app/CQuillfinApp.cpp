@@ -1,0 +1,103 @@
+#include "CQuillfinApp.h"
+
+#include "CAppGlobals.h"
+#include "CQuickerGrabber.h"
+#include "CQuickerGrabberList.h"
+#include "CThread.h"
+#include "CYieldAttachment.h"
+#include "WebWindowBinding.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CQuillfinApp* gQuillfinApp = nullptr;
+
+CQuillfinApp::CQuillfinApp()
+{
+    ::pthread_mutex_init(&mPreviewMutex, nullptr);
+    gQuillfinApp = this;
+}
+
+CQuillfinApp::~CQuillfinApp()
+{
+    // The attachments point back at this object: they go first.
+    RemoveAllAttachments();
+    if (gAppGlobals)
+    {
+        delete gAppGlobals;
+        gAppGlobals = nullptr;
+    }
+    if (gQuillfinApp == this)
+        gQuillfinApp = nullptr;
+    ::pthread_mutex_destroy(&mPreviewMutex);
+    mPreviewURLs.Clear();
+}
+
+void CQuillfinApp::StartUp()
+{
+    AddAttachment(new CYieldAttachment(-1, this));
+    SetSleepTime(1);
+}
+
+Boolean CQuillfinApp::AttemptQuitSelf()
+{
+    const SInt64 ms = mThreadQuitTimeout.count();
+    const std::string timeout =
+        ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " milliseconds";
+    for (const std::string& name : CThread::StopAll(mThreadQuitTimeout))
+    {
+        const std::string line = "Quitting although the thread " + name + " did not end within " + timeout + ".";
+        if (gAppGlobals)
+            gAppGlobals->WriteLogLine(line.c_str());
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    return true;
+}
+
+bool CQuillfinApp::QueuePreviewURL(const char* inURL)
+{
+    // A URL too long for the list is refused, never shown cut.
+    if (!inURL || std::strlen(inURL) > kMaxURLLength)
+        return false;
+    if (::pthread_mutex_lock(&mPreviewMutex) != 0)
+        return false;
+    bool queued = true;
+    try
+    {
+        mPreviewURLs.Append(inURL);
+    }
+    catch (...)
+    {
+        queued = false;
+    }
+    ::pthread_mutex_unlock(&mPreviewMutex);
+    return queued;
+}
+
+void CQuillfinApp::DrainMessageQueues()
+{
+    gQuickerGrabbers.Walk([](CQuickerGrabber* window) { CQuickerGrabber::DrainMessages(window); });
+}
+
+bool CQuillfinApp::TakePreviewURLs(CURLStringList& outURLs)
+{
+    if (::pthread_mutex_lock(&mPreviewMutex) != 0)
+        return false;
+    if (!mPreviewURLs.IsEmpty())
+    {
+        outURLs = mPreviewURLs;
+        mPreviewURLs.Clear();
+    }
+    ::pthread_mutex_unlock(&mPreviewMutex);
+    return true;
+}
+
+void CQuillfinApp::ShowPreviewURL(const char* inURL)
+{
+    // Without the plug-in no window is made and the page is dropped.
+    if (!gWebWindow)
+        gWebView = PluginCreateWebWindow("WebWindow", "WebWindow", true, &gWebWindow);
+    if (gWebView)
+        PluginLoadPage(gWebView, inURL);
+}

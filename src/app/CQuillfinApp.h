@@ -1,0 +1,52 @@
+#pragma once
+// The application object: the event loop's owner, the start-up and the quit.
+// It fills the idle pump's needs (the quick grabber windows' queues and the pages
+// to preview) and owns the list of URLs the crawl wants previewed.
+
+#include "CFixedStringList.h"
+#include "CIdlePumpClient.h"
+#include "LApplication.h"
+
+#include <chrono>
+
+#include <pthread.h>
+
+class CQuillfinApp : public LApplication, public CIdlePumpClient
+{
+public:
+    // Threads get this long to end when the program quits.
+    static constexpr std::chrono::milliseconds kThreadQuitTimeout{10000};
+
+    CQuillfinApp();
+    ~CQuillfinApp() override;
+
+    // Called by the crawl: queues a grabbed page's URL for the web window. False
+    // when the lock could not be taken or the URL is longer than kMaxURLLength
+    // (nothing is queued).
+    bool QueuePreviewURL(const char* inURL);
+
+    void SetThreadQuitTimeout(std::chrono::milliseconds inTimeout) { mThreadQuitTimeout = inTimeout; }
+
+    // Guards mPreviewURLs and nothing else.
+    pthread_mutex_t mPreviewMutex;
+    // URLs of grabbed pages waiting to be shown in the web window.
+    CURLStringList mPreviewURLs;
+
+protected:
+    // Attaches the idle pump and sets the loop's sleep to one tick.
+    void StartUp() override;
+    // Stops every thread and gives them a bounded time to end; the program log
+    // names those that did not.
+    Boolean AttemptQuitSelf() override;
+
+    // The idle pump's client.
+    void DrainMessageQueues() override;
+    bool TakePreviewURLs(CURLStringList& outURLs) override;
+    void ShowPreviewURL(const char* inURL) override;
+
+private:
+    std::chrono::milliseconds mThreadQuitTimeout = kThreadQuitTimeout;
+};
+
+// The one application object; null when there is none.
+extern CQuillfinApp* gQuillfinApp;

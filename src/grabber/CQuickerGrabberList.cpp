@@ -1,0 +1,3 @@
+#include "CQuickerGrabberList.h"
+
+CQuickerGrabberList gQuickerGrabbers;

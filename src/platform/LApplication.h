@@ -1,0 +1,64 @@
+#pragma once
+// The application object and its event loop, on the main thread.
+//
+// Each pass of the loop: the application's attachments run with msg_Event (the
+// idle pump among them gives the cooperative threads their turn), then the work
+// posted to the main thread, the due event-loop timers, the repeaters and the
+// idlers. Then the loop waits for the next pass: never while a cooperative thread
+// is ready, otherwise without the run token for at most the sleep time (or until
+// the next timer is due), and at once again when work is posted.
+
+#include "LAttachable.h"
+#include "MacTypes.h"
+
+#include <functional>
+
+class LApplication : public LAttachable
+{
+public:
+    enum class EState
+    {
+        kStarting,
+        kRunning,
+        kQuitting,
+    };
+
+    LApplication();
+    ~LApplication() override;
+
+    // Runs StartUp once, then passes of the loop until the application quits.
+    void Run();
+    // One pass of the loop, including its wait for the next pass.
+    void ProcessNextEvent();
+
+    // Quits when AttemptQuitSelf agrees: the loop ends after the current pass.
+    void AttemptQuit();
+    EState GetState() const { return mState; }
+
+    // Ticks the loop may sleep when it has nothing to do (the class library's default is 6).
+    void SetSleepTime(UInt32 inTicks) { mSleepTicks = inTicks; }
+    UInt32 GetSleepTime() const { return mSleepTicks; }
+
+    // The running application object; null when there is none.
+    static LApplication* GetApplication() { return sApplication; }
+
+    // Safe from any OS thread: runs inWork on the main thread at the loop's next
+    // pass, waking a sleeping loop at once.
+    static void PostToMainThread(std::function<void()> inWork);
+    // Safe from any OS thread: ends the loop's current sleep.
+    static void WakeEventLoop();
+
+protected:
+    // Called once by Run before the first pass.
+    virtual void StartUp() {}
+    // Asked before quitting; false keeps the application running.
+    virtual Boolean AttemptQuitSelf() { return true; }
+
+private:
+    void RunPostedWork();
+    void WaitForNextPass();
+
+    EState mState = EState::kStarting;
+    UInt32 mSleepTicks = 6;
+    static LApplication* sApplication;
+};

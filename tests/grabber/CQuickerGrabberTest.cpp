@@ -1,0 +1,156 @@
+#include "CAppGlobals.h"
+#include "CLogFile.h"
+#include "CQuickerGrabber.h"
+#include "CQuickerGrabberList.h"
+#include "TransferProgressText.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+TEST(TransferProgressText, ReadsAsTheWindowsShowIt)
+{
+    struct Case
+    {
+        SInt64 received, expected, rate;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1500, 3000, 2500, "(50%, 1 KB, 2 KB/sec)"},
+        {999, 0, 0, "(999 bytes)"},
+        {0, 0, 0, "(0 bytes)"},
+        {-1, 100, 5, "Ooops, an error occurred."},
+        {1000, 0, 0, "(1 KB)"},
+        {10, 0, 999, "(10 bytes, 999 bytes/sec)"},
+        {1, 3, -4, "(33%, 1 bytes)"},
+        {6000000000, 12000000000, 1000, "(50%, 6000000 KB, 1 KB/sec)"}, // past 32 bits
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TransferProgressText(c.received, c.expected, c.rate), c.text);
+    }
+}
+
+TEST(CQuickerGrabber, WindowsEnterAndLeaveTheGlobalList)
+{
+    const int before = gQuickerGrabbers.Count();
+    auto* first = new CQuickerGrabber;
+    {
+        CQuickerGrabber second(false);
+        EXPECT_EQ(gQuickerGrabbers.Count(), before + 2);
+        EXPECT_EQ(gQuickerGrabbers.Tail()->mValue, &second);
+    }
+    EXPECT_EQ(gQuickerGrabbers.Count(), before + 1);
+    EXPECT_EQ(gQuickerGrabbers.Tail()->mValue, first);
+    delete first;
+    EXPECT_EQ(gQuickerGrabbers.Count(), before);
+}
+
+namespace
+{
+class DrainTest : public ::testing::Test
+{
+protected:
+    testing_support::Sandbox mSandbox;
+    std::string mLogPath = (mSandbox.Home() / "Quillfin.log").string();
+    CAppGlobals mGlobals;
+    CLogFile mLog;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(mLog.Open(mLogPath.c_str()), noErr);
+        mGlobals.mLogFile = &mLog;
+        gAppGlobals = &mGlobals;
+    }
+    void TearDown() override
+    {
+        gAppGlobals = nullptr;
+        mGlobals.mLogFile = nullptr;
+    }
+    std::string ProgramLog() const
+    {
+        std::ifstream in(mLogPath, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+};
+} // namespace
+
+TEST_F(DrainTest, ResponsesGoToTheLogsAndProgressToTheTransferCaption)
+{
+    CQuickerGrabber window;
+    window.PostProgress(1500, 3000, 2500);
+    window.PostServerResponse("http://joe:secret@example.com:8080/a@b?q", "HTTP/1.1 200 OK\nServer: test\n");
+    window.PostProgress(999, 0, 0);
+    EXPECT_STREQ(window.GetTransferCaption(), "") << "nothing is shown before the drain";
+
+    CQuickerGrabber::DrainMessages(&window);
+    EXPECT_STREQ(window.GetTransferCaption(), "(999 bytes)");
+    const std::string& view = window.GetLogViewText();
+    EXPECT_EQ(view.rfind("\rURL: http://example.com:8080/a@b?q\rDate-Time: ", 0), 0u) << view;
+    EXPECT_NE(view.find(" +0000\rServer Response: \rHTTP/1.1 200 OK\rServer: test\r\r\r"), std::string::npos)
+        << view;
+    EXPECT_EQ(view.find("progress"), std::string::npos);
+    EXPECT_EQ(view.find("bytes"), std::string::npos) << "a progress text never reaches the log view";
+    EXPECT_EQ(view.find('\n'), std::string::npos);
+    EXPECT_EQ(view.find("secret"), std::string::npos);
+
+    const std::string log = ProgramLog();
+    EXPECT_NE(log.find("\rURL: http://example.com:8080/a@b?q\r"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+    EXPECT_EQ(log.find("bytes)"), std::string::npos);
+
+    // The queue was emptied: a second drain changes nothing.
+    CQuickerGrabber::DrainMessages(&window);
+    EXPECT_EQ(window.GetLogViewText(), view);
+}
+
+TEST_F(DrainTest, AWindowWithoutALogViewKeepsOnlyTheProgramLogLine)
+{
+    CQuickerGrabber window(false);
+    window.PostServerResponse("http://example.com/", "HTTP/1.1 404 Not Found");
+    CQuickerGrabber::DrainMessages(&window);
+    EXPECT_TRUE(window.GetLogViewText().empty());
+    EXPECT_STREQ(window.GetTransferCaption(), "");
+    EXPECT_NE(ProgramLog().find("404 Not Found"), std::string::npos);
+}
+
+TEST_F(DrainTest, TextsFromManyPosixThreadsAllArriveInTheirOrder)
+{
+    CQuickerGrabber window;
+    constexpr int kThreads = 4;
+    constexpr int kPosts = 200;
+    std::vector<std::thread> fetchers;
+    for (int t = 0; t < kThreads; ++t)
+        fetchers.emplace_back([&, t] {
+            for (int i = 0; i < kPosts; ++i)
+                window.PostServerResponse(("http://h" + std::to_string(t) + "/" + std::to_string(i)).c_str(), "x");
+        });
+    // Drains while the fetchers still post.
+    for (int i = 0; i < 50; ++i)
+        CQuickerGrabber::DrainMessages(&window);
+    for (auto& fetcher : fetchers)
+        fetcher.join();
+    CQuickerGrabber::DrainMessages(&window);
+
+    const std::string& view = window.GetLogViewText();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        std::size_t at = 0;
+        for (int i = 0; i < kPosts; ++i)
+        {
+            const std::string url = "URL: http://h" + std::to_string(t) + "/" + std::to_string(i) + "\r";
+            const std::size_t found = view.find(url, at);
+            ASSERT_NE(found, std::string::npos) << url;
+            at = found + url.size();
+        }
+    }
+}
