@@ -126,9 +126,16 @@ OSErr ListConfigurationNames(CFixedStringList& outNames)
         if (name.size() < CFixedString256::kCapacity && !IsDefaultConfigurationName(name.c_str()))
             names.push_back(std::move(name));
     }
+    // In the order a user reads them: ASCII letters without regard to case.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = CompareNoCase(a.c_str(), b.c_str(), std::max(a.size(), b.size()) + 1);
-        return order != 0 ? order < 0 : a < b;
+        const auto folded = [](char c) { return static_cast<unsigned char>(AsciiToUpper(c)); };
+        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                         [&](char x, char y) { return folded(x) < folded(y); }))
+            return true;
+        if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                         [&](char x, char y) { return folded(x) < folded(y); }))
+            return false;
+        return a < b;
     });
     for (const std::string& name : names)
         outNames.Append(name.c_str());
