@@ -49,17 +49,9 @@ void CDelimiterList::WriteEntries(CEntrySink& ioSink) const
     ioSink.Entry(kKey, items.c_str());
 }
 
-void CDelimiterList::Write(CTextBuffer& ioText) const
-{
-    CFileEntrySink sink(ioText);
-    WriteEntries(sink);
-}
+void CDelimiterList::Write(CTextBuffer& ioText) const { WriteSectionEntries(*this, ioText); }
 
-void CDelimiterList::Report(CTextBuffer& ioText) const
-{
-    CReportEntrySink sink(ioText);
-    WriteEntries(sink);
-}
+void CDelimiterList::Report(CTextBuffer& ioText) const { ReportSectionEntries(*this, ioText); }
 
 void CDelimiterList::Read(CTextBuffer& ioText)
 {
@@ -69,11 +61,5 @@ void CDelimiterList::Read(CTextBuffer& ioText)
     if (!config_entries::ReadItems(ioText, kKey, scratch, items))
         return;
     for (const config_entries::Fields& fields : items)
-    {
-        CDelimiterPair pair;
-        pair.start = CFixedString256(fields[0]);
-        if (fields.size() > 1)
-            pair.end = CFixedString256(fields[1]);
-        Append(pair);
-    }
+        Append(CDelimiterPair(config_entries::Field(fields, 0), config_entries::Field(fields, 1), true));
 }

@@ -390,14 +390,6 @@ void CFilterSet::WriteEntries(CEntrySink& ioSink) const
     ioSink.Entry("fileTypes", codes.c_str());
 }
 
-void CFilterSet::Write(CTextBuffer& ioText) const
-{
-    CFileEntrySink sink(ioText);
-    WriteEntries(sink);
-}
+void CFilterSet::Write(CTextBuffer& ioText) const { WriteSectionEntries(*this, ioText); }
 
-void CFilterSet::Report(CTextBuffer& ioText) const
-{
-    CReportEntrySink sink(ioText);
-    WriteEntries(sink);
-}
+void CFilterSet::Report(CTextBuffer& ioText) const { ReportSectionEntries(*this, ioText); }

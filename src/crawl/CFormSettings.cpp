@@ -36,13 +36,7 @@ void CFormSettings::Read(CTextBuffer& ioText, bool& ioRefused)
     if (!ReadItems(ioText, "inputItemList", scratch, items))
         return;
     for (const Fields& fields : items)
-    {
-        CInputItem item;
-        item.name = CFixedString256(fields[0]);
-        if (fields.size() > 1)
-            item.value = CFixedString256(fields[1]);
-        inputItemList.Append(item);
-    }
+        inputItemList.Append(CInputItem{Field(fields, 0), Field(fields, 1)});
 }
 
 void CFormSettings::WriteEntries(CEntrySink& ioSink) const

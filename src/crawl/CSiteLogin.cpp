@@ -47,13 +47,7 @@ void CSiteLogin::Read(CTextBuffer& ioText)
         return;
     for (const Fields& fields : items)
     {
-        CRealm entry;
-        entry.realm = CFixedString256(fields[0]);
-        if (fields.size() > 1)
-            entry.user = CFixedString256(fields[1]);
-        if (fields.size() > 2)
-            entry.password = CFixedString256(fields[2]);
-        realmList.Append(entry);
+        realmList.Append(CRealm{Field(fields, 0), Field(fields, 1), Field(fields, 2)});
     }
 }
 

@@ -69,6 +69,18 @@ private:
     CTextBuffer& mText;
 };
 
+// A section's entries appended to a text in the file form or as report lines.
+template <typename Section> void WriteSectionEntries(const Section& inSection, CTextBuffer& ioText)
+{
+    CFileEntrySink sink(ioText);
+    inSection.WriteEntries(sink);
+}
+template <typename Section> void ReportSectionEntries(const Section& inSection, CTextBuffer& ioText)
+{
+    CReportEntrySink sink(ioText);
+    inSection.WriteEntries(sink);
+}
+
 namespace config_entries
 {
 // The decimal number at the start of a value: leading white space skipped, an
@@ -94,6 +106,11 @@ bool ReadLongString(CTextBuffer& ioText, const char* inKey, CURLString& outValue
 // Absent: outItems is left as it was and false returned.
 using Fields = std::vector<std::string_view>;
 bool ReadItems(CTextBuffer& ioText, const char* inKey, CTextBuffer& ioScratch, std::vector<Fields>& outItems);
+// Field inIndex of an item (cut at 255 characters); empty when the item has fewer.
+inline CFixedString256 Field(const Fields& inFields, std::size_t inIndex)
+{
+    return inIndex < inFields.size() ? CFixedString256(inFields[inIndex]) : CFixedString256();
+}
 // A plain list: each item cut at 255 characters. Absent: the list is left as it was.
 bool ReadList(CTextBuffer& ioText, const char* inKey, CFixedStringList& ioList);
 } // namespace config_entries

@@ -20,23 +20,6 @@ constexpr const char* kEnd = "\xA5\r";
 
 std::string Entry(const std::string& inKey, const std::string& inValue) { return inKey + " " + inValue + kEnd; }
 
-std::vector<std::string> Items(const CFixedStringList& inList)
-{
-    std::vector<std::string> items;
-    for (const CFixedString256& item : inList)
-        items.emplace_back(item.c_str());
-    return items;
-}
-
-void AddRealm(CConfiguration& ioConfiguration, const char* inRealm, const char* inUser, const char* inPassword)
-{
-    CRealm realm;
-    realm.realm = inRealm;
-    realm.user = inUser;
-    realm.password = inPassword;
-    ioConfiguration.siteLogin.realmList.Append(realm);
-}
-
 // A record with no field at its default.
 void FillWithOtherValues(CConfiguration& c)
 {

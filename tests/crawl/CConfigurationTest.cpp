@@ -5,26 +5,6 @@
 
 #include <functional>
 
-namespace
-{
-std::vector<std::string> Items(const CFixedStringList& inList)
-{
-    std::vector<std::string> items;
-    for (const CFixedString256& item : inList)
-        items.emplace_back(item.c_str());
-    return items;
-}
-
-void AddRealm(CConfiguration& ioConfiguration, const char* inRealm, const char* inUser, const char* inPassword)
-{
-    CRealm realm;
-    realm.realm = inRealm;
-    realm.user = inUser;
-    realm.password = inPassword;
-    ioConfiguration.siteLogin.realmList.Append(realm);
-}
-} // namespace
-
 using CConfigurationTest = ConfigurationFixture;
 
 TEST_F(CConfigurationTest, NewRecordHoldsTheDefaults)

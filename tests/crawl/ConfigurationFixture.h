@@ -3,6 +3,7 @@
 // folder live in a sandbox, as the configuration record and files need them.
 
 #include "CAppGlobals.h"
+#include "CConfiguration.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,19 @@ template <typename List> auto ToVector(const List& inList)
     for (const auto& value : inList)
         values.push_back(value);
     return values;
+}
+
+inline std::vector<std::string> Items(const CFixedStringList& inList)
+{
+    std::vector<std::string> items;
+    for (const CFixedString256& item : inList)
+        items.emplace_back(item.c_str());
+    return items;
+}
+
+inline void AddRealm(CConfiguration& ioConfiguration, const char* inRealm, const char* inUser, const char* inPassword)
+{
+    ioConfiguration.siteLogin.realmList.Append(CRealm{inRealm, inUser, inPassword});
 }
 
 class ConfigurationFixture : public ::testing::Test
