@@ -10,7 +10,12 @@
 
 namespace
 {
-std::string Account(const char* inName, const char* inField) { return std::string(inName) + "/" + inField; }
+// One spelling per name: a name given as UTF-8 and the same name in MacRoman
+// name the same file, so they must name the same accounts too.
+std::string Account(const char* inName, const char* inField)
+{
+    return UTF8ToProgramText(ProgramTextToUTF8(inName)) + "/" + inField;
+}
 
 std::string RealmAccount(const char* inName, const CRealm& inRealm)
 {

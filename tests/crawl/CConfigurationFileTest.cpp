@@ -434,6 +434,12 @@ TEST_F(CConfigurationFileTest, PasswordsFollowTheirFile)
     EXPECT_EQ(ItemCount("Moved/realm/Vault\tbob"), 0);
     EXPECT_EQ(ItemCount("Copy/sitePassword"), 1);
 
+    // A name in MacRoman and the same name in UTF-8 share their file and passwords.
+    ASSERT_EQ(SaveConfiguration(config, "Caf\x8E"), noErr);
+    CConfiguration spelled;
+    ASSERT_EQ(LoadNamedConfiguration(spelled, "Caf\xC3\xA9"), noErr);
+    EXPECT_STREQ(spelled.siteLogin.sitePassword, "site pw");
+
     // A password written in an older file is taken, and the next save moves it out.
     WriteBytes(FileOf("Old"), Entry("password", "clear text"));
     CConfiguration old;
