@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "LException.h"
 #include "LFile.h"
+#include "LStream.h"
 #include "PosixIO.h"
 #include "TextConversions.h"
 
@@ -126,7 +127,7 @@ OSErr CLDynamicBuffer::AppendToFile(const void* inBytes, SInt64 inCount)
                 continue;
             const OSErr err = OSErrFromErrno(errno);
             // Bytes past the old end are not content: the file keeps its old length.
-            [[maybe_unused]] const int ignored = ::ftruncate(mFile, off_t(mLength));
+            CutBackTo(mLength);
             return err;
         }
         done += written;
@@ -186,20 +187,58 @@ OSErr CLDynamicBuffer::ConcatenateBuffer(const CLDynamicBuffer& inOther)
     });
     if (readErr || appendErr)
     {
-        // Leave the content as it was.
-        if (mFile >= 0)
-        {
-            mLength = oldLength;
-            [[maybe_unused]] const int ignored = ::ftruncate(mFile, off_t(mLength));
-        }
-        else
-        {
-            mMemory.resize(std::size_t(oldLength));
-            mLength = oldLength;
-        }
+        CutBackTo(oldLength);
         return readErr ? readErr : appendErr;
     }
     return noErr;
+}
+
+OSErr CLDynamicBuffer::ConcatenateStream(LStream& inStream, SInt64 inLength)
+{
+    const SInt64 available = inStream.GetLength() - inStream.GetMarker();
+    const SInt64 count = inLength < 0 ? available : inLength;
+    if (count > available)
+        return eofErr;
+    if (count == 0)
+        return noErr;
+    if (mFile < 0 && mLength + count > mSpillSize)
+        if (const OSErr err = Spill(mLength + count))
+            return err;
+    const SInt64 oldLength = mLength;
+    std::vector<char> block;
+    try
+    {
+        block.resize(std::size_t(std::min(count, kBlockSize)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return memFullErr;
+    }
+    for (SInt64 left = count; left > 0;)
+    {
+        SInt64 got = std::min(left, kBlockSize);
+        OSErr err = inStream.GetBytes(block.data(), got);
+        if (err == noErr && got <= 0)
+            err = eofErr;
+        if (err == noErr)
+            err = ConcatenateBuffer(block.data(), got);
+        if (err != noErr)
+        {
+            CutBackTo(oldLength);
+            return err;
+        }
+        left -= got;
+    }
+    return noErr;
+}
+
+void CLDynamicBuffer::CutBackTo(SInt64 inLength) noexcept
+{
+    mLength = inLength;
+    if (mFile >= 0)
+        [[maybe_unused]] const int ignored = ::ftruncate(mFile, off_t(inLength));
+    else
+        mMemory.resize(std::size_t(inLength));
 }
 
 OSErr CLDynamicBuffer::ReadFileBlock(SInt64 inOffset, char* outBytes, SInt64 inCount) const

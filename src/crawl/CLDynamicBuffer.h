@@ -21,6 +21,7 @@
 
 class CTextBuffer;
 class LFile;
+class LStream;
 
 class CLDynamicBuffer
 {
@@ -54,6 +55,10 @@ public:
     [[nodiscard]] OSErr ConcatenateBuffer(const void* inBytes, SInt64 inCount);
     // Appends the whole content of another buffer (this buffer itself included).
     [[nodiscard]] OSErr ConcatenateBuffer(const CLDynamicBuffer& inOther);
+    // Appends inLength bytes read at the stream's marker, or everything from the
+    // marker to the end for -1. eofErr, with nothing appended, when the stream
+    // holds fewer bytes; the marker then stands where the reading stopped.
+    [[nodiscard]] OSErr ConcatenateStream(LStream& inStream, SInt64 inLength = -1);
 
     // ---- reading
     // Copies inCount bytes from inOffset; eofErr, and nothing read, when they pass the end.
@@ -91,6 +96,8 @@ private:
     OSErr AppendToFile(const void* inBytes, SInt64 inCount);
     OSErr ReadFileBlock(SInt64 inOffset, char* outBytes, SInt64 inCount) const;
     void TakeFrom(CLDynamicBuffer& ioOther) noexcept;
+    // Drops the bytes from inLength on (after a failed append).
+    void CutBackTo(SInt64 inLength) noexcept;
 
     std::vector<char> mMemory;
     SInt64 mLength = 0;
