@@ -226,9 +226,10 @@ private:
             posix_spawn_file_actions_adddup2(&actions, inStdout, 1);
         else
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        // The daemons' chatter stays out of the test log.
-        if (inStdout < 0)
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The daemons' chatter stays out of the test log, and no child keeps the
+        // test runner's output open: a daemon left behind by a crashed test must
+        // not hold the runner waiting for the end of that output.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<char*> argv, envp;
         for (const auto& a : inArgs)
             argv.push_back(const_cast<char*>(a.c_str()));
