@@ -6,10 +6,10 @@ namespace
 {
 FSSpec SpecOf(const FSRef& inRef)
 {
-    FSSpec spec;
-    if (FSGetFSSpec(inRef, spec) != noErr && inRef.IsValid())
-        spec = {ParentPath(inRef.mPath), std::string(LastPathComponent(inRef.mPath))};
-    return spec;
+    FSSpec fileSpec;
+    if (FSGetFSSpec(inRef, fileSpec) != noErr && inRef.IsValid())
+        fileSpec = {ParentPath(inRef.mPath), std::string(LastPathComponent(inRef.mPath))};
+    return fileSpec;
 }
 } // namespace
 

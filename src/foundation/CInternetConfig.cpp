@@ -155,12 +155,12 @@ OSStatus CInternetConfig::ReadPreference(ConstStr255Param inKey, void* outBuffer
     const std::string key = PText(inKey);
     if (key.rfind(kHelperPrefix, 0) == 0)
     {
-        ICAppSpec spec;
+        ICAppSpec appSpec;
         std::string entry;
-        if (!HelperForScheme(key.substr(std::strlen(kHelperPrefix)), spec, entry))
+        if (!HelperForScheme(key.substr(std::strlen(kHelperPrefix)), appSpec, entry))
             return icPrefNotFoundErr;
-        std::memcpy(outBuffer, &spec, std::min(sizeof spec, inBufferSize));
-        return sizeof spec > inBufferSize ? icTruncatedErr : noErr;
+        std::memcpy(outBuffer, &appSpec, std::min(sizeof appSpec, inBufferSize));
+        return sizeof appSpec > inBufferSize ? icTruncatedErr : noErr;
     }
     if (key == kDownloadFolderKey)
     {
@@ -194,9 +194,9 @@ OSStatus CInternetConfig::FindPreferredApplication(ConstStr255Param inKey, FSSpe
     const std::string key = PText(inKey);
     if (key.rfind(kHelperPrefix, 0) != 0)
         return -1;
-    ICAppSpec spec;
+    ICAppSpec appSpec;
     std::string entry;
-    if (!HelperForScheme(key.substr(std::strlen(kHelperPrefix)), spec, entry))
+    if (!HelperForScheme(key.substr(std::strlen(kHelperPrefix)), appSpec, entry))
         return -1;
     const std::string path = FindDesktopEntry(entry);
     if (path.empty())

@@ -152,11 +152,11 @@ OSType GetSchemeHelperCreator(const char* inScheme, CFixedString256& outName)
         return 0;
     Str255 key;
     MakeHelperKey(inScheme, key);
-    ICAppSpec spec;
-    if (connection.GetPreferenceData(key, &spec) != noErr)
+    ICAppSpec appSpec;
+    if (connection.GetPreferenceData(key, &appSpec) != noErr)
         return 0;
-    outName.AssignPString(spec.name);
-    return spec.fCreator;
+    outName.AssignPString(appSpec.name);
+    return appSpec.fCreator;
 }
 
 OSType GetHTTPHelperCreator(CFixedString256& outName) { return GetSchemeHelperCreator("http", outName); }

@@ -116,9 +116,9 @@ TEST_F(CLDynamicBufferTest, SpillsToAPrivateTemporaryFileAndRemovesIt)
         FSRef ref;
         ASSERT_TRUE(buffer.GetFileRef(ref));
         path = ref.mPath;
-        FSSpec spec;
-        ASSERT_TRUE(buffer.GetFileSpec(spec));
-        EXPECT_EQ(SpecPath(spec), path);
+        FSSpec fileSpec;
+        ASSERT_TRUE(buffer.GetFileSpec(fileSpec));
+        EXPECT_EQ(SpecPath(fileSpec), path);
         // Inside the sandbox's temporary folder, readable by its owner only.
         EXPECT_EQ(path.rfind((mSandbox.Root() / "tmp").string(), 0), 0u) << path;
         struct stat info{};

@@ -31,10 +31,10 @@ TEST(BundleResources, InformationDictionaryAndResources)
     FSRef info;
     GetBundleResourceRef("Info", "plist", info);
     EXPECT_EQ(fs::path(info.mPath), bundle / "Info.plist");
-    FSSpec spec{"kept", "kept"};
-    GetBundleResourceFSSpec("ISO8559", nullptr, spec);
-    EXPECT_EQ(fs::path(spec.mParent), bundle);
-    EXPECT_EQ(spec.mName, "ISO8559");
+    FSSpec fileSpec{"kept", "kept"};
+    GetBundleResourceFSSpec("ISO8559", nullptr, fileSpec);
+    EXPECT_EQ(fs::path(fileSpec.mParent), bundle);
+    EXPECT_EQ(fileSpec.mName, "ISO8559");
     FSRef missing{"kept"};
     GetBundleResourceRef("NoSuchResource", "plist", missing);
     GetBundleResourceRef("../Info", "plist", missing);

@@ -226,10 +226,10 @@ TEST_F(FileReferences, NamesParentsAndDescriptors)
     EXPECT_EQ(parent, mFolder);
     ASSERT_TRUE(GetParentRef(FSRef{"/"}, parent));
     EXPECT_FALSE(parent.IsValid());
-    FSSpec spec;
-    ASSERT_EQ(GetFSSpec(found, spec), noErr);
-    EXPECT_EQ(spec.mParent, mFolderPath.string());
-    EXPECT_EQ(spec.mName, "caf\xC3\xA9.txt");
+    FSSpec fileSpec;
+    ASSERT_EQ(GetFSSpec(found, fileSpec), noErr);
+    EXPECT_EQ(fileSpec.mParent, mFolderPath.string());
+    EXPECT_EQ(fileSpec.mName, "caf\xC3\xA9.txt");
 
     Str255 path;
     ASSERT_EQ(GetPathAsPString(found, path), noErr);
@@ -420,9 +420,9 @@ TEST_F(FileReferences, CFileOpensTheItemItNames)
 {
     WriteText(mFolderPath / "data", "content");
     CFile file(Ref(mFolderPath / "data"));
-    FSSpec spec;
-    file.GetSpecifier(spec);
-    EXPECT_EQ(spec.mName, "data");
+    FSSpec fileSpec;
+    file.GetSpecifier(fileSpec);
+    EXPECT_EQ(fileSpec.mName, "data");
     EXPECT_EQ(file.GetDataForkRefNum(), kNotOpen);
     file.OpenDataFork(fsRdPerm);
     Handle h = file.ReadDataFork();
@@ -430,9 +430,9 @@ TEST_F(FileReferences, CFileOpensTheItemItNames)
     DisposeHandle(h);
 
     CFile byPath((mFolderPath / "later").c_str());
-    byPath.GetSpecifier(spec);
-    EXPECT_EQ(spec.mParent, mFolderPath.string());
-    EXPECT_EQ(spec.mName, "later");
+    byPath.GetSpecifier(fileSpec);
+    EXPECT_EQ(fileSpec.mParent, mFolderPath.string());
+    EXPECT_EQ(fileSpec.mName, "later");
     EXPECT_THROW(byPath.OpenDataFork(fsRdWrPerm), LException);
     WriteText(mFolderPath / "later", "");
     byPath.OpenDataFork(fsRdWrPerm);

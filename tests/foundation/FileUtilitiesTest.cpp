@@ -162,22 +162,22 @@ TEST(FileUtilities, CodesDatesAndMigration)
     testing_support::Sandbox sandbox;
     const fs::path file = sandbox.Root() / "page.html";
     std::ofstream(file) << "x";
-    const FSSpec spec{sandbox.Root().string(), "page.html"};
+    const FSSpec fileSpec{sandbox.Root().string(), "page.html"};
     OSType type = 1, creator = 1;
-    GetTypeAndCreator(spec, type, creator);
+    GetTypeAndCreator(fileSpec, type, creator);
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(creator, 0u);
     if (SetUserAttribute(file.string(), kFileTypeAttribute, "TEXT") == noErr)
     {
         SetUserAttribute(file.string(), kFileCreatorAttribute, "sfri");
-        GetTypeAndCreator(spec, type, creator);
+        GetTypeAndCreator(fileSpec, type, creator);
         EXPECT_EQ(type, FOUR_CHAR_CODE("TEXT"));
         EXPECT_EQ(creator, FOUR_CHAR_CODE("sfri"));
     }
 
     const UInt32 macDate = UInt32(1'000'000'000 + kMacEpochOffset); // 2001-09-09
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "page.html", macDate, 0), noErr);
-    EXPECT_EQ(GetFSSpecModificationDate(spec), macDate);
+    EXPECT_EQ(GetFSSpecModificationDate(fileSpec), macDate);
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "", macDate + 60, 0), noErr); // the folder itself
     EXPECT_EQ(GetFSSpecModificationDate(FSSpec{sandbox.Root().parent_path().string(),
                                                sandbox.Root().filename().string()}),

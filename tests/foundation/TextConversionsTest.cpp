@@ -227,22 +227,22 @@ TEST(TextConversions, MakeFSSpecFromHFSPathCreatesAMissingFile)
     Str255 pascal;
     CStringToPString(hfs, pascal);
 
-    FSSpec spec;
-    ASSERT_EQ(MakeFSSpecFromHFSPath(pascal, spec), noErr);
-    EXPECT_EQ(spec.mParent, folder);
-    EXPECT_EQ(spec.mName, "caf\xC3\xA9"); // the MacRoman name, as Linux names it
+    FSSpec fileSpec;
+    ASSERT_EQ(MakeFSSpecFromHFSPath(pascal, fileSpec), noErr);
+    EXPECT_EQ(fileSpec.mParent, folder);
+    EXPECT_EQ(fileSpec.mName, "caf\xC3\xA9"); // the MacRoman name, as Linux names it
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/caf\xC3\xA9"));
     EXPECT_EQ(std::filesystem::file_size(folder + "/caf\xC3\xA9"), 0u);
 
     char path[256];
-    ASSERT_EQ(GetFSSpecPath(spec, path, sizeof path), noErr);
+    ASSERT_EQ(GetFSSpecPath(fileSpec, path, sizeof path), noErr);
     EXPECT_EQ(std::string(path), folder + "/caf\xC3\xA9");
-    EXPECT_EQ(GetFSSpecPath(spec, path, 10), errFSNameTooLong);
+    EXPECT_EQ(GetFSSpecPath(fileSpec, path, 10), errFSNameTooLong);
     EXPECT_EQ(path[0], '\0');
 
     CFixedString256 missing((folder + "/none/file").c_str());
     ConvertPOSIXPathToHFS(missing);
     CStringToPString(missing, pascal);
-    EXPECT_EQ(MakeFSSpecFromHFSPath(pascal, spec), fnfErr);
+    EXPECT_EQ(MakeFSSpecFromHFSPath(pascal, fileSpec), fnfErr);
     EXPECT_FALSE(std::filesystem::exists(folder + "/none"));
 }

@@ -241,15 +241,15 @@ TEST_F(ApplicationFolderTest, AliasesResolveThroughChainsAndAreNeverCut)
 TEST_F(ApplicationFolderTest, FilesCreatedForAllFollowTheUmask)
 {
     const mode_t old = ::umask(022);
-    const FSSpec spec{mFolder.string(), "Shared File"};
-    EXPECT_EQ(CreateFileForAll(spec, FOUR_CHAR_CODE("Vqfn"), FOUR_CHAR_CODE("TEXT"), 0), noErr);
+    const FSSpec fileSpec{mFolder.string(), "Shared File"};
+    EXPECT_EQ(CreateFileForAll(fileSpec, FOUR_CHAR_CODE("Vqfn"), FOUR_CHAR_CODE("TEXT"), 0), noErr);
     ::umask(old);
     struct stat info;
     ASSERT_EQ(::stat((mFolder / "Shared File").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     OSType type = 0;
     OSType creator = 0;
-    GetTypeAndCreator(spec, type, creator);
+    GetTypeAndCreator(fileSpec, type, creator);
     // Where the file system keeps no user attributes the codes cannot be stored.
     if (type != 0)
     {
