@@ -8,6 +8,7 @@
 // texts that hold URLs, paths or names built from URLs use kURLCapacity, so that
 // a URL is never cut (a longer one is refused by its reader).
 
+#include "CEntityTable.h"
 #include "CNodePool.h"
 #include "MacMemory.h"
 #include "MacTypes.h"
@@ -74,6 +75,9 @@ public:
         return *this;
     }
     CFixedString& AssignPString(ConstStringPtr inPString);
+    // The string's text in MacRoman (its UTF-8 bytes when MacRoman lacks a character),
+    // cut at a character boundary.
+    CFixedString& AssignCFString(CFStringRef inText);
     CFixedString& AssignHandle(Handle inHandle) noexcept
     {
         const SInt64 size = GetHandleSize(inHandle);
@@ -142,6 +146,7 @@ public:
         Assign(inText);
         return Append(old.mText);
     }
+    // Appends the text with its entities encoded (unencoded without an entity table).
     CFixedString& AppendEntityEncoded(const char* inText);
 
     // The items of a string list in order, separated by inSeparator (appended with
@@ -198,10 +203,16 @@ public:
         *out = '\0';
         return *this;
     }
+    // Through the application's entity table; unchanged without one. An encoding
+    // that does not fit ends before the first entity that does not fit whole.
     CFixedString& EncodeEntities();
     CFixedString& DecodeEntities();
+    // Characters with a non-empty text in the application's character-code map
+    // become that text ("%E9"); the others stay.
     CFixedString& EncodeCharCodes();
+    // "%XY" becomes the byte XY; a '%' without two hexadecimal digits stays.
     CFixedString& PercentDecode();
+    // Entities decoded, '+' to space, "%XY" to the character of code XY.
     CFixedString& FormDecode();
     // Mode 0 percent-decodes, mode 1 form-decodes, any other mode changes nothing.
     CFixedString& Decode(int inMode)
@@ -212,6 +223,7 @@ public:
             return FormDecode();
         return *this;
     }
+    // Defined with the URL characters.
     CFixedString& EscapeURL();
     CFixedString& EscapeUnsafeURLChars();
 
@@ -332,6 +344,62 @@ template <std::size_t N> OSErr CFixedString<N>::WriteLine(FSIORefNum inFile) con
         left -= std::size_t(written);
     }
     return noErr;
+}
+
+// ---- operations that convert through the text and entity tables
+
+template <std::size_t N> CFixedString<N>::CFixedString(ConstStringPtr inPString)
+{
+    AssignPString(inPString);
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::AssignPString(ConstStringPtr inPString)
+{
+    char text[256];
+    PStringToCString(inPString, text);
+    return Assign(text);
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::AssignCFString(CFStringRef inText)
+{
+    CopyCFStringToProgramText(inText, mText, N);
+    return *this;
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::AppendEntityEncoded(const char* inText)
+{
+    CFixedString encoded(inText);
+    return Append(encoded.EncodeEntities().mText);
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::EncodeEntities()
+{
+    EncodeEntitiesInPlace(mText, N);
+    return *this;
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::DecodeEntities()
+{
+    DecodeEntitiesInPlace(mText);
+    return *this;
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::EncodeCharCodes()
+{
+    EncodeCharCodesInPlace(mText, N);
+    return *this;
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::PercentDecode()
+{
+    DecodePercentText(mText, mText, Length());
+    return *this;
+}
+
+template <std::size_t N> CFixedString<N>& CFixedString<N>::FormDecode()
+{
+    DecodeFormText(mText, mText, Length());
+    return *this;
 }
 
 using CFixedString32 = CFixedString<32>;

@@ -1,6 +1,6 @@
 #pragma once
-// The shared list and set instances: lists of fixed strings and of
-// four-character codes, and the set of characters.
+// The shared list and set instances: lists of fixed strings, of text buffers and
+// of four-character codes, and the set of characters.
 
 #include "CFixedString.h"
 #include "CPooledList.h"
@@ -61,3 +61,9 @@ using CFixedStringList1024 = CFixedStringListOf<1024>;
 using CURLStringList = CFixedStringListOf<kURLCapacity>;
 using COSTypeList = CPooledList<OSType>;
 using CCharSet = CTreeSet<char>;
+
+// CTextBuffer.h includes this file for the lists and the set; the text-buffer
+// list is completed here so that every user of the lists sees it whole.
+class CTextBuffer;
+#include "CTextBuffer.h"
+using CTextBufferList = CPooledList<CTextBuffer>;

@@ -17,6 +17,22 @@ struct HandleBlock
 HandleBlock* BlockOf(Handle h) { return reinterpret_cast<HandleBlock*>(h); }
 } // namespace
 
+Ptr NewPtr(SInt64 inSize)
+{
+    if (inSize < 0)
+        return nullptr;
+    return static_cast<Ptr>(std::malloc(inSize > 0 ? size_t(inSize) : 1));
+}
+
+Ptr NewPtrClear(SInt64 inSize)
+{
+    if (inSize < 0)
+        return nullptr;
+    return static_cast<Ptr>(std::calloc(inSize > 0 ? size_t(inSize) : 1, 1));
+}
+
+void DisposePtr(Ptr inBlock) { std::free(inBlock); }
+
 Handle NewHandle(SInt64 inSize)
 {
     if (inSize < 0)

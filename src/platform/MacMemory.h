@@ -9,6 +9,11 @@
 using Ptr = char*;
 using Handle = char**;
 
+// Pointer blocks: plain heap blocks, freed with DisposePtr. Null when memory runs out.
+Ptr NewPtr(SInt64 inSize);
+Ptr NewPtrClear(SInt64 inSize);
+void DisposePtr(Ptr inBlock);
+
 Handle NewHandle(SInt64 inSize);
 Handle NewHandleFromData(const void* inData, SInt64 inSize);
 void DisposeHandle(Handle inHandle);

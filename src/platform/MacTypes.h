@@ -13,6 +13,8 @@ using SInt32 = std::int32_t;
 using UInt64 = std::uint64_t;
 using SInt64 = std::int64_t;
 using Boolean = bool;
+// One UTF-16 code unit.
+using UniChar = char16_t;
 
 using OSErr = SInt16;
 using OSStatus = SInt32;
@@ -70,5 +72,8 @@ enum : OSErr
     afpObjectTypeErr = -5025,
     errFSNameTooLong = -1409,
     errFSNotAFolder = -1407,
+    errFSOperationNotSupported = -1426, // e.g. a file system without user extended attributes
+    notAFileErr = -1302,
+    errAEWrongDataType = -1700,
     unimpErr = -4,
 };

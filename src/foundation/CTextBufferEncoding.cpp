@@ -1,0 +1,231 @@
+// CTextBuffer: URL, form and entity encodings of the whole text, and the clean-ups
+// that turn page text into plain words.
+
+#include "CTextBuffer.h"
+
+#include "CAppGlobals.h"
+#include "URLCharacters.h"
+
+#include <cstring>
+#include <string>
+
+// Each byte's replacement; a null text keeps the byte itself.
+struct CTextBuffer::EscapeTable
+{
+    const char* mText[256] = {};
+    unsigned char mLength[256] = {};
+};
+
+namespace
+{
+// "%xx" (or "=xx") for every byte the rule escapes.
+template <bool (*MustEscape)(char), char kLead> const CTextBuffer::EscapeTable& PercentTable()
+{
+    struct Table : CTextBuffer::EscapeTable
+    {
+        char mEscapes[256][4] = {};
+        Table()
+        {
+            for (int b = 0; b < 256; ++b)
+            {
+                const char c = char(b);
+                if (!MustEscape(c))
+                    continue;
+                WritePercentEscape(mEscapes[b], c);
+                mEscapes[b][0] = kLead;
+                mText[b] = mEscapes[b];
+                mLength[b] = 3;
+            }
+        }
+    };
+    static const Table sTable;
+    return sTable;
+}
+
+// The character-code map's non-empty texts; every other byte stays.
+void FillFromCharCodeMap(CTextBuffer::EscapeTable& outTable)
+{
+    if (!gAppGlobals)
+        return;
+    gAppGlobals->mCharCodeMap.ForEach([&](const auto* node) {
+        const auto b = static_cast<unsigned char>(node->mKey);
+        const std::size_t length = node->mValue.Length();
+        if (length == 0 || length > 255)
+            return;
+        outTable.mText[b] = node->mValue.c_str();
+        outTable.mLength[b] = static_cast<unsigned char>(length);
+    });
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+} // namespace
+
+void CTextBuffer::RewriteEach(const EscapeTable& inTable, const char* inText, SInt64 inLength, bool inAppend)
+{
+    if (!mText || !inText)
+        return;
+    std::string result;
+    SInt64 size = 0;
+    for (SInt64 i = 0; i < inLength; ++i)
+    {
+        const auto b = static_cast<unsigned char>(inText[i]);
+        size += inTable.mText[b] ? inTable.mLength[b] : 1;
+    }
+    result.reserve(std::size_t(size));
+    for (SInt64 i = 0; i < inLength; ++i)
+    {
+        const auto b = static_cast<unsigned char>(inText[i]);
+        if (inTable.mText[b])
+            result.append(inTable.mText[b], inTable.mLength[b]);
+        else
+            result.push_back(inText[i]);
+    }
+    if (inAppend)
+    {
+        Append(std::string_view(result));
+    }
+    else
+    {
+        ReplaceStorageWith(result.data(), SInt64(result.size()));
+        mName.Assign("");
+    }
+}
+
+// ---------------------------------------------------------------- encoders
+
+CTextBuffer& CTextBuffer::URLEscape()
+{
+    RewriteEach(PercentTable<MustEscapeURLChar, '%'>(), mText, mLength, false);
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::URLEscapeStrict()
+{
+    RewriteEach(PercentTable<MustEscapeURLComponentChar, '%'>(), mText, mLength, false);
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::QuotedEscape()
+{
+    RewriteEach(PercentTable<MustEscapeURLChar, '='>(), mText, mLength, false);
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::FormEncode()
+{
+    if (!mText)
+        return *this;
+    EscapeTable table;
+    FillFromCharCodeMap(table);
+    RewriteEach(table, mText, mLength, false);
+    return ReplaceChar(' ', '+');
+}
+
+CTextBuffer& CTextBuffer::AppendFormEncoded(const char* inText)
+{
+    if (!mText || !inText)
+        return *this;
+    CTextBuffer encoded;
+    encoded.Append(inText);
+    encoded.FormEncode();
+    return Append(encoded);
+}
+
+CTextBuffer& CTextBuffer::AppendURLEscapedStrict(const char* inText)
+{
+    if (inText)
+        RewriteEach(PercentTable<MustEscapeURLComponentChar, '%'>(), inText, SInt64(std::strlen(inText)), true);
+    return *this;
+}
+
+// ---------------------------------------------------------------- HTML text
+
+CTextBuffer& CTextBuffer::StripTags()
+{
+    if (!mText)
+        return *this;
+    // One pass: what lies between tags moves down over the deleted ones. Deleting
+    // leaves the search at the byte after the '>', as in deleting tag by tag.
+    SInt64 read = 0, write = 0;
+    for (;;)
+    {
+        const char* open = static_cast<const char*>(std::memchr(mText + read, '<', std::size_t(mLength - read)));
+        if (!open)
+            break;
+        const SInt64 lt = open - mText;
+        const char* close = static_cast<const char*>(std::memchr(open + 1, '>', std::size_t(mLength - lt - 1)));
+        if (!close)
+            break;
+        if (write != read)
+            std::memmove(mText + write, mText + read, std::size_t(lt - read));
+        write += lt - read;
+        read = close - mText + 1;
+    }
+    if (write != read)
+        std::memmove(mText + write, mText + read, std::size_t(mLength - read) + 1);
+    mLength = write + (mLength - read);
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::BlankTagsAndEntities()
+{
+    bool inside = false;
+    for (SInt64 i = 0; i < mLength; ++i)
+    {
+        char& c = mText[i];
+        if (inside)
+        {
+            if (c == '>' || c == ';')
+                inside = false;
+            c = ' ';
+        }
+        else if (c == '<' || c == '&')
+        {
+            inside = true;
+            c = ' ';
+        }
+    }
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::ReplaceNonAlphanumeric()
+{
+    for (SInt64 i = 0; i < mLength; ++i)
+        if (!IsAsciiAlnum(mText[i]))
+            mText[i] = ' ';
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::ReplaceNonPrintable()
+{
+    for (SInt64 i = 0; i < mLength; ++i)
+    {
+        const auto c = static_cast<unsigned char>(mText[i]);
+        if (c < 0x20 || c > 0x7E)
+            mText[i] = ' ';
+    }
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::CollapseSpaces()
+{
+    SInt64 write = 0;
+    bool afterSpace = false;
+    for (SInt64 read = 0; read < mLength; ++read)
+    {
+        const char c = mText[read];
+        if (c == ' ' && afterSpace)
+            continue;
+        afterSpace = c == ' ';
+        mText[write++] = c;
+    }
+    if (mText)
+    {
+        mText[write] = '\0';
+        mLength = write;
+    }
+    return *this;
+}

@@ -1,0 +1,70 @@
+#include "Bundle.h"
+
+#include "FSRef.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef QUILLFIN_BUILD_SHARE_DIR
+#define QUILLFIN_BUILD_SHARE_DIR ""
+#endif
+#ifndef QUILLFIN_INSTALL_PREFIX
+#define QUILLFIN_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace
+{
+bool IsFolder(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& inPath)
+{
+    struct stat info;
+    return ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// <prefix>/share/quillfin for a program installed as <prefix>/bin/<name>.
+std::string BesideProgram()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return {};
+    const std::string program(buffer.data(), std::size_t(n));
+    return JoinPath(ParentPath(ParentPath(program)), "share/quillfin");
+}
+} // namespace
+
+std::string BundleResourceFolder()
+{
+    if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsFolder(folder))
+        return folder;
+    for (const std::string& folder :
+         {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(), std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
+        if (IsFolder(folder))
+            return folder;
+    return {};
+}
+
+std::string FindBundleResource(std::string_view inName, std::string_view inExtension)
+{
+    if (inName.empty() || inName == "." || inName == ".." || inName.find('/') != std::string_view::npos ||
+        inExtension.find('/') != std::string_view::npos)
+        return {};
+    const std::string folder = BundleResourceFolder();
+    if (folder.empty())
+        return {};
+    std::string name(inName);
+    if (!inExtension.empty())
+        name += "." + std::string(inExtension);
+    const std::string path = JoinPath(folder, name);
+    return IsFile(path) ? path : std::string();
+}

@@ -1,0 +1,192 @@
+#include "FileSystem.h"
+
+#include "CoreFoundation.h"
+#include "ExtendedAttributes.h"
+#include "FSRef.h"
+#include "PosixIO.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OSErr OSErrFromErrno(int inErrno)
+{
+    switch (inErrno)
+    {
+    case 0:
+        return noErr;
+    case ENOENT:
+        return fnfErr;
+    case ENOTDIR:
+        return dirNFErr;
+    case EACCES:
+    case EPERM:
+        return afpAccessDenied;
+    case EEXIST:
+        return dupFNErr;
+    case ENAMETOOLONG:
+        return errFSNameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+        return dskFulErr;
+    case EROFS:
+        return wPrErr;
+    case EISDIR:
+        return notAFileErr;
+    case ENOTEMPTY:
+        return fBsyErr;
+    case EBUSY:
+    case ETXTBSY:
+        return fBsyErr;
+    case EMFILE:
+    case ENFILE:
+        return tmfoErr;
+    case ENOMEM:
+        return memFullErr;
+    case EINVAL:
+        return paramErr;
+    case ENOTSUP:
+        return errFSOperationNotSupported;
+    case ELOOP:
+        return bdNamErr;
+    default:
+        return ioErr;
+    }
+}
+
+OSErr CheckChildName(std::string_view inName)
+{
+    if (inName.empty() || inName == "." || inName == ".." || inName.find('/') != std::string_view::npos ||
+        inName.find('\0') != std::string_view::npos)
+        return bdNamErr;
+    if (inName.size() > kMaxNameBytes)
+        return errFSNameTooLong;
+    return noErr;
+}
+
+namespace
+{
+// The file a symbolic link points at, followed as far as it goes; the path itself
+// when it is no link or the link dangles (the new file then replaces the link).
+std::string FollowLinks(const std::string& inPath)
+{
+    char* resolved = ::realpath(inPath.c_str(), nullptr);
+    if (!resolved)
+        return inPath;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+OSErr WriteAll(int inFile, const void* inBytes, std::size_t inCount)
+{
+    auto* p = static_cast<const char*>(inBytes);
+    while (inCount)
+    {
+        const long written = PlatformWrite(inFile, p, inCount);
+        if (written < 0)
+            return OSErrFromErrno(errno);
+        if (written == 0)
+            return ioErr;
+        p += written;
+        inCount -= std::size_t(written);
+    }
+    return noErr;
+}
+} // namespace
+
+OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount, mode_t inNewMode)
+{
+    if (inPath.empty())
+        return bdNamErr;
+    const std::string target = FollowLinks(inPath);
+    const std::string folder = ParentPath(target);
+    const std::string_view name = LastPathComponent(target);
+    if (folder.empty() || name.empty())
+        return bdNamErr;
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return notAFileErr;
+
+    // A hidden name next to the target, so the rename stays on one file system.
+    std::string temporary;
+    int file = -1;
+    for (int attempt = 0; attempt < 100 && file < 0; ++attempt)
+    {
+        const std::string suffix = "." + NewUUIDText().substr(0, 8) + ".tmp";
+        const std::string base(name.substr(0, kMaxNameBytes - 1 - suffix.size()));
+        temporary = JoinPath(folder, "." + base + suffix);
+        file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : inNewMode);
+        if (file < 0 && errno != EEXIST)
+            return OSErrFromErrno(errno);
+    }
+    if (file < 0)
+        return dupFNErr;
+
+    OSErr err = WriteAll(file, inBytes, inCount);
+    if (err == noErr && exists)
+    {
+        if (::fchmod(file, old.st_mode & 07777) != 0)
+            err = OSErrFromErrno(errno);
+        else
+            CopyUserAttributes(target, file); // comments and codes stay with the file
+    }
+    if (err == noErr && ::fsync(file) != 0)
+        err = OSErrFromErrno(errno);
+    if (::close(file) != 0 && err == noErr)
+        err = OSErrFromErrno(errno);
+    if (err == noErr && ::rename(temporary.c_str(), target.c_str()) != 0)
+        err = OSErrFromErrno(errno);
+    if (err != noErr)
+        ::unlink(temporary.c_str());
+    return err;
+}
+
+OSErr ReadWholeFile(const std::string& inPath, std::unique_ptr<char[]>& outBytes, SInt64& outCount)
+{
+    const int file = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return OSErrFromErrno(errno);
+    struct stat info;
+    OSErr err = noErr;
+    if (::fstat(file, &info) != 0)
+        err = OSErrFromErrno(errno);
+    else if (S_ISDIR(info.st_mode))
+        err = notAFileErr;
+    std::unique_ptr<char[]> bytes;
+    std::size_t have = 0;
+    if (err == noErr)
+    {
+        const std::size_t size = std::size_t(info.st_size);
+        bytes.reset(new (std::nothrow) char[size + 1]);
+        if (!bytes)
+            err = memFullErr;
+        // A file that changes while it is read gives what was there at the end.
+        while (err == noErr && have < size)
+        {
+            const long n = PlatformRead(file, bytes.get() + have, size - have);
+            if (n < 0)
+                err = OSErrFromErrno(errno);
+            else if (n == 0)
+                break;
+            else
+                have += std::size_t(n);
+        }
+    }
+    ::close(file);
+    if (err != noErr)
+        return err;
+    bytes[have] = '\0';
+    outBytes = std::move(bytes);
+    outCount = SInt64(have);
+    return noErr;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// POSIX file-system helpers behind the file references: error codes, checked
+// child names, and files written atomically.
+
+#include "MacTypes.h"
+
+#include <cstddef> // size_t
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h> // mode_t
+
+// The platform error for an errno value (ENOENT -> fnfErr, EACCES -> afpAccessDenied,
+// EEXIST -> dupFNErr, ENOTSUP -> errFSOperationNotSupported, ...); ioErr for the rest.
+OSErr OSErrFromErrno(int inErrno);
+
+// Longest name and path the file layer accepts, in bytes on disk.
+inline constexpr std::size_t kMaxNameBytes = 255;
+inline constexpr std::size_t kMaxPathBytes = 4095;
+
+// A child name must name one item inside a folder: "", ".", "..", names holding
+// '/' or NUL, and names longer than kMaxNameBytes are refused. noErr, bdNamErr or
+// errFSNameTooLong.
+OSErr CheckChildName(std::string_view inName);
+
+// Replaces the whole content of the file at inPath in one step: the bytes go to a
+// new file in the same folder, are flushed, and the new file is renamed over the
+// old one. An existing file keeps its permissions and user extended attributes;
+// a new one gets inNewMode less the umask. A symbolic link is followed, so the
+// file it points at is replaced. Returns noErr or the first error (the old file
+// is then untouched).
+OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount,
+                          mode_t inNewMode = 0666);
+
+// Reads the whole file, opened read-only, into a new array of its size (one byte
+// more, holding a NUL, so texts can be read in place). Returns noErr, or the error
+// of opening or reading (memFullErr when the array cannot be had).
+OSErr ReadWholeFile(const std::string& inPath, std::unique_ptr<char[]>& outBytes, SInt64& outCount);
