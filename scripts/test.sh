@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev openssl
   libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
+  libplist-dev media-types
 )
 
 missing=()

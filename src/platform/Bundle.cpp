@@ -1,8 +1,13 @@
 #include "Bundle.h"
 
 #include "FSRef.h"
+#include "FileSystem.h"
+#include "PropertyList.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,4 +72,42 @@ std::string FindBundleResource(std::string_view inName, std::string_view inExten
         name += "." + std::string(inExtension);
     const std::string path = JoinPath(folder, name);
     return IsFile(path) ? path : std::string();
+}
+
+CFDictionaryRef BundleInfoDictionary()
+{
+    const std::string path = FindBundleResource("Info", "plist");
+    if (path.empty())
+        return nullptr;
+    static std::mutex sMutex;
+    // One dictionary per file for the whole run: callers hold on to what it gives.
+    static auto* sLoaded = new std::map<std::string, CFDictionaryRef>();
+    std::lock_guard lock(sMutex);
+    if (const auto found = sLoaded->find(path); found != sLoaded->end())
+        return found->second;
+    std::unique_ptr<char[]> bytes;
+    SInt64 count = 0;
+    CFDictionaryRef info = nullptr;
+    if (ReadWholeFile(path, bytes, count) == noErr)
+    {
+        CFPropertyListRef value = CreatePropertyListFromBytes(bytes.get(), std::size_t(count), kCFPropertyListImmutable);
+        if (value && CFGetTypeID(value) == kCFDictionaryTypeID)
+            info = static_cast<CFDictionaryRef>(value);
+        else
+            CFRelease(value);
+    }
+    if (info)
+        (*sLoaded)[path] = info; // a file that could not be read is tried again next time
+    return info;
+}
+
+std::string BundleIdentifierText()
+{
+    if (CFDictionaryRef info = BundleInfoDictionary())
+    {
+        const auto* value = static_cast<CFTypeRef>(CFDictionaryGetValue(info, CFSTR("CFBundleIdentifier")));
+        if (value && CFGetTypeID(value) == kCFStringTypeID)
+            return static_cast<const CFString*>(value)->UTF8();
+    }
+    return QUILLFIN_BUNDLE_IDENTIFIER;
 }

@@ -1,0 +1,244 @@
+#include "DesktopOpen.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+bool EndsWithNoCase(const std::string& inText, const char* inSuffix)
+{
+    const std::string suffix(inSuffix);
+    if (suffix.size() > inText.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+    {
+        char c = inText[inText.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of a file: URL ("file:///a%20b" or "file://localhost/a"), or "".
+std::string PathOfFileURL(const std::string& inURL)
+{
+    std::string rest = inURL.substr(5);
+    if (rest.rfind("//", 0) == 0)
+    {
+        const auto slash = rest.find('/', 2);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    if (const auto end = rest.find_first_of("?#"); end != std::string::npos)
+        rest.erase(end);
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+    {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0)
+        {
+            path += char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            i += 2;
+        }
+        else
+            path += rest[i];
+    }
+    return path;
+}
+
+OSErr StartXdgOpen(const std::string& inTarget)
+{
+    const char* arguments[] = {"xdg-open", inTarget.c_str(), nullptr};
+    const int error = SpawnDetached(arguments);
+    if (error == 0)
+        return noErr;
+    return error == ENOENT ? fnfErr : ioErr;
+}
+} // namespace
+
+bool IsUnsafeToOpen(const std::string& inPath)
+{
+    if (EndsWithNoCase(inPath, ".desktop"))
+        return true;
+    struct stat info;
+    if (::stat(inPath.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return false;
+    // A link may hide the target's name: judge the file it leads to as well.
+    if (char* resolved = ::realpath(inPath.c_str(), nullptr))
+    {
+        const bool desktopFile = EndsWithNoCase(resolved, ".desktop");
+        ::free(resolved);
+        if (desktopFile)
+            return true;
+    }
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+int SpawnDetached(const char* const* inArguments)
+{
+    pid_t child = 0;
+    const int error = ::posix_spawnp(&child, inArguments[0], nullptr, nullptr, const_cast<char* const*>(inArguments),
+                                     environ);
+    if (error != 0)
+        return error;
+    try
+    {
+        std::thread([child] {
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread the child stays a zombie until the program ends: harmless.
+    }
+    return 0;
+}
+
+OSErr OpenFileWithDesktop(const std::string& inPath)
+{
+    if (inPath.empty())
+        return paramErr;
+    // An absolute path never begins with '-', which xdg-open would take as an option.
+    std::string path = inPath;
+    if (path[0] != '/')
+    {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return ioErr;
+        path = std::string(cwd) + "/" + path;
+        ::free(cwd);
+    }
+    if (::access(path.c_str(), F_OK) != 0)
+        return fnfErr;
+    if (IsUnsafeToOpen(path))
+        return permErr;
+    return StartXdgOpen(path);
+}
+
+OSErr OpenURLWithDesktop(const std::string& inURL)
+{
+    if (inURL.empty())
+        return paramErr;
+    if (inURL[0] == '-')
+        return permErr;
+    if (EndsWithNoCase(inURL.substr(0, 5), "file:")) // the scheme, in any case
+    {
+        const std::string path = PathOfFileURL(inURL);
+        if (path.empty() || IsUnsafeToOpen(path))
+            return permErr;
+    }
+    return StartXdgOpen(inURL);
+}
+
+namespace
+{
+std::string BaseFolder(const char* inVariable, const char* inBelowHome)
+{
+    const char* value = std::getenv(inVariable);
+    if (value && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + inBelowHome;
+}
+
+std::vector<std::string> FolderList(const char* inVariable, const char* inFallback)
+{
+    const char* value = std::getenv(inVariable);
+    std::string list = value && *value ? value : inFallback;
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    while (start <= list.size())
+    {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (end > start && list[start] == '/')
+            folders.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The first entry of "inKey=a.desktop;b.desktop;" in the [Default Applications]
+// group of one mimeapps.list, or "".
+std::string DefaultInList(const std::string& inListPath, const std::string& inKey)
+{
+    std::ifstream file(inListPath);
+    std::string line;
+    bool inDefaults = false;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+        {
+            inDefaults = line == "[Default Applications]";
+            continue;
+        }
+        if (!inDefaults || line.compare(0, inKey.size() + 1, inKey + "=") != 0)
+            continue;
+        std::string value = line.substr(inKey.size() + 1);
+        if (const auto semicolon = value.find(';'); semicolon != std::string::npos)
+            value.erase(semicolon);
+        if (!value.empty())
+            return value;
+    }
+    return {};
+}
+} // namespace
+
+std::string DefaultApplicationFor(const std::string& inMimeType)
+{
+    std::vector<std::string> lists;
+    lists.push_back(BaseFolder("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list");
+    for (const std::string& folder : FolderList("XDG_CONFIG_DIRS", "/etc/xdg"))
+        lists.push_back(folder + "/mimeapps.list");
+    lists.push_back(BaseFolder("XDG_DATA_HOME", "/.local/share") + "/applications/mimeapps.list");
+    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        lists.push_back(folder + "/applications/mimeapps.list");
+    for (const std::string& list : lists)
+        if (std::string entry = DefaultInList(list, inMimeType); !entry.empty())
+            return entry;
+    return {};
+}
+
+std::string FindDesktopEntry(const std::string& inEntryName)
+{
+    if (inEntryName.empty() || inEntryName.find('/') != std::string::npos)
+        return {};
+    std::vector<std::string> folders{BaseFolder("XDG_DATA_HOME", "/.local/share")};
+    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        folders.push_back(folder);
+    for (const std::string& folder : folders)
+    {
+        const std::string path = folder + "/applications/" + inEntryName;
+        if (::access(path.c_str(), R_OK) == 0)
+            return path;
+    }
+    return {};
+}
