@@ -116,6 +116,9 @@ OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::s
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return notAFileErr;
+    // Replacing works through the folder's permissions; the file's own must allow it too.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return OSErrFromErrno(errno);
 
     // A hidden name next to the target, so the rename stays on one file system.
     std::string temporary;

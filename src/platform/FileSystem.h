@@ -26,9 +26,9 @@ OSErr CheckChildName(std::string_view inName);
 // Replaces the whole content of the file at inPath in one step: the bytes go to a
 // new file in the same folder, are flushed, and the new file is renamed over the
 // old one. An existing file keeps its permissions and user extended attributes;
-// a new one gets inNewMode less the umask. A symbolic link is followed, so the
-// file it points at is replaced. Returns noErr or the first error (the old file
-// is then untouched).
+// a new one gets inNewMode less the umask. A file the user may not write is
+// refused. A symbolic link is followed, so the file it points at is replaced.
+// Returns noErr or the first error (the old file is then untouched).
 OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount,
                           mode_t inNewMode = 0666);
 

@@ -1,0 +1,169 @@
+#pragma once
+// CURL: the record of one URL as the crawl, the grabber windows, the bookmarks
+// and the batch window pass it around: the URL text and its parsed parts, what a
+// request needs beyond the URL (a POST body, the window that owns the fetch) and
+// what the response brought back (status, selected header values, the raw header
+// text and the body).
+//
+// The record is a broadcaster: the thread that fetches it listens to it, and the
+// crawl stops a running fetch by broadcasting 'SKIP' from it.
+//
+// URL texts and their parts hold up to kMaxURLLength bytes and are never cut: a
+// longer text is refused (SetText returns false, the record holds no URL and
+// WasRefused() tells why). The parts follow RFC 3986: the query starts at the
+// first '?', the fragment at the first '#', and the "$" path arguments are what
+// follows the last '$' of the path.
+//
+// Never include this header together with <curl/curl.h>, which declares a type
+// of the same name; the network layer keeps libcurl behind its own .cpp files.
+
+#include "CFixedString.h"
+#include "CFixedStringList.h"
+#include "CLDynamicBuffer.h"
+#include "CTextBuffer.h"
+#include "LBroadcaster.h"
+#include "MacTypes.h"
+
+class CGrabber;
+class CQuickerGrabber;
+
+// The error of a URL text longer than kMaxURLLength.
+inline constexpr OSErr kURLTooLongErr = -30790;
+
+class CURL : public LBroadcaster
+{
+public:
+    enum : SInt32
+    {
+        kSchemeHTTP = 1,
+        kSchemeFTP = 2,
+        kSchemeHTTPS = 3,
+    };
+
+    // Empty record: every text, list and the data empty, mScheme 0, flags false,
+    // pointers null, numbers 0.
+    CURL();
+    // The empty record, then SetText.
+    explicit CURL(const char* inURLText);
+    // Copies every field but mLocation, mRealm and mLastModified, which start empty.
+    // The listeners are not copied. Throws LException when the data cannot be copied.
+    CURL(const CURL& inOriginal);
+    CURL& operator=(const CURL& inOther) { return Assign(inOther); }
+    ~CURL() override;
+
+    // A record built from the text, copied in by the record assignment below: the
+    // parts and response fields are replaced, mLocation, mRealm and mLastModified kept.
+    CURL& Assign(const char* inURLText);
+    // Copies every field but mLocation, mRealm and mLastModified, which keep this
+    // record's values; the data is replaced by the other's. Listeners stay as they are.
+    CURL& Assign(const CURL& inOther);
+
+    // Stores the text without its '#' fragment and parses it; clears mGrabber and
+    // mQuickGrabber. An empty text stores and parses nothing. A text longer than
+    // kMaxURLLength (fragment not counted) is refused: the URL text and every
+    // part are emptied and false returned.
+    bool SetText(const char* inURLText);
+    // Fills the parsed fields from the text (the old parts are emptied first).
+    // False, with every part empty, for a text longer than kMaxURLLength.
+    bool Parse(const char* inURLText);
+
+    // True and the part when the text has "$" path arguments (resp. a '?' query);
+    // false with the output unchanged otherwise.
+    static bool GetPathArguments(const char* inURLText, CURLString& outArguments);
+    static bool GetQuery(const char* inURLText, CURLString& outQuery);
+
+    // The URL text (resp. its path) built from the parts: the scheme's "http://",
+    // "ftp://" or "https://", mHost, the path, '#' and mFragment when there is one.
+    // The path is "/", mFolderPath and "/" when it is not empty, mFileName, '$' and
+    // mPathArgs, '?' and mQuery (each pair only when the part is not empty). False,
+    // with the output empty, when the result would be longer than kMaxURLLength.
+    bool Compose(CURLString& outURLText) const;
+    bool ComposePath(CURLString& outPath) const;
+
+    // mFolderPath, '/' when it is not empty, mFileName; then every '/' becomes ':'
+    // and the "%" escapes are decoded.
+    void GetLocalRelativePath(CTextBuffer& outPath) const;
+
+    // The URL texts without their arguments (see StripURLArguments) are equal,
+    // compared exactly. Nothing else of the records counts.
+    bool EqualsIgnoringArguments(const CURL& inOther) const;
+
+    // The site's domain: the whole host for a dotted IPv4 address (port included);
+    // otherwise its last two labels, a port staying on the last ("w.site.com:8080"
+    // gives "site.com:8080"). The output is unchanged for a host of one label.
+    void GetDomain(CURLString& outDomain) const;
+
+    // A '$' or '?' in the URL text.
+    bool IsDynamic() const;
+    // mContentType begins with "image", "video" or "application/pdf" (any case), or
+    // mSuffix is one of the kind's extensions (exact case).
+    bool IsImage() const;
+    bool IsVideo() const;
+    bool IsPDF() const;
+
+    // The data holds the text, ignoring the case of ASCII letters.
+    bool DataContains(const char* inText) const;
+
+    // Appends the path components one by one to another list.
+    template <std::size_t N> void AppendPathComponentsTo(CFixedStringListOf<N>& ioList) const
+    {
+        mPathComponents.ForEach([&](const CURLString& inComponent) { ioList.Append(inComponent); });
+    }
+
+    // The last SetText refused an over-long text; GetRefusedLength gives its length.
+    bool WasRefused() const { return mRefusedLength > 0; }
+    SInt64 GetRefusedLength() const { return mRefusedLength; }
+    // An error line for an over-long URL text: its length, the limit and the
+    // beginning of the URL (without any user name and password).
+    static void DescribeTooLong(const char* inURLText, CFixedString256& outLine);
+
+    // ---- fields
+    bool mSucceeded = false; // the last fetch succeeded
+    bool mDone = false;      // the URL Access grab thread of this record has ended
+    CURLString mURLText;     // without any '#' fragment
+    CTextBuffer mPostBody;   // a fetch POSTs when it is not empty
+    SInt32 mScheme = 0;      // kSchemeHTTP (also for unknown schemes), kSchemeFTP, kSchemeHTTPS
+    CURLString mHost;        // host with its ":port" when the URL has one
+    CURLString mFolderPath;  // no leading or trailing '/'
+    CURLStringList mPathComponents;
+    CURLString mFileNameWithArgs; // last path segment with its '$' arguments and '?' query
+    CURLString mFileName;         // last path segment without arguments, query or fragment
+    CURLString mSuffix;           // mFileName from its last '.' on, dot included
+    CURLString mQuery;            // after the first '?'
+    CURLString mPathArgs;         // after the last '$' of the path
+    CURLString mFragment;         // after the first '#'
+    OSType mFileType = 0;         // the extension map's file type for mSuffix, else 0
+    OSType mCreator = 0;          // the extension map's creator for mSuffix, else 0
+    CTextBuffer mStatusLine;
+    SInt32 mStatusCode = 0;
+    bool mFromDiskFile = false; // the response was read from a local file
+    CLDynamicBuffer mData;      // the response body
+    CTextBuffer mHeaderText;    // raw response header text
+    CGrabber* mGrabber = nullptr;             // borrowed
+    CQuickerGrabber* mQuickGrabber = nullptr; // borrowed
+    CFixedString256 mDate;
+    CFixedString256 mLastModifiedText; // empty when absent
+    SInt64 mLastModified = 0;          // Mac seconds; the time of parsing when absent
+    CFixedString256 mContentType;
+    CFixedString256 mContentLength; // decimal
+    CURLString mLocation;
+    CFixedString256 mRealm;
+    CFixedString256 mPageTitle;
+    CURLString mParentURL; // the page on which this URL was found
+
+private:
+    void CopyFieldsFrom(const CURL& inOther);
+    void ClearParts();
+
+    SInt64 mRefusedLength = 0;
+};
+
+// A dotted IPv4 address: without its port, exactly four labels between dots
+// (empty labels skipped), each of decimal digits only; no range check.
+bool IsDottedIPv4(const char* inHost);
+// Every character a decimal digit; true for the empty text.
+bool IsAllDigits(const char* inText);
+
+// Cuts a URL text (a fixed string, in place) where its arguments begin: the
+// first '?' or '#', or the last '$' of the path when that comes first.
+void StripURLArguments(char* ioURLText);

@@ -1,0 +1,28 @@
+#include "CFile.h"
+
+#include "TextEncoding.h"
+
+namespace
+{
+FSSpec SpecOf(const FSRef& inRef)
+{
+    FSSpec spec;
+    if (FSGetFSSpec(inRef, spec) != noErr && inRef.IsValid())
+        spec = {ParentPath(inRef.mPath), std::string(LastPathComponent(inRef.mPath))};
+    return spec;
+}
+} // namespace
+
+CFile::CFile(const FSRef& inRef) : LFile(SpecOf(inRef)) {}
+
+CFile::CFile(const char* inPOSIXPath)
+{
+    if (!inPOSIXPath || !*inPOSIXPath)
+        return;
+    const std::string path = NormalizePath(ProgramTextToUTF8(inPOSIXPath));
+    mMacFileSpec = {ParentPath(path), std::string(LastPathComponent(path))};
+}
+
+CFile::~CFile() = default;
+
+void CFile::SetFileRef(const FSRef& inRef) { SetSpecifier(SpecOf(inRef)); }
