@@ -5,6 +5,7 @@
 #include "CFetchObserver.h"
 #include "CFetchTransfer.h"
 #include "CThread.h"
+#include "CurlSetup.h"
 #include "Preferences.h"
 
 #include <cstring>
@@ -100,8 +101,7 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     const char* url = inURL ? inURL : "";
     if (std::strlen(url) > kMaxURLLength)
     {
-        Finish(false, EFetchError::kRefused,
-               "The URL is longer than " + std::to_string(kMaxURLLength) + " bytes and was not fetched.");
+        FinishWithoutThread("The URL is longer than " + std::to_string(kMaxURLLength) + " bytes and was not fetched.");
         return 0;
     }
     mURL.Assign(url);
@@ -120,13 +120,20 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
         (!session || session->IsStartOrigin(mURL.View())))
         mLoginOrigin = parts.mOrigin;
 
+    // What the transfer would refuse ends here, without a thread.
+    std::string reason;
+    if (CheckFetchURL(mURL.c_str(), false, &reason) != URLCheck::kFetchable)
+    {
+        FinishWithoutThread(reason);
+        return 0;
+    }
     try
     {
         mThread = std::thread(&CHTTPFetcher::ThreadMain, this);
     }
     catch (const std::system_error& error)
     {
-        Finish(false, EFetchError::kRefused, "The fetch could not be started.");
+        FinishWithoutThread("The fetch could not be started.");
         return error.code().value() ? error.code().value() : EAGAIN;
     }
     if (mWaitForThread)
@@ -156,6 +163,13 @@ void CHTTPFetcher::WaitUntilFinished()
         if (CallerAskedToStop())
             Cancel();
     mThread.join();
+}
+
+void CHTTPFetcher::FinishWithoutThread(const std::string& inErrorText)
+{
+    Finish(false, EFetchError::kRefused, inErrorText);
+    mFinished.store(true, std::memory_order_release);
+    mFinishedEvent.Signal();
 }
 
 void CHTTPFetcher::ThreadMain()
@@ -235,7 +249,7 @@ void CHTTPFetcher::RunTransfer()
             break;
         if (redirects + 1 > kMaxRedirects)
         {
-            Finish(false, EFetchError::kTransfer,
+            Finish(false, EFetchError::kRefused,
                    "Stopped after " + std::to_string(kMaxRedirects) + " redirects (a redirect loop?).");
             return;
         }

@@ -114,6 +114,8 @@ private:
     int Start(EFetchMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
               const char* inPassword, const CTextBuffer* inBody);
     void CollectCookies(CCrawlSession* inSession);
+    // Ends a fetch that never reaches the network.
+    void FinishWithoutThread(const std::string& inErrorText);
     void ThreadMain();
     void RunTransfer();
     void Finish(bool inSucceeded, EFetchError inError, const std::string& inErrorText);
