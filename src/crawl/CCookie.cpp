@@ -1,6 +1,8 @@
 #include "CCookie.h"
 
+#include "CURL.h"
 #include "TextConversions.h"
+#include "URLSyntax.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,27 +30,6 @@ bool EqualsNoCase(std::string_view inA, std::string_view inB)
     return inA.size() == inB.size() && CompareNoCase(inA.data(), inB.data(), inA.size()) == 0;
 }
 
-// Four labels of decimal digits (a port already cut off).
-bool IsIPv4Address(std::string_view inHost)
-{
-    int labels = 0;
-    std::size_t start = 0;
-    while (start <= inHost.size())
-    {
-        const std::size_t dot = std::min(inHost.find('.', start), inHost.size());
-        const std::string_view label = inHost.substr(start, dot - start);
-        if (!label.empty())
-        {
-            for (char c : label)
-                if (c < '0' || c > '9')
-                    return false;
-            ++labels;
-        }
-        start = dot + 1;
-    }
-    return labels == 4;
-}
-
 // A domain as the matching rule compares it: without a ":port" and one leading '.'.
 std::string_view BareDomain(std::string_view inDomain)
 {
@@ -72,7 +53,7 @@ bool MatchesBareDomain(std::string_view inHost, std::string_view inDomain)
     if (EqualsNoCase(inHost, inDomain))
         return true;
     return inHost.size() > inDomain.size() && inHost[inHost.size() - inDomain.size() - 1] == '.' &&
-           EqualsNoCase(inHost.substr(inHost.size() - inDomain.size()), inDomain) && !IsIPv4Address(inHost);
+           EqualsNoCase(inHost.substr(inHost.size() - inDomain.size()), inDomain) && !IsDottedIPv4(std::string(inHost).c_str());
 }
 
 // Max-Age: an optional '-' and decimal digits; a huge age is cut to about 35,000 years.
@@ -127,10 +108,7 @@ bool StringBytes(const void* inValue, std::string& outBytes)
 
 void HostWithoutPort(const char* inHost, CFixedString256& outHost)
 {
-    std::string_view host(inHost ? inHost : "");
-    const std::size_t at = host.rfind('@');
-    if (at != std::string_view::npos)
-        host.remove_prefix(at + 1);
+    std::string_view host = HostOfAuthority(inHost ? inHost : "");
     if (!host.empty() && host.front() == '[')
     {
         const std::size_t close = host.find(']');
@@ -200,8 +178,10 @@ bool CCookie::ParseAttributes(const char* inSettingHost, const char* inDefaultPa
 
     CFixedString256 settingHost;
     HostWithoutPort(inSettingHost, settingHost);
-    mDomain.Assign(inSettingHost ? inSettingHost : "");
-    mPath.Assign(inDefaultPath && *inDefaultPath == '/' ? inDefaultPath : "/");
+    // Defaults too long to hold whole would name another host or folder.
+    if (!AssignField(HostOfAuthority(inSettingHost ? inSettingHost : ""), mDomain) ||
+        !AssignField(inDefaultPath && *inDefaultPath == '/' ? inDefaultPath : "/", mPath))
+        return false;
     mExpiresText.Assign("");
     mExpiry = now;
     mSecure = false;

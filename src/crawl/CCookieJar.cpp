@@ -1,6 +1,7 @@
 #include "CCookieJar.h"
 
 #include "FileSystem.h"
+#include "URLSyntax.h"
 
 #include <sys/stat.h>
 
@@ -122,11 +123,7 @@ std::string CookieFilePath(const char* inLogFolder, const char* inStartHost)
     std::string path(inLogFolder ? inLogFolder : "");
     if (path.empty() || path.back() != '/')
         path.push_back('/');
-    std::string_view host(inStartHost ? inStartHost : "");
-    const std::size_t at = host.rfind('@');
-    if (at != std::string_view::npos)
-        host.remove_prefix(at + 1);
-    for (char c : host)
+    for (char c : HostOfAuthority(inStartHost ? inStartHost : ""))
         path.push_back(c == ':' ? '-' : c);
     path.append(".cookies.plist");
     return path;

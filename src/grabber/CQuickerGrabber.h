@@ -35,6 +35,7 @@ public:
 
     // ---- called by the thread that starts a fetch
     bool WantsServerResponse() const override { return mHasLogView; }
+    CQuickerGrabber* AsQuickGrabber() override { return this; }
 
     // ---- main thread
 
