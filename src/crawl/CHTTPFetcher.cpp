@@ -275,7 +275,18 @@ void CHTTPFetcher::Finish(bool inSucceeded, EFetchError inError, const std::stri
         // A part of a body is never handed on as if it were the whole.
         mData.Clear();
     if (inSucceeded && mWantsServerResponse && mObserver)
-        mObserver->PostServerResponse(WithoutLogin(mFinalURL.c_str()).c_str(), mResponse.mRawText.c_str());
+    {
+        // Lines end in LF alone, as the window expects them.
+        std::string text;
+        text.reserve(mResponse.mRawText.size());
+        for (char c : mResponse.mRawText)
+            if (c != '\r')
+                text.push_back(c);
+        // Without the blank line that ends the head.
+        while (text.size() >= 2 && text.ends_with("\n\n"))
+            text.pop_back();
+        mObserver->PostServerResponse(WithoutLogin(mFinalURL.c_str()).c_str(), text.c_str());
+    }
     ReportProgress(true);
     if (mObserver)
         mObserver->PostBytesRead(-1);
