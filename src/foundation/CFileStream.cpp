@@ -1,21 +1,33 @@
 #include "CFileStream.h"
 
+#include "CInternetConfig.h"
+#include "FileReferences.h"
 #include "FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
-#include <unistd.h>
+
+namespace
+{
+constexpr OSType kDataFileType = FOUR_CHAR_CODE("DATA");
+} // namespace
 
 CFileStream::CFileStream(const FSRef& inFile) : mPath(inFile.mPath)
 {
-    const int created = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (created >= 0)
-        ::close(created);
-    else if (errno != EEXIST)
-        throw LException(OSErrFromErrno(errno), __func__, __FILE__, __LINE__);
+    struct stat info;
+    if (::lstat(mPath.c_str(), &info) != 0)
+    {
+        if (errno != ENOENT)
+            throw LException(OSErrFromErrno(errno), __func__, __FILE__, __LINE__);
+        FSRef created;
+        const OSErr error = CreateFileAtPathWithTypeCreator(mPath.c_str(), kQuillfinCreator, kDataFileType, created);
+        // Where the file system keeps no user attributes the file is made without its codes.
+        if (error != noErr)
+            throw LException(error, __func__, __FILE__, __LINE__);
+    }
     std::unique_ptr<char[]> bytes;
     SInt64 count = 0;
     const OSErr error = ReadWholeFile(mPath, bytes, count);

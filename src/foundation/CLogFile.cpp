@@ -1,5 +1,7 @@
 #include "CLogFile.h"
 
+#include "CTextBuffer.h"
+
 #include "CFixedString.h"
 #include "DateTime.h"
 #include "PosixIO.h"
@@ -118,4 +120,9 @@ OSErr CLogFile::Close()
     // Closed for good: a second Close must not close a descriptor that now names another file.
     mFile = -1;
     return result == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
+}
+
+OSErr CLogFile::Append(const CTextBuffer& inText)
+{
+    return Append(inText.c_str(), inText.Length());
 }

@@ -7,6 +7,8 @@
 
 #include "MacTypes.h"
 
+class CTextBuffer;
+
 class CLogFile
 {
 public:
@@ -30,6 +32,7 @@ public:
     // end. 0 and nothing written when the log is closed.
     OSErr Append(const void* inBytes, SInt64 inLength);
     OSErr AppendText(const char* inText);
+    OSErr Append(const CTextBuffer& inText);
     // Writes the stop line and closes the file; 0 when it was not open.
     OSErr Close();
 

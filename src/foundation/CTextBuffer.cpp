@@ -1,5 +1,7 @@
 #include "CTextBuffer.h"
 
+#include "CoreFoundation.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -230,6 +232,46 @@ CTextBuffer& CTextBuffer::AssignHandle(Handle inHandle)
     if (!inHandle || !*inHandle)
         return Assign("");
     return AssignBytes(*inHandle, GetHandleSize(inHandle));
+}
+
+namespace
+{
+// The string in MacRoman, or false when it is empty or some character has no
+// MacRoman form.
+bool MacRomanText(CFStringRef inString, std::string& outText)
+{
+    if (!inString)
+        return false;
+    if (const char* direct = CFStringGetCStringPtr(inString, kCFStringEncodingMacRoman))
+    {
+        outText.assign(direct);
+        return true;
+    }
+    const CFIndex length = CFStringGetLength(inString);
+    if (length <= 0)
+        return false;
+    outText.assign(std::size_t(length) + 1, '\0');
+    if (!CFStringGetCString(inString, outText.data(), length + 1, kCFStringEncodingMacRoman))
+        return false;
+    outText.resize(std::strlen(outText.c_str()));
+    return true;
+}
+} // namespace
+
+CTextBuffer& CTextBuffer::AssignCFString(CFStringRef inString)
+{
+    std::string text;
+    if (MacRomanText(inString, text))
+        Assign(text.c_str());
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::AppendCFString(CFStringRef inString)
+{
+    std::string text;
+    if (MacRomanText(inString, text))
+        Append(std::string_view(text));
+    return *this;
 }
 
 CTextBuffer& CTextBuffer::AssignDateTime()

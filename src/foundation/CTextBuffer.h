@@ -127,8 +127,9 @@ public:
     // As LoadFile; the text is unchanged when nothing exists at the path.
     OSErr LoadPath(const char* inPath);
     // Replaces an existing file's contents by the text, atomically (a temporary file
-    // in the same folder, flushed, renamed over it; the file's mode, owner and user
-    // attributes are kept). A missing file gives fnfErr and nothing is created.
+    // in the same folder, flushed, renamed over it; the file's mode and user
+    // attributes are kept, a symbolic link is followed). A missing file gives fnfErr
+    // and nothing is created.
     OSErr SaveFile(const FSRef& inFile) const;
     // Writes the text to the path atomically, creating the file (mode from the umask)
     // or replacing what is there. The path is never cut; an over-long one fails.
@@ -274,8 +275,9 @@ public:
     // the value's comma-separated items (empty items skipped), each cut at 255 chars.
     bool ReadListEntry(const char* inKeyMarker, const char* inTerminator, CFixedStringList& ioList);
 
-    // ---- encodings and HTML text (CTextBufferEncoding.cpp). Whole-text rewrites
-    // reassign the text, so the capacity is recomputed and the name emptied.
+    // ---- encodings and HTML text (CTextBufferEncoding.cpp). The whole-text encoders
+    // and decoders empty the name; the encoders reassign the text (the capacity is
+    // recomputed), the decoders shrink it in place. NUL bytes stay where they are.
     CTextBuffer& PercentDecode();
     CTextBuffer& FormDecode();
     CTextBuffer& Decode(int inMode); // 0 percent, 1 form, other: nothing
@@ -355,6 +357,8 @@ private:
     void RemoveBytes(SInt64 inIndex, SInt64 inCount);
     SInt64 ReplaceEvery(const char* inPattern, std::size_t inPatternLength, const char* inText,
                         std::size_t inTextLength, bool inIgnoreCase);
+    bool ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64 inPatternLength, const char* inText,
+                           SInt64 inTextLength, bool inIgnoreCase);
     SInt64 ReplaceWholeWordsWith(const CCharSet& inSeparators, const char* inPattern, const char* inText,
                                  bool inIgnoreCase);
     SInt64 FindWholeWordFrom(const CCharSet& inSeparators, SInt64 inFrom, const char* inPattern,
@@ -363,6 +367,7 @@ private:
     // Each byte of the text to its replacement in the table (CTextBufferEncoding.cpp);
     // the result replaces this text or is appended to it.
     void RewriteEach(const EscapeTable& inTable, const char* inText, SInt64 inLength, bool inAppend);
+    template <typename F> void DecodeEachPiece(F&& inDecode);
 
     CFixedString256 mName;
     char* mText = nullptr;

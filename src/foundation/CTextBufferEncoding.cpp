@@ -4,9 +4,13 @@
 #include "CTextBuffer.h"
 
 #include "CAppGlobals.h"
+#include "CEntityTable.h"
+#include "CharCodeTable.h"
+#include "TextConversions.h"
 #include "URLCharacters.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 // Each byte's replacement; a null text keeps the byte itself.
@@ -45,9 +49,7 @@ template <bool (*MustEscape)(char), char kLead> const CTextBuffer::EscapeTable& 
 // The character-code map's non-empty texts; every other byte stays.
 void FillFromCharCodeMap(CTextBuffer::EscapeTable& outTable)
 {
-    if (!gAppGlobals)
-        return;
-    gAppGlobals->mCharCodeMap.ForEach([&](const auto* node) {
+    ApplicationCharCodeMap().ForEach([&](const auto* node) {
         const auto b = static_cast<unsigned char>(node->mKey);
         const std::size_t length = node->mValue.Length();
         if (length == 0 || length > 255)
@@ -94,7 +96,125 @@ void CTextBuffer::RewriteEach(const EscapeTable& inTable, const char* inText, SI
     }
 }
 
+// ---------------------------------------------------------------- decoders
+
+// The entity and form decoders read C strings. A page may hold NUL bytes, so each
+// NUL-separated piece is decoded on its own, in place, and the pieces are moved
+// together with their NULs between them: a NUL inside the text cuts nothing.
+template <typename F> void CTextBuffer::DecodeEachPiece(F&& inDecode)
+{
+    if (!mText)
+        return;
+    SInt64 read = 0, write = 0;
+    while (read <= mLength)
+    {
+        char* piece = mText + read;
+        const SInt64 length = SInt64(strnlen(piece, std::size_t(mLength - read)));
+        const SInt64 decoded = SInt64(inDecode(piece, std::size_t(length)));
+        if (write != read)
+            std::memmove(mText + write, piece, std::size_t(decoded));
+        write += decoded;
+        read += length + 1;
+        if (read <= mLength)
+            mText[write++] = '\0';
+    }
+    mText[write] = '\0';
+    mLength = write;
+    mName.Assign("");
+}
+
+CTextBuffer& CTextBuffer::PercentDecode()
+{
+    if (mText)
+    {
+        mLength = SInt64(DecodePercentText(mText, mText, std::size_t(mLength)));
+        mName.Assign("");
+    }
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::FormDecode()
+{
+    DecodeEachPiece([](char* ioPiece, std::size_t inLength) { return DecodeFormText(ioPiece, ioPiece, inLength); });
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::Decode(int inMode)
+{
+    if (inMode == 0)
+        return PercentDecode();
+    if (inMode == 1)
+        return FormDecode();
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::FormDecodeKeepLineBreaks()
+{
+    ReplaceAll("%0D%0A", "\r\n");
+    return FormDecode();
+}
+
+CTextBuffer& CTextBuffer::FormDecodeLinesToCommas()
+{
+    ReplaceAll("%0D%0A", ",");
+    return FormDecode();
+}
+
+CTextBuffer& CTextBuffer::EntityDecode()
+{
+    const CEntityTable* table = gAppGlobals ? gAppGlobals->mEntityTable : nullptr;
+    if (table)
+        DecodeEachPiece([table](char* ioPiece, std::size_t) {
+            table->Decode(ioPiece);
+            return std::strlen(ioPiece);
+        });
+    return *this;
+}
+
 // ---------------------------------------------------------------- encoders
+
+namespace
+{
+// The entity form of a text that may hold NUL bytes, piece by piece; false when
+// there is no entity table.
+bool EntityEncoded(const char* inText, SInt64 inLength, std::string& outText)
+{
+    const CEntityTable* table = gAppGlobals ? gAppGlobals->mEntityTable : nullptr;
+    if (!table || !inText)
+        return false;
+    for (SInt64 read = 0; read <= inLength;)
+    {
+        const char* piece = inText + read;
+        const std::unique_ptr<char[]> encoded(table->Encode(piece));
+        if (!encoded)
+            return false;
+        outText += encoded.get();
+        read += SInt64(std::strlen(piece)) + 1;
+        if (read <= inLength)
+            outText.push_back('\0');
+    }
+    return true;
+}
+} // namespace
+
+CTextBuffer& CTextBuffer::EntityEncode()
+{
+    std::string text;
+    if (mText && EntityEncoded(mText, mLength, text))
+    {
+        ReplaceStorageWith(text.data(), SInt64(text.size()));
+        mName.Assign("");
+    }
+    return *this;
+}
+
+CTextBuffer& CTextBuffer::AppendEntityEncoded(const char* inText)
+{
+    std::string text;
+    if (mText && inText && EntityEncoded(inText, SInt64(std::strlen(inText)), text))
+        Append(std::string_view(text));
+    return *this;
+}
 
 CTextBuffer& CTextBuffer::URLEscape()
 {

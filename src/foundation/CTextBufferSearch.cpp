@@ -461,50 +461,38 @@ SInt64 CTextBuffer::ReplaceAllNoCase(const char* inPattern, const char* inText)
     return ReplaceEvery(inPattern, SafeLength(inPattern), inText, SafeLength(inText), true);
 }
 
-bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const char* inPattern, const char* inText)
+bool CTextBuffer::ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64 inPatternLength, const char* inText,
+                                    SInt64 inTextLength, bool inIgnoreCase)
 {
     if (!inText)
         return false;
-    const SInt64 n = SInt64(SafeLength(inPattern));
-    const SInt64 at = FindBytes(inPattern, n, inFrom, false);
+    const SInt64 at = FindBytes(inPattern, inPatternLength, inFrom, inIgnoreCase);
     if (at < 0)
         return false;
-    ReplaceBytes(at, n, inText, SInt64(std::strlen(inText)));
+    ReplaceBytes(at, inPatternLength, inText, inTextLength);
     return true;
+}
+
+bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const char* inPattern, const char* inText)
+{
+    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText, SInt64(SafeLength(inText)),
+                             false);
 }
 
 bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const CTextBuffer& inPattern, const CTextBuffer& inText)
 {
-    if (!inText.mText)
-        return false;
-    const SInt64 at = FindBytes(inPattern.mText, inPattern.mLength, inFrom, false);
-    if (at < 0)
-        return false;
-    ReplaceBytes(at, inPattern.mLength, inText.mText, inText.mLength);
-    return true;
+    return ReplaceFirstBytes(inFrom, inPattern.mText, inPattern.mLength, inText.mText, inText.mLength, false);
 }
 
 bool CTextBuffer::ReplaceFirstNoCase(SInt64 inFrom, const char* inPattern, const char* inText)
 {
-    if (!inText)
-        return false;
-    const SInt64 n = SInt64(SafeLength(inPattern));
-    const SInt64 at = FindBytes(inPattern, n, inFrom, true);
-    if (at < 0)
-        return false;
-    ReplaceBytes(at, n, inText, SInt64(std::strlen(inText)));
-    return true;
+    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText, SInt64(SafeLength(inText)),
+                             true);
 }
 
 bool CTextBuffer::ReplaceFirstNoCase(SInt64 inFrom, const CTextBuffer& inPattern, const CTextBuffer& inText)
 {
-    if (!inText.mText)
-        return false;
-    const SInt64 at = FindBytes(inPattern.mText, inPattern.mLength, inFrom, true);
-    if (at < 0)
-        return false;
-    ReplaceBytes(at, inPattern.mLength, inText.mText, inText.mLength);
-    return true;
+    return ReplaceFirstBytes(inFrom, inPattern.mText, inPattern.mLength, inText.mText, inText.mLength, true);
 }
 
 CTextBuffer& CTextBuffer::ReplaceChar(char inFrom, char inTo)

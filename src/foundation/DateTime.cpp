@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include "CTextBuffer.h"
 #include "CThread.h"
 #include "LThread.h"
 #include "ThreadManager.h"
@@ -339,6 +340,11 @@ const char* DateParseStatusMessage(SInt32 inStatus)
 }
 
 void DateParseStatusText(SInt32 inStatus, CFixedString256& outText)
+{
+    outText.Assign(DateParseStatusMessage(inStatus));
+}
+
+void DateParseStatusText(SInt32 inStatus, CTextBuffer& outText)
 {
     outText.Assign(DateParseStatusMessage(inStatus));
 }

@@ -10,6 +10,8 @@
 #include "CFixedString.h"
 #include "MacTypes.h"
 
+class CTextBuffer;
+
 using MacTime = SInt64;
 using LongDateTime = SInt64; // seconds since 1904, as a MacTime
 
@@ -52,6 +54,7 @@ void FormatDateDescription(MacTime inSeconds, CFixedString256& outText);
 // The text of a date-parse status (0, 1, 2, 4, 8, 16, 32, 64; any other is unknown).
 const char* DateParseStatusMessage(SInt32 inStatus);
 void DateParseStatusText(SInt32 inStatus, CFixedString256& outText);
+void DateParseStatusText(SInt32 inStatus, CTextBuffer& outText);
 
 // ---- the platform's date-time record
 

@@ -1,6 +1,6 @@
 #include "FileUtilities.h"
 
-#include "ExtendedAttributes.h"
+#include "FileReferences.h"
 #include "FileSystem.h"
 #include "Folders.h"
 #include "LaunchServices.h"
@@ -46,15 +46,6 @@ mode_t CurrentUmask()
 // Where a new file's permissions stop: what 0666 less the umask allows.
 mode_t NewFileMode() { return mode_t(0666 & ~CurrentUmask()); }
 
-OSType ReadCode(const std::string& inPath, const char* inAttribute)
-{
-    std::string value;
-    if (GetUserAttribute(inPath, inAttribute, value) != noErr)
-        return 0;
-    OSType code = 0;
-    TextToOSType(value.c_str(), code);
-    return code;
-}
 } // namespace
 
 bool FindAppSupportFolder(FSRef& outFolder)
@@ -85,15 +76,12 @@ OSErr MigratePreferencesItem()
     struct stat info;
     if (::lstat(target.c_str(), &info) == 0)
         return noErr;
-    std::string newest;
+    FSRef newest, found;
     for (const char* version : {"4.0.1", "4.0.2", "4.0.3"})
-    {
-        const std::string candidate = JoinPath(preferences.mPath, std::string(kAppFolderName) + " " + version);
-        if (::lstat(candidate.c_str(), &info) == 0)
-            newest = candidate;
-    }
-    if (!newest.empty())
-        ::rename(newest.c_str(), target.c_str());
+        if (GetChildRef(preferences, (std::string(kAppFolderName) + " " + version).c_str(), found))
+            newest = found;
+    if (newest.IsValid())
+        RenameItem(newest, kAppFolderName);
     return noErr;
 }
 
@@ -113,35 +101,29 @@ OSErr WriteDataToFile(CFDataRef inData, const FSRef& inFile)
 {
     if (!inData || !inFile.IsValid())
         return paramErr;
-    return WriteFileAtomically(inFile.mPath, CFDataGetBytePtr(inData), std::size_t(CFDataGetLength(inData)));
+    return OverwriteDataFork(inFile, CFDataGetBytePtr(inData), SInt64(CFDataGetLength(inData)));
 }
 
 char* ReadDataForkBytes(const FSRef& inFile, SInt64* outCount)
 {
-    std::unique_ptr<char[]> bytes;
-    SInt64 count = 0;
-    if (!inFile.IsValid() || ReadWholeFile(inFile.mPath, bytes, count) != noErr)
-        return nullptr;
-    if (outCount)
-        *outCount = count;
-    return bytes.release();
+    return inFile.IsValid() ? ReadWholeDataFork(inFile, outCount) : nullptr;
 }
 
 OSErr WriteDataForkBytes(const FSRef& inFile, const void* inBytes, SInt64 inCount)
 {
     if (!inFile.IsValid() || inCount < 0 || (inCount > 0 && !inBytes))
         return paramErr;
-    std::unique_ptr<char[]> old;
     SInt64 oldCount = 0;
-    if (const OSErr error = ReadWholeFile(inFile.mPath, old, oldCount); error != noErr)
-        return error;
+    std::unique_ptr<char[]> old(ReadWholeDataFork(inFile, &oldCount));
+    if (!old)
+        return fnfErr;
     // The new bytes over the start of the old content, written as one new file.
     std::vector<char> bytes(std::size_t(std::max(oldCount, inCount)));
     if (oldCount > 0)
         std::memcpy(bytes.data(), old.get(), std::size_t(oldCount));
     if (inCount > 0)
         std::memcpy(bytes.data(), inBytes, std::size_t(inCount));
-    return WriteFileAtomically(inFile.mPath, bytes.data(), bytes.size());
+    return OverwriteDataFork(inFile, bytes.data(), SInt64(bytes.size()));
 }
 
 OSErr ListFolderItems(const FSRef& inFolder, CFSRefList& ioList, bool inFilesOnly)
@@ -228,21 +210,19 @@ OSErr MakeFSSpecReadWriteForAll(const FSSpec& inItem)
 
 void GetTypeAndCreator(const FSSpec& inFile, OSType& outType, OSType& outCreator)
 {
-    const std::string path = SpecPath(inFile);
-    outType = ReadCode(path, kFileTypeAttribute);
-    outCreator = ReadCode(path, kFileCreatorAttribute);
+    const FSRef file{SpecPath(inFile)};
+    GetFileType(file, outType);
+    GetFileCreator(file, outCreator);
 }
 
 UInt32 GetFSSpecModificationDate(const FSSpec& inFile)
 {
-    struct stat info;
-    if (::stat(SpecPath(inFile).c_str(), &info) != 0)
-        return 0;
-    const SInt64 seconds = SInt64(info.st_mtim.tv_sec) + kMacToUnixEpochSeconds;
-    return seconds < 0 ? 0 : seconds > SInt64(UINT32_MAX) ? UINT32_MAX : UInt32(seconds);
+    UInt32 seconds = 0;
+    return GetModificationDate(FSRef{SpecPath(inFile)}, seconds) == noErr ? seconds : 0;
 }
 
-OSErr SetItemDatesByName(const char* inFolderPath, const char* inName, UInt32 inModificationDate, UInt32)
+OSErr SetItemDatesByName(const char* inFolderPath, const char* inName, UInt32 inModificationDate,
+                         UInt32 inCreationDate)
 {
     if (!inFolderPath || !*inFolderPath)
         return paramErr;
@@ -253,12 +233,5 @@ OSErr SetItemDatesByName(const char* inFolderPath, const char* inName, UInt32 in
             return error;
         path = JoinPath(path, ProgramTextToUTF8(inName));
     }
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT; // the access time stays
-    times[1].tv_sec = time_t(SInt64(inModificationDate) - kMacToUnixEpochSeconds);
-    times[1].tv_nsec = 0;
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        return OSErrFromErrno(errno);
-    return noErr;
+    return SetItemDates(FSRef{path}, inModificationDate, inCreationDate);
 }

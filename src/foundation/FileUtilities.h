@@ -14,9 +14,6 @@
 // A pooled list of file references, filled by the folder listings.
 using CFSRefList = CPooledList<FSRef>;
 
-// Seconds between the Mac epoch (1904) and the POSIX one (1970).
-inline constexpr SInt64 kMacToUnixEpochSeconds = 2082844800;
-
 // ---- folders
 
 // The application-support folder, $XDG_DATA_HOME/Varnock Software/Quillfin, made

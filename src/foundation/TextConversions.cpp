@@ -146,7 +146,8 @@ void CopyProgramText(std::string_view inText, char* outText, std::size_t inCapac
     if (length < inText.size() && !IsASCII(inText) && IsValidUTF8(inText))
         while (length > 0 && (static_cast<unsigned char>(inText[length]) & 0xC0) == 0x80)
             --length;
-    std::memcpy(outText, inText.data(), length);
+    if (length)
+        std::memcpy(outText, inText.data(), length);
     outText[length] = '\0';
 }
 

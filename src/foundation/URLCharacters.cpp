@@ -1,6 +1,7 @@
 #include "URLCharacters.h"
 
 #include "CFixedString.h"
+#include "CoreFoundation.h"
 #include "TextConversions.h"
 
 #include <algorithm>
@@ -83,6 +84,50 @@ bool EqualsNoCase(const char* inA, const char* inB)
         return false;
     const std::size_t n = std::strlen(inA);
     return n == std::strlen(inB) && CompareNoCase(inA, inB, n) == 0;
+}
+
+// ---- URL utilities
+
+namespace
+{
+// Legal in a URL as it stands: ASCII letters and digits, the marks of RFC 3986
+// (unreserved, reserved, and '[' ']' of IPv6 hosts) and '#'. Not '%': once every
+// escape is decoded, a '%' is a character of its own.
+bool IsLegalURLByte(char c)
+{
+    if (IsAlphaChar(c) || IsDigitChar(c))
+        return true;
+    return c != '\0' && std::strchr("-._~!$&'()*+,;=:/?@#[]", c) != nullptr;
+}
+} // namespace
+
+CFStringRef NormalizePercentEscapes(CFStringRef inURL)
+{
+    if (!inURL)
+        return nullptr;
+    std::string bytes = inURL->UTF8();
+    bytes.resize(DecodePercentText(bytes.data(), bytes.data(), bytes.size()));
+    if (CFStringRef decoded = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                                      CFIndex(bytes.size()), kCFStringEncodingUTF8, false))
+        CFRelease(decoded);
+    else
+        return nullptr;
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(bytes.size() * 3);
+    for (const char c : bytes)
+    {
+        if (IsLegalURLByte(c))
+        {
+            escaped.push_back(c);
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        escaped.push_back('%');
+        escaped.push_back(kHex[b >> 4]);
+        escaped.push_back(kHex[b & 0x0F]);
+    }
+    return CFStringCreateWithCString(kCFAllocatorDefault, escaped.c_str(), kCFStringEncodingASCII);
 }
 
 // ---- CFixedString's URL escaping. A byte's escape is written whole or not at

@@ -70,3 +70,11 @@ void FormatInt32(char* outBuffer, std::size_t inSize, SInt32 inValue);
 void ReverseCString(char* ioText);
 // Equal apart from the case of ASCII letters (both must be non-null to be equal).
 bool EqualsNoCase(const char* inA, const char* inB);
+
+// ---- URL utilities
+// A new string (the caller releases it) in which every percent escape of the URL
+// is first replaced by its byte, and the bytes that are not legal in a URL are
+// then escaped again ("%" and two upper-case hex digits of each UTF-8 byte). A
+// decoded "%" is escaped again, so the result means what the URL meant. Null for
+// a null URL or when the decoded bytes are not UTF-8 text.
+CFStringRef NormalizePercentEscapes(CFStringRef inURL);

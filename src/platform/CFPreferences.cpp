@@ -1,6 +1,8 @@
 #include "CFPreferences.h"
 
 #include "Bundle.h"
+#include "DesktopOpen.h"
+#include "Folders.h"
 #include "FileSystem.h"
 
 #include <cerrno>
@@ -51,22 +53,6 @@ bool SameText(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
 
 std::string Text(CFStringRef inText) { return static_cast<const CFString*>(inText)->UTF8(); }
 
-std::string EnvironmentFolder(const char* inName, const char* inFallbackBelowHome, const char* inFallback)
-{
-    const char* value = std::getenv(inName);
-    std::string folder = value ? value : "";
-    if (const auto colon = folder.find(':'); colon != std::string::npos)
-        folder.erase(colon); // the first of a list of folders
-    if (!folder.empty() && folder[0] == '/')
-        return folder;
-    if (inFallbackBelowHome)
-    {
-        const char* home = std::getenv("HOME");
-        return std::string(home ? home : "") + inFallbackBelowHome;
-    }
-    return inFallback;
-}
-
 // The application's identifier as a file-name part, or "" when it cannot be one.
 std::string ApplicationName(CFStringRef inApplication)
 {
@@ -90,9 +76,12 @@ std::string PreferencesDomainPath(CFStringRef inApplication, CFStringRef inUser,
     if (name.empty())
         return {};
     const bool anyUser = SameText(inUser, kCFPreferencesAnyUser);
-    std::string folder = anyUser ? EnvironmentFolder("XDG_CONFIG_DIRS", nullptr, "/etc/xdg")
-                                 : EnvironmentFolder("XDG_CONFIG_HOME", "/.config", nullptr);
-    folder += "/Quillfin";
+    std::string folder = FolderPath(kPreferencesFolderType); // $XDG_CONFIG_HOME/Quillfin
+    if (anyUser)
+    {
+        const auto shared = XdgFolderList("XDG_CONFIG_DIRS", "/etc/xdg");
+        folder = (shared.empty() ? std::string("/etc/xdg") : shared.front()) + "/Quillfin";
+    }
     if (SameText(inHost, kCFPreferencesCurrentHost))
     {
         char host[256] = {};

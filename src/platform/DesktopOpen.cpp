@@ -1,5 +1,8 @@
 #include "DesktopOpen.h"
 
+#include "FSRef.h"
+#include "Folders.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -159,16 +162,13 @@ OSErr OpenURLWithDesktop(const std::string& inURL)
 
 namespace
 {
-std::string BaseFolder(const char* inVariable, const char* inBelowHome)
-{
-    const char* value = std::getenv(inVariable);
-    if (value && value[0] == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + inBelowHome;
-}
+// $XDG_CONFIG_HOME: the folder that holds the program's preferences folder.
+std::string ConfigHome() { return ParentPath(FolderPath(kPreferencesFolderType)); }
+// $XDG_DATA_HOME, which is also the application-support folder.
+std::string DataHome() { return FolderPath(kApplicationSupportFolderType); }
+} // namespace
 
-std::vector<std::string> FolderList(const char* inVariable, const char* inFallback)
+std::vector<std::string> XdgFolderList(const char* inVariable, const char* inFallback)
 {
     const char* value = std::getenv(inVariable);
     std::string list = value && *value ? value : inFallback;
@@ -183,6 +183,9 @@ std::vector<std::string> FolderList(const char* inVariable, const char* inFallba
     }
     return folders;
 }
+
+namespace
+{
 
 // The first entry of "inKey=a.desktop;b.desktop;" in the [Default Applications]
 // group of one mimeapps.list, or "".
@@ -215,11 +218,11 @@ std::string DefaultInList(const std::string& inListPath, const std::string& inKe
 std::string DefaultApplicationFor(const std::string& inMimeType)
 {
     std::vector<std::string> lists;
-    lists.push_back(BaseFolder("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list");
-    for (const std::string& folder : FolderList("XDG_CONFIG_DIRS", "/etc/xdg"))
+    lists.push_back(ConfigHome() + "/mimeapps.list");
+    for (const std::string& folder : XdgFolderList("XDG_CONFIG_DIRS", "/etc/xdg"))
         lists.push_back(folder + "/mimeapps.list");
-    lists.push_back(BaseFolder("XDG_DATA_HOME", "/.local/share") + "/applications/mimeapps.list");
-    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+    lists.push_back(DataHome() + "/applications/mimeapps.list");
+    for (const std::string& folder : XdgFolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
         lists.push_back(folder + "/applications/mimeapps.list");
     for (const std::string& list : lists)
         if (std::string entry = DefaultInList(list, inMimeType); !entry.empty())
@@ -231,8 +234,8 @@ std::string FindDesktopEntry(const std::string& inEntryName)
 {
     if (inEntryName.empty() || inEntryName.find('/') != std::string::npos)
         return {};
-    std::vector<std::string> folders{BaseFolder("XDG_DATA_HOME", "/.local/share")};
-    for (const std::string& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+    std::vector<std::string> folders{DataHome()};
+    for (const std::string& folder : XdgFolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
         folders.push_back(folder);
     for (const std::string& folder : folders)
     {

@@ -9,6 +9,7 @@
 #include "MacTypes.h"
 
 #include <string>
+#include <vector>
 
 // Why an open was refused or failed; noErr when xdg-open was started.
 // permErr: the target is a .desktop file or an executable, or begins with '-';
@@ -31,3 +32,6 @@ int SpawnDetached(const char* const* inArguments);
 std::string DefaultApplicationFor(const std::string& inMimeType);
 // The path of a desktop entry in the XDG application folders, or "".
 std::string FindDesktopEntry(const std::string& inEntryName);
+// The absolute folders of a colon-separated XDG list variable ($XDG_CONFIG_DIRS,
+// $XDG_DATA_DIRS), or of inFallback when it is unset or empty.
+std::vector<std::string> XdgFolderList(const char* inVariable, const char* inFallback);

@@ -1,5 +1,7 @@
 #include "CFileStream.h"
 
+#include "FileReferences.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +12,25 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-std::string Contents(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
-
 TEST(CFileStream, CountedStringsAreBigEndianCountThenBytes)
 {
     testing_support::Sandbox sandbox;
     const fs::path file = sandbox.Root() / "Bookmarks2";
     {
         CFileStream stream(FSRef{file.string()});
-        EXPECT_TRUE(fs::exists(file)); // created empty at once
+        EXPECT_TRUE(fs::exists(file)); // created empty at once, with its codes
+        OSType type = 0, creator = 0;
+        if (GetFileType(FSRef{file.string()}, type) == noErr && type != 0)
+        {
+            EXPECT_EQ(type, FOUR_CHAR_CODE("DATA"));
+            EXPECT_EQ(GetFileCreator(FSRef{file.string()}, creator), noErr);
+            EXPECT_EQ(creator, FOUR_CHAR_CODE("Vqfn"));
+        }
         EXPECT_EQ(stream.GetLength(), 0);
         stream.WriteCString("abc");
         stream << SInt32(-2) << UInt16(0x0102);
         EXPECT_EQ(stream.Flush(), noErr);
-        EXPECT_EQ(Contents(file), std::string("\0\0\0\3abc\xFF\xFF\xFF\xFE\1\2", 13));
+        EXPECT_EQ(testing_support::FileText(file), std::string("\0\0\0\3abc\xFF\xFF\xFF\xFE\1\2", 13));
         stream.WriteCString(std::string(300, 'x').c_str());
         stream.WriteCString("");
     } // the destructor saves the rest
@@ -92,7 +90,7 @@ TEST(CFileStream, RewritingReplacesTheFileAndFailuresThrow)
         stream.SetLength(0);
         stream.WriteCString("new");
     }
-    EXPECT_EQ(Contents(file), std::string("\0\0\0\3new", 7));
+    EXPECT_EQ(testing_support::FileText(file), std::string("\0\0\0\3new", 7));
     EXPECT_THROW(CFileStream(FSRef{(sandbox.Root() / "no/such/folder").string()}), LException);
     EXPECT_THROW(CFileStream(FSRef{sandbox.Root().string()}), LException);
 }

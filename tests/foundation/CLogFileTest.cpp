@@ -1,5 +1,6 @@
 #include "CAppGlobals.h"
 #include "CLogFile.h"
+#include "CTextBuffer.h"
 
 #include "TestSupport.h"
 
@@ -60,7 +61,10 @@ TEST_F(CLogFileTest, WritesStartAppendAndStopLinesAcrossRuns)
         ASSERT_EQ(log.Open(mPath.c_str()), noErr);
         EXPECT_TRUE(log.IsOpen());
         const std::string line = "run " + std::to_string(run) + "\r";
-        EXPECT_EQ(log.Append(line.data(), SInt64(line.size())), noErr);
+        if (run == 0)
+            EXPECT_EQ(log.Append(line.data(), SInt64(line.size())), noErr);
+        else
+            EXPECT_EQ(log.Append(CTextBuffer(line.c_str())), noErr);
         EXPECT_EQ(log.Close(), noErr);
         EXPECT_FALSE(log.IsOpen());
     }

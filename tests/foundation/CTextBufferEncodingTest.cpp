@@ -1,6 +1,7 @@
 #include "CTextBuffer.h"
 
 #include "CAppGlobals.h"
+#include "CEntityTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +10,6 @@
 namespace
 {
 std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
-
-// A settings object with a small character-code map, for the form encoder.
-class CTextBufferFormEncoding : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mSaved = gAppGlobals;
-        gAppGlobals = &mGlobals;
-        mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
-        mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
-        mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
-    }
-    void TearDown() override { gAppGlobals = mSaved; }
-
-    CAppGlobals mGlobals;
-    CAppGlobals* mSaved = nullptr;
-};
 } // namespace
 
 TEST(CTextBufferEncoding, HTMLTextCleanUps)
@@ -91,7 +74,48 @@ TEST(CTextBufferEncoding, WholeTextRewritesEmptyTheName)
     EXPECT_FALSE(none.HasStorage());
 }
 
-TEST_F(CTextBufferFormEncoding, FormEncodeUsesTheCharacterCodeMap)
+TEST(CTextBufferEncoding, FormEncodeWithoutSettingsUsesTheBuiltInTable)
+{
+    CAppGlobals* saved = gAppGlobals;
+    gAppGlobals = nullptr;
+    CTextBuffer text("caf\x8E & b/c");
+    text.FormEncode();
+    gAppGlobals = saved;
+    EXPECT_EQ(Bytes(text), "caf%E9+%26+b%2Fc");
+}
+
+namespace
+{
+// A settings object with a small entity table and character-code maps.
+class CTextBufferTables : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSaved = gAppGlobals;
+        gAppGlobals = &mGlobals;
+        mGlobals.mEntityTable = &mEntities;
+        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x20), ' ');
+        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x26), '&');
+        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x2B), '+');
+        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0xE9), '\x8E');
+        mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
+        mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
+        mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
+    }
+    void TearDown() override
+    {
+        mGlobals.mEntityTable = nullptr;
+        gAppGlobals = mSaved;
+    }
+
+    CEntityTable mEntities{"&\t&amp;\t&#38;\n<\t&lt;\t&#60;\n\x8E\t&eacute;\t&#233;\n"};
+    CAppGlobals mGlobals;
+    CAppGlobals* mSaved = nullptr;
+};
+} // namespace
+
+TEST_F(CTextBufferTables, FormEncodeUsesTheCharacterCodeMap)
 {
     CTextBuffer text("a b&\xE9");
     text.FormEncode();
@@ -102,12 +126,66 @@ TEST_F(CTextBufferFormEncoding, FormEncodeUsesTheCharacterCodeMap)
     EXPECT_EQ(Bytes(appended), "q=x+y");
 }
 
-TEST(CTextBufferEncoding, FormEncodeWithoutSettingsOnlyTurnsSpaces)
+TEST_F(CTextBufferTables, DecodersTable)
+{
+    using Op = CTextBuffer& (CTextBuffer::*)();
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Op op;
+        std::string after;
+    } cases[] = {
+        {"percent", "100%25+1", &CTextBuffer::PercentDecode, "100%+1"},
+        {"percent stray", "a%zzb%4", &CTextBuffer::PercentDecode, "a%zzb%4"},
+        {"percent NUL", "a%00b", &CTextBuffer::PercentDecode, std::string("a\0b", 3)},
+        {"form", "a+b%26c%E9%7E", &CTextBuffer::FormDecode, "a b&c\x8E "},
+        {"form entities first", "x&amp;y=1&lt;2", &CTextBuffer::FormDecode, "x&y=1<2"},
+        {"form keep breaks", "a%0D%0Ab", &CTextBuffer::FormDecodeKeepLineBreaks, "a\r\nb"},
+        {"form keep breaks lower", "a%0d%0ab", &CTextBuffer::FormDecodeKeepLineBreaks, "a  b"},
+        {"form lines to commas", "a%0D%0Ab", &CTextBuffer::FormDecodeLinesToCommas, "a,b"},
+        {"entity decode", "caf&eacute; &amp;amp; &#233;", &CTextBuffer::EntityDecode, "caf\x8E &amp; \x8E"},
+        {"entity encode", "a&b<c\x8E", &CTextBuffer::EntityEncode, "a&amp;b&lt;c&eacute;"},
+        {"entity pieces", std::string("&amp;\0&lt;", 10), &CTextBuffer::EntityDecode, std::string("&\0<", 3)},
+        {"entity encode pieces", std::string("&\0<", 3), &CTextBuffer::EntityEncode,
+         std::string("&amp;\0&lt;", 10)},
+        {"form pieces", std::string("a+b\0c%26", 9), &CTextBuffer::FormDecode, std::string("a b\0c&", 7)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTextBuffer text;
+        text.AppendBytes(c.text.data(), SInt64(c.text.size()));
+        text.Name() = "n";
+        (text.*c.op)();
+        EXPECT_EQ(Bytes(text), c.after);
+        EXPECT_STREQ(text.Name().c_str(), "");
+    }
+
+    CTextBuffer unchanged("a+b%20");
+    unchanged.Decode(2);
+    EXPECT_EQ(Bytes(unchanged), "a+b%20");
+    unchanged.Decode(0);
+    EXPECT_EQ(Bytes(unchanged), "a+b ");
+    unchanged.Decode(1);
+    EXPECT_EQ(Bytes(unchanged), "a b ");
+
+    CTextBuffer appended("x=");
+    appended.AppendEntityEncoded("<&>");
+    EXPECT_EQ(Bytes(appended), "x=&lt;&amp;>");
+}
+
+TEST(CTextBufferEncoding, EntityOperationsWithoutATableChangeNothing)
 {
     CAppGlobals* saved = gAppGlobals;
-    gAppGlobals = nullptr;
-    CTextBuffer text("a b&");
-    text.FormEncode();
+    CAppGlobals globals;
+    gAppGlobals = &globals;
+    CTextBuffer text("a&amp;b<");
+    text.EntityDecode();
+    EXPECT_EQ(Bytes(text), "a&amp;b<");
+    text.EntityEncode();
+    EXPECT_EQ(Bytes(text), "a&amp;b<");
+    text.AppendEntityEncoded("<");
+    EXPECT_EQ(Bytes(text), "a&amp;b<");
     gAppGlobals = saved;
-    EXPECT_EQ(Bytes(text), "a+b&");
 }

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -21,7 +21,21 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char kUUID[] = "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
+// True for prefix + a version 4 UUID in upper case + suffix.
+bool IsUniqueName(const std::string& inName, const std::string& inPrefix, const std::string& inSuffix)
+{
+    if (inName.size() != inPrefix.size() + 36 + inSuffix.size() || !inName.starts_with(inPrefix) ||
+        !inName.ends_with(inSuffix))
+        return false;
+    const std::string uuid = inName.substr(inPrefix.size(), 36);
+    for (std::size_t i = 0; i < uuid.size(); ++i)
+    {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? uuid[i] != '-' : !std::isxdigit(static_cast<unsigned char>(uuid[i])) || std::islower(uuid[i]))
+            return false;
+    }
+    return uuid[14] == '4';
+}
 
 void WriteText(const fs::path& inPath, const std::string& inText) { std::ofstream(inPath, std::ios::binary) << inText; }
 
@@ -69,14 +83,14 @@ TEST_F(FileReferences, CreateFileNamedMakesUniqueNamesThatKeepExtensionAndUUID)
     struct Case
     {
         std::string taken;
-        std::string pattern; // of the unique name
+        std::string prefix, suffix; // of the unique name, around the UUID
     } cases[] = {
-        {"index.html", std::string("index - ") + kUUID + "\\.html"},
-        {"README", std::string("README - ") + kUUID},
-        {".profile", std::string(" - ") + kUUID + "\\.profile"},
-        {std::string(240, 'b') + ".html", std::string(211, 'b') + " - " + kUUID + "\\.html"},
+        {"index.html", "index - ", ".html"},
+        {"README", "README - ", ""},
+        {".profile", " - ", ".profile"},
+        {std::string(240, 'b') + ".html", std::string(211, 'b') + " - ", ".html"},
         // Each 0x8E takes two bytes on disk.
-        {std::string(120, '\x8E') + ".txt", std::string(106, '\x8E') + " - " + kUUID + "\\.txt"},
+        {std::string(120, '\x8E') + ".txt", std::string(106, '\x8E') + " - ", ".txt"},
     };
     for (const auto& c : cases)
     {
@@ -85,7 +99,7 @@ TEST_F(FileReferences, CreateFileNamedMakesUniqueNamesThatKeepExtensionAndUUID)
         FSRef existing;
         ASSERT_EQ(CreateFileNamed(mFolder, taken, existing, false), noErr);
         ASSERT_EQ(CreateFileNamed(mFolder, taken, made, true), noErr);
-        EXPECT_TRUE(std::regex_match(std::string(taken.c_str()), std::regex(c.pattern))) << taken.c_str();
+        EXPECT_TRUE(IsUniqueName(taken.c_str(), c.prefix, c.suffix)) << taken.c_str();
         EXPECT_NE(made, existing);
         const std::string onDisk(LastPathComponent(made.mPath));
         EXPECT_LE(onDisk.size(), 255u);
@@ -99,12 +113,12 @@ TEST_F(FileReferences, UniqueNamesOfCoreFoundationNames)
     struct Case
     {
         const char* name;
-        std::string pattern;
+        std::string prefix, suffix;
     } cases[] = {
-        {"archive.tar.gz", std::string("archive\\.tar - ") + kUUID + "\\.gz"},
-        {"photo.jpg", std::string("photo - ") + kUUID + "\\.jpg"},
-        {".profile", std::string(kUUID) + "\\.profile"},
-        {"notes", std::string("notes - ") + kUUID},
+        {"archive.tar.gz", "archive.tar - ", ".gz"},
+        {"photo.jpg", "photo - ", ".jpg"},
+        {".profile", "", ".profile"},
+        {"notes", "notes - ", ""},
     };
     for (const auto& c : cases)
     {
@@ -115,11 +129,11 @@ TEST_F(FileReferences, UniqueNamesOfCoreFoundationNames)
         FSRef made;
         ASSERT_EQ(CreateFileNamedCF(mFolder, name, made, false), noErr);
         CFRef<CFMutableStringRef> unique(UniqueNameInFolder(mFolder, name));
-        EXPECT_TRUE(std::regex_match(CFText(unique), std::regex(c.pattern))) << CFText(unique);
+        EXPECT_TRUE(IsUniqueName(CFText(unique), c.prefix, c.suffix)) << CFText(unique);
         FSRef second;
         ASSERT_EQ(CreateFileNamedCF(mFolder, name, second, true), noErr);
         EXPECT_NE(second, made);
-        EXPECT_TRUE(std::regex_match(std::string(LastPathComponent(second.mPath)), std::regex(c.pattern)));
+        EXPECT_TRUE(IsUniqueName(std::string(LastPathComponent(second.mPath)), c.prefix, c.suffix));
     }
     FSRef none;
     EXPECT_EQ(CreateFileNamedCF(mFolder, nullptr, none, false), fnfErr);

@@ -1,6 +1,8 @@
 #include "FileUtilities.h"
 
 #include "ExtendedAttributes.h"
+#include "FileReferences.h"
+#include "FileText.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -16,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Contents(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Names(CFSRefList& inList)
 {
     std::vector<std::string> names;
@@ -67,10 +61,10 @@ TEST(FileUtilities, WholeFileReadsAndWrites)
     // Overwriting the start keeps the length; replacing the data does not.
     std::ofstream(file, std::ios::trunc) << std::string(100, '.');
     EXPECT_EQ(WriteDataForkBytes(FSRef{file.string()}, "0123456789", 10), noErr);
-    EXPECT_EQ(Contents(file), "0123456789" + std::string(90, '.'));
+    EXPECT_EQ(testing_support::FileText(file), "0123456789" + std::string(90, '.'));
     CFRef<CFDataRef> shorter(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abc"), 3));
     EXPECT_EQ(WriteDataToFile(shorter, FSRef{file.string()}), noErr);
-    EXPECT_EQ(Contents(file), "abc");
+    EXPECT_EQ(testing_support::FileText(file), "abc");
     EXPECT_EQ(WriteDataForkBytes(FSRef{(sandbox.Root() / "missing").string()}, "x", 1), fnfErr);
 
     // A read-only file can still be read.
@@ -181,7 +175,7 @@ TEST(FileUtilities, CodesDatesAndMigration)
         EXPECT_EQ(creator, FOUR_CHAR_CODE("sfri"));
     }
 
-    const UInt32 macDate = UInt32(1'000'000'000 + kMacToUnixEpochSeconds); // 2001-09-09
+    const UInt32 macDate = UInt32(1'000'000'000 + kMacEpochOffset); // 2001-09-09
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "page.html", macDate, 0), noErr);
     EXPECT_EQ(GetFSSpecModificationDate(spec), macDate);
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "", macDate + 60, 0), noErr); // the folder itself

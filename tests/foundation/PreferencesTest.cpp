@@ -229,3 +229,34 @@ TEST(Preferences, DamagedFileGivesDefaultsAndIsKeptAside)
     EXPECT_EQ(RunTool({"get", kPrefAutoRedirect}), "true");
     EXPECT_EQ(fs::file_size(PreferencesFile() + ".bad"), damaged.size());
 }
+
+// With the all-users switch the shared domain of this host is tried first; where
+// it cannot be saved the value goes to the user's own domain.
+TEST(Preferences, AllUsersSwitchFallsBackToTheUser)
+{
+    testing_support::Sandbox sandbox;
+    const char* old = std::getenv("XDG_CONFIG_DIRS");
+    const std::string saved = old ? old : "";
+    const fs::path shared = sandbox.Root() / "shared";
+    ::setenv("XDG_CONFIG_DIRS", shared.c_str(), 1);
+    SetPreference("everyone", kPrefDefaultConfiguration, true);
+    EXPECT_TRUE(fs::is_directory(shared / "Quillfin/ByHost"));
+    std::unique_ptr<char[]> value(GetPreference(kPrefDefaultConfiguration, true));
+    EXPECT_STREQ(value.get(), "everyone");
+    EXPECT_EQ(Get(kPrefDefaultConfiguration), "<absent>"); // not in the user's domain
+
+    const fs::path blocker = sandbox.Root() / "blocker"; // a file where a folder must go
+    std::ofstream(blocker) << "x";
+    ::setenv("XDG_CONFIG_DIRS", blocker.c_str(), 1);
+    SetPreference("mine", kPrefDefaultConfiguration, true);
+    EXPECT_EQ(Get(kPrefDefaultConfiguration), "mine");
+    value.reset(GetPreference(kPrefDefaultConfiguration, true));
+    EXPECT_STREQ(value.get(), "mine");
+    EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyValue(
+        CFSTR("Default Configuration"), kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
+        kCFPreferencesCurrentHost))); // the failed change was taken back
+    if (old)
+        ::setenv("XDG_CONFIG_DIRS", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_DIRS");
+}

@@ -1,6 +1,7 @@
 #include "URLCharacters.h"
 
 #include "CFixedString.h"
+#include "CoreFoundation.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,39 @@ TEST(URLCharacters, FixedStringEscapes)
     EXPECT_EQ(std::string(full.c_str()), std::string(125, 'x'));
     CURLString url(std::string(1000, ' ').c_str());
     EXPECT_EQ(url.EscapeURL().Length(), 2046u);
+}
+
+TEST(URLCharacters, NormalizesPercentEscapes)
+{
+    struct Case
+    {
+        const char* url;
+        const char* normalized; // null: refused
+    } cases[] = {
+        {"http://h/a%20b c", "http://h/a%20b%20c"},
+        {"http://h/a%2fb?q=1&r=%7e#top", "http://h/a/b?q=1&r=~#top"},
+        {"http://h/100%25", "http://h/100%25"},
+        {"http://h/caf\xC3\xA9", "http://h/caf%C3%A9"},
+        {"http://h/caf%C3%A9", "http://h/caf%C3%A9"},
+        {"http://h/a<b>{c}", "http://h/a%3Cb%3E%7Bc%7D"},
+        {"http://[::1]/x", "http://[::1]/x"},
+        {"http://h/%E9", nullptr}, // not UTF-8 once decoded
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        CFStringRef url = CFStringCreateWithCString(kCFAllocatorDefault, c.url, kCFStringEncodingUTF8);
+        ASSERT_NE(url, nullptr);
+        CFStringRef normalized = NormalizePercentEscapes(url);
+        if (!c.normalized)
+            EXPECT_EQ(normalized, nullptr);
+        else
+        {
+            ASSERT_NE(normalized, nullptr);
+            EXPECT_EQ(normalized->UTF8(), c.normalized);
+            CFRelease(normalized);
+        }
+        CFRelease(url);
+    }
+    EXPECT_EQ(NormalizePercentEscapes(nullptr), nullptr);
 }

@@ -1,12 +1,12 @@
 #include "CFPreferences.h"
 
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -55,10 +55,7 @@ TEST(CFPreferences, ValuesSurviveSynchronisationAndRemoval)
     EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(other, kCFPreferencesCurrentApplication)));
 
     // What another process saved meanwhile is picked up and kept.
-    std::ifstream in(AppFile());
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string saved = text.str();
+    std::string saved = testing_support::FileText(AppFile());
     const auto end = saved.rfind("</dict>");
     ASSERT_NE(end, std::string::npos);
     saved.insert(end, "<key>Written Elsewhere</key><string>yes</string>");
