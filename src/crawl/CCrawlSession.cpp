@@ -1,5 +1,6 @@
 #include "CCrawlSession.h"
 
+#include "CConfiguration.h"
 #include "TextConversions.h"
 #include "URLSyntax.h"
 
@@ -62,4 +63,28 @@ bool CCrawlSession::IsStartOrigin(std::string_view inURL) const
 {
     FetchURLParts parts;
     return !mStartOrigin.empty() && SplitFetchURL(inURL, parts) && parts.mOrigin == mStartOrigin;
+}
+
+void CCrawlSession::TakeSettings(const CConfiguration& inConfiguration)
+{
+    mUseCookies = inConfiguration.useCookies;
+    mSiteUser = inConfiguration.siteLogin.siteUsername;
+    mSitePassword = inConfiguration.siteLogin.sitePassword;
+}
+
+void CCrawlSession::LoadCookies(const char* inLogFolder)
+{
+    if (!mUseCookies)
+        return;
+    CFRef<CFPropertyListRef> list(ReadCookieFile(CookieFilePath(inLogFolder, mStartHost.c_str())));
+    if (list && CFGetTypeID(list.Get()) == CFArrayGetTypeID())
+        mCookies.LoadArray(static_cast<CFArrayRef>(list.Get()));
+}
+
+OSErr CCrawlSession::SaveCookies(const char* inLogFolder) const
+{
+    if (!mUseCookies)
+        return noErr;
+    CFRef<CFMutableArrayRef> list(mCookies.ToArray());
+    return WriteCookieFile(list.Get(), CookieFilePath(inLogFolder, mStartHost.c_str()));
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+class CConfiguration;
+
 // The parts of a URL a fetch decides by.
 struct FetchURLParts
 {
@@ -43,6 +45,15 @@ public:
     const std::string& GetStartHost() const { return mStartHost; }
     // True when the URL has the start URL's scheme, host and port.
     bool IsStartOrigin(std::string_view inURL) const;
+
+    // The configuration's cookie switch and site login, taken when the crawl starts.
+    void TakeSettings(const CConfiguration& inConfiguration);
+
+    // The cookie file of the crawl in inLogFolder (see CookieFilePath), when
+    // cookies are on: loading adds the file's live cookies to the jar (nothing when
+    // it is missing or damaged); saving writes the jar (noErr when cookies are off).
+    void LoadCookies(const char* inLogFolder);
+    OSErr SaveCookies(const char* inLogFolder) const;
 
     CCurlShare& Connections() { return mConnections; }
 

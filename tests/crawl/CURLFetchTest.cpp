@@ -1,6 +1,7 @@
 #include "CURL.h"
 
 #include "CAppGlobals.h"
+#include "CConfiguration.h"
 #include "CCrawlSession.h"
 #include "CEntityTable.h"
 #include "CFetchObserver.h"
@@ -292,4 +293,41 @@ TEST_F(CURLFetchTest, LoadFromDiskFile)
     EXPECT_FALSE(empty.LoadFromDiskFile(emptyFile));
     EXPECT_EQ(empty.mStatusCode, 200);
     EXPECT_TRUE(empty.mData.IsEmpty());
+}
+
+TEST_F(CURLFetchTest, TheCookieFileOfOneCrawlIsReadByTheNext)
+{
+    const std::string folder = (sSandbox->Root() / "logs").string();
+    std::filesystem::create_directories(folder);
+    CConfiguration configuration;
+    configuration.useCookies = true;
+    {
+        CCrawlSession first;
+        first.SetStartURL(URL("/").c_str());
+        first.TakeSettings(configuration);
+        CrawlObserver window;
+        window.mSession = &first;
+        CURL set(URL("/cookies/set?c=kept%3D1%3B%20Max-Age%3D600&c=session%3D2").c_str());
+        ASSERT_TRUE(set.GetForQuickGrabber(&window, 10, nullptr));
+        ASSERT_EQ(first.mCookies.Count(), 2);
+        ASSERT_EQ(first.SaveCookies(folder.c_str()), noErr);
+    }
+    CCrawlSession next;
+    next.SetStartURL(URL("/").c_str());
+    next.TakeSettings(configuration);
+    next.LoadCookies(folder.c_str());
+    EXPECT_EQ(next.mCookies.Count(), 1); // a session cookie ends with its crawl
+    CrawlObserver window;
+    window.mSession = &next;
+    CURL show(URL("/cookies/show").c_str());
+    ASSERT_TRUE(show.GetForQuickGrabber(&window, 10, nullptr));
+    EXPECT_EQ(Data(show), "kept=1");
+
+    // With cookies off the file is neither read nor written.
+    configuration.useCookies = false;
+    CCrawlSession off;
+    off.SetStartURL(URL("/").c_str());
+    off.TakeSettings(configuration);
+    off.LoadCookies(folder.c_str());
+    EXPECT_EQ(off.mCookies.Count(), 0);
 }
