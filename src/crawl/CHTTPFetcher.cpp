@@ -7,6 +7,7 @@
 #include "CThread.h"
 #include "CurlSetup.h"
 #include "Preferences.h"
+#include "TextConversions.h"
 
 #include <cstring>
 #include <system_error>
@@ -106,8 +107,7 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     }
     mURL.Assign(url);
     // A link copied out of a page may still hold "&amp;" for '&'.
-    if (inMethod != EFetchMethod::kPost)
-        mURL.DecodeEntities();
+    mURL.DecodeEntities();
     mFinalURL = mURL;
 
     CCrawlSession* session = mObserver ? mObserver->GetCrawlSession() : nullptr;
@@ -346,11 +346,15 @@ bool CHTTPFetcher::TakeData(CLDynamicBuffer& outData)
 void FetchURLText(const char* inURL, CTextBuffer& outText)
 {
     outText.Clear();
-    const CURLString url(inURL ? inURL : "");
-    if (!url.BeginsWithNoCase("http://") && !url.BeginsWithNoCase("https://"))
+    // A longer URL is refused by the fetcher, never fetched cut.
+    const std::string_view text(inURL ? inURL : "");
+    const auto beginsWith = [&](std::string_view inPrefix) {
+        return text.size() >= inPrefix.size() && CompareNoCase(text.data(), inPrefix.data(), inPrefix.size()) == 0;
+    };
+    if (!beginsWith("http://") && !beginsWith("https://"))
         return;
     CHTTPFetcher fetcher(CHTTPFetcher::kShortTimeout, false);
-    if (fetcher.Get(url.c_str(), gAppGlobals ? gAppGlobals->mUserAgent.c_str() : "", "", "") != 0)
+    if (fetcher.Get(inURL, gAppGlobals ? gAppGlobals->mUserAgent.c_str() : "", "", "") != 0)
         return;
     fetcher.WaitUntilFinished();
     if (fetcher.mSucceeded)

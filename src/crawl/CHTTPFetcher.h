@@ -65,8 +65,8 @@ public:
 
     // Start the request; 0, or the error of creating the thread. A URL that may
     // not be fetched (not http or https, longer than 2,048 bytes) ends the fetch at
-    // once, unsuccessful. GET and HEAD decode the URL's HTML entities ("&amp;"
-    // becomes '&'). A fetcher serves one request.
+    // once, unsuccessful. The URL's HTML entities are decoded first ("&amp;"
+    // becomes '&'), whatever the method. A fetcher serves one request.
     int Head(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword);
     int Get(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword);
     int Post(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword,

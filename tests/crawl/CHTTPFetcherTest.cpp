@@ -346,45 +346,51 @@ TEST_F(CHTTPFetcherTest, CancellingEndsATricklingTransferWithinASecond)
 
 namespace
 {
-// A crawl-like thread that waits for one fetch.
-class FetchingThread : public CThread
+// A crawl-like thread that waits for one fetch. It deletes itself when Run
+// ends, so what it reports lives with the test.
+struct FetchReport
 {
-public:
-    explicit FetchingThread(std::string inURL) : mURL(std::move(inURL)) {}
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mSucceeded{true};
+};
+
+class FetchingThread : public CThread
+{
+public:
+    FetchingThread(std::string inURL, FetchReport& outReport) : mURL(std::move(inURL)), mReport(outReport) {}
 
 protected:
     void* Run() override
     {
         CHTTPFetcher fetcher(30, false);
         fetcher.Get(mURL.c_str(), "", "", "");
-        mStarted = true;
+        mReport.mStarted = true;
         fetcher.WaitUntilFinished();
-        mSucceeded = fetcher.mSucceeded;
-        mEnded = true;
+        mReport.mSucceeded = fetcher.mSucceeded;
+        mReport.mEnded = true;
         return nullptr;
     }
 
 private:
     std::string mURL;
+    FetchReport& mReport;
 };
 } // namespace
 
 TEST_F(CHTTPFetcherTest, AStopRequestOfTheWaitingThreadCancelsItsFetch)
 {
-    auto* thread = new FetchingThread(URL("/trickle?chunks=100&size=10&pause=0.3"));
-    std::atomic<bool>& ended = thread->mEnded;
-    std::atomic<bool>& succeeded = thread->mSucceeded;
+    FetchReport report;
+    auto* thread = new FetchingThread(URL("/trickle?chunks=100&size=10&pause=0.3"), report);
     thread->Resume();
-    ASSERT_TRUE(YieldUntil([&] { return thread->mStarted.load(); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(YieldUntil([] { return false; }, std::chrono::milliseconds(500)) == false);
+    ASSERT_TRUE(YieldUntil([&] { return report.mStarted.load(); }, std::chrono::seconds(10)));
+    YieldUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_FALSE(report.mEnded.load());
     const auto stopped = std::chrono::steady_clock::now();
     thread->Stop();
-    ASSERT_TRUE(YieldUntil([&] { return ended.load(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(YieldUntil([&] { return report.mEnded.load(); }, std::chrono::seconds(5)));
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
-    EXPECT_FALSE(succeeded.load());
+    EXPECT_FALSE(report.mSucceeded.load());
     // The thread deletes itself when Run ends; give it its last turn.
     YieldUntil([] { return CThread::sThreadList.IsEmpty(); }, std::chrono::seconds(5));
 }
@@ -459,4 +465,18 @@ TEST_F(CHTTPFetcherTest, AThousandPagesOfACrawlUseAFewConnections)
     EXPECT_EQ(stats.mRequests, 1000);
     EXPECT_GE(stats.mConnections, 1);
     EXPECT_LE(stats.mConnections, 5);
+}
+
+TEST_F(CHTTPFetcherTest, FetchURLText)
+{
+    CTextBuffer text("old");
+    FetchURLText(URL("/page.html").c_str(), text);
+    EXPECT_EQ(text.View(), "<html><body>page</body></html>");
+    FetchURLText("file:///etc/hostname", text);
+    EXPECT_TRUE(text.IsEmpty());
+    text.Assign("old");
+    FetchURLText(URL("/status/500").c_str(), text); // a whole answer, whatever its status
+    EXPECT_FALSE(text.IsEmpty());
+    FetchURLText("http://127.0.0.1:1/", text);
+    EXPECT_TRUE(text.IsEmpty());
 }
