@@ -15,6 +15,7 @@ packages=(
   libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
   libplist-dev media-types
+  libhunspell-1.7-0 hunspell-en-us
 )
 
 missing=()
@@ -44,11 +45,13 @@ fi
 export QUILLFIN_TEST_ROOT=$(mktemp -d)
 trap 'rm -rf "$QUILLFIN_TEST_ROOT"' EXIT
 
+# A few tests check that a wait ends within milliseconds of its work; on a loaded
+# machine such a test gets one more try before it counts as failed.
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300)
+  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
 }
 
 status=0

@@ -5,6 +5,7 @@
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
+#include "StartUpSettings.h"
 #include "WebWindowBinding.h"
 
 #include <cstdio>
@@ -36,8 +37,12 @@ CQuillfinApp::~CQuillfinApp()
 
 void CQuillfinApp::StartUp()
 {
+    // The settings object comes before any window, thread or attachment.
+    if (!gAppGlobals)
+        gAppGlobals = new CAppGlobals;
     AddAttachment(new CYieldAttachment(-1, this));
     SetSleepTime(1);
+    FillStartUpSettings();
 }
 
 Boolean CQuillfinApp::AttemptQuitSelf()

@@ -1,7 +1,10 @@
 #pragma once
 // The application-wide settings object: one instance, built first at start-up
-// and reached everywhere through gAppGlobals. A plain record: the start-up
-// routine and the preferences window fill some fields after construction.
+// and reached everywhere through gAppGlobals. The constructor reads the
+// preferences, the file-name mappings, the icons, the entity table and the mail
+// settings and opens the program log; it never fails as a whole (a step that
+// fails leaves its field empty or null). The start-up routine and the
+// preferences window fill some fields afterwards.
 
 #include "CFBase.h"
 #include "CFixedString.h"
@@ -11,9 +14,13 @@
 #include "InternetConfig.h"
 #include "MacTypes.h"
 
+#include <memory>
+
 class CEntityTable;
-class CRecentItems;
 class CLogFile;
+class CMenuController;
+class CRecentItems;
+class CTextBuffer;
 
 // Internet Config's file-name mappings keyed by extension with its dot (".html").
 using CExtensionMap = CTreeMap<CFixedString256, ICMapEntry>;
@@ -29,8 +36,37 @@ public:
     CAppGlobals(const CAppGlobals&) = delete;
     CAppGlobals& operator=(const CAppGlobals&) = delete;
 
+    // ---- file-name mappings: every mapping by its extension, the later of two kept.
+    void ReadInternetConfigMappings();
+
+    // ---- mail settings. The mail senders and the crawl call ReloadMailSettings
+    // before they read the mail fields, so preference changes reach them then.
+    // A setting whose preference is gone (or empty) is cleared.
+    bool ReadMailServer();        // true when "Mail Server" holds a name
+    SInt32 ReadMailServerPort();  // "Mail Server Port"; 25 unless it is 1 to 65535
+    void ReadMailLogin();         // "Username" and its password from the keyring
+    bool ReadMailRecipient();     // true when "Mail Recipient" holds an address
+    SInt32 ReadMailPeriod();      // "Mail Period" in minutes; 20 when absent
+    void ReloadMailSettings();
+
+    // ---- the program log "Quillfin.log" in the application-support folder
+    void OpenLog();
     // One line of the program log: the text and one CR; nothing when there is no log.
     void WriteLogLine(const char* inText);
+    // Writes the stop line and closes the log.
+    void CloseLog();
+
+    // Refills the user-agent popup menu: "Quillfin", a separator, then one item per
+    // agent of the preference "User Agents" (else of the shipped defaults), and the
+    // two user-agent arrays in the same order. Returns 0; nothing for a null menu.
+    OSStatus LoadUserAgents(CMenuController* inMenu);
+
+    // ---- files beside the application (its resource folder's parent)
+    // mApplicationFolderPath followed by the name; false (and outPath empty) when
+    // the whole path does not fit.
+    bool ApplicationFolderFilePath(const char* inName, CURLString& outPath) const;
+    // The whole text of that file, or a sentence saying it is missing or empty.
+    void LoadApplicationFolderText(const char* inName, CTextBuffer& outText) const;
 
     IconRef mPreferencesIcon = nullptr;
     IconRef mFolderIcon = nullptr;
@@ -43,19 +79,22 @@ public:
     IconRef mPauseIcon = nullptr;
     IconRef mApplicationIcon = nullptr;
     IconRef mBrowserIcon = nullptr;
+    // The entity table, recent items and log below are made and freed by this
+    // object; a caller may point these fields at objects of its own for a while
+    // (it then keeps ownership of those).
     CEntityTable* mEntityTable = nullptr; // null when the entity resource is missing
     bool mDisplayHelpTags = false;
-    CRecentItems* mRecentItems = nullptr; // owned
+    CRecentItems* mRecentItems = nullptr;
     bool mCreateAliases = false;
     CURLString mGrabbedFilesPath;
     CFixedString256 mShortVersion;
     CFixedString256 mUserAgent;
     FSRef mBookmarksFile;
     FSRef mConfigurationsFolder;
-    CURLString mApplicationFolderPath;
+    CURLString mApplicationFolderPath; // with a trailing '/'
     FSRef mGrabbedFilesFolder;
     FSRef mFTPQueueFolder;
-    void* mDateCache = nullptr;
+    void* mDateCache = nullptr; // the date functions keep no cache here: always null
     CExtensionMap mExtensionMap;
     SInt32 mNetworkTimeout = 0;         // seconds
     SInt32 mMessageRetries = 0;
@@ -66,12 +105,17 @@ public:
     CFMutableArrayRef mUserAgentNames = nullptr;
     CFMutableArrayRef mUserAgentStrings = nullptr;
     CFixedString256 mMailServer;
-    SInt16 mMailServerPort = 0;
+    SInt32 mMailServerPort = 0;
     CFixedString256 mMailUserName;
     CFixedString256 mMailPassword;
     CFixedString256 mMailRecipient;
-    SInt16 mMailPeriod = 0; // minutes between progress mails
-    CLogFile* mLogFile = nullptr; // owned
+    SInt32 mMailPeriod = 0; // minutes between progress mails; 0 until the first reload
+    CLogFile* mLogFile = nullptr;
+
+private:
+    std::unique_ptr<CEntityTable> mOwnedEntityTable;
+    std::unique_ptr<CRecentItems> mOwnedRecentItems;
+    std::unique_ptr<CLogFile> mOwnedLogFile;
 };
 
 // The one settings object; null until the start-up routine has built it.

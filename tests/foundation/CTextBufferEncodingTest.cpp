@@ -95,6 +95,9 @@ protected:
         mSaved = gAppGlobals;
         gAppGlobals = &mGlobals;
         mGlobals.mEntityTable = &mEntities;
+        // The settings object comes with the real tables: these cases use small ones.
+        mGlobals.mCodeCharMap.Clear();
+        mGlobals.mCharCodeMap.Clear();
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x20), ' ');
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x26), '&');
         mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x2B), '+');
@@ -179,6 +182,7 @@ TEST(CTextBufferEncoding, EntityOperationsWithoutATableChangeNothing)
 {
     CAppGlobals* saved = gAppGlobals;
     CAppGlobals globals;
+    globals.mEntityTable = nullptr; // as when the resource is missing
     gAppGlobals = &globals;
     CTextBuffer text("a&amp;b<");
     text.EntityDecode();

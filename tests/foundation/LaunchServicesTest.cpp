@@ -189,6 +189,7 @@ TEST(ExtensionMap, MIMETypesForFilesAndCodes)
     CAppGlobals globals;
     gAppGlobals = &globals;
     CExtensionMap& map = globals.mExtensionMap;
+    map.Clear(); // the settings object comes with the system's mappings: these cases use their own
     for (const ICMapEntry& entry :
          {Entry(".html", "text/html", FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("sfri")),
           Entry(".txt", "text/plain", FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("ttxt")),

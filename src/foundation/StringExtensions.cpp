@@ -1,0 +1,354 @@
+#include "StringExtensions.h"
+
+#include "AppleScriptRunner.h"
+#include "CTextBuffer.h"
+#include "TextConversions.h"
+#include "TextEncoding.h"
+
+#include <cstdio>
+#include <limits>
+
+std::size_t FindNoCaseFrom(std::string_view inText, std::string_view inPattern, std::size_t inFrom)
+{
+    if (inFrom > inText.size() || inPattern.size() > inText.size() - inFrom)
+        return std::string_view::npos;
+    const char* found =
+        FindNoCase(inText.data() + inFrom, inText.size() - inFrom, inPattern.data(), inPattern.size());
+    return found ? std::size_t(found - inText.data()) : std::string_view::npos;
+}
+
+namespace
+{
+// The offset of the last inPattern that ends at or before inEnd; npos when none.
+std::size_t FindLastNoCaseBefore(std::string_view inText, std::string_view inPattern, std::size_t inEnd)
+{
+    if (inPattern.size() > inEnd)
+        return std::string_view::npos;
+    for (std::size_t at = inEnd - inPattern.size() + 1; at-- > 0;)
+        if (CompareNoCase(inText.data() + at, inPattern.data(), inPattern.size()) == 0)
+            return at;
+    return std::string_view::npos;
+}
+
+bool StartsWithNoCase(std::string_view inText, std::size_t inAt, std::string_view inPattern)
+{
+    return inText.size() - inAt >= inPattern.size() &&
+           CompareNoCase(inText.data() + inAt, inPattern.data(), inPattern.size()) == 0;
+}
+
+// Non-overlapping occurrences, left to right, ignoring case.
+std::size_t CountNoCase(std::string_view inText, std::string_view inPattern)
+{
+    std::size_t count = 0;
+    for (std::size_t at = FindNoCaseFrom(inText, inPattern); at != std::string_view::npos;
+         at = FindNoCaseFrom(inText, inPattern, at + inPattern.size()))
+        ++count;
+    return count;
+}
+
+bool IsHexDigitChar(char c) { return IsHexDigit(c); }
+bool IsDecimalDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Reads digits of the base at ioAt into a value that stops growing past the
+// largest code point; false when there is no digit.
+bool ScanNumber(std::string_view inText, std::size_t& ioAt, bool inHex, std::int64_t& outValue)
+{
+    std::size_t at = ioAt;
+    bool negative = false;
+    if (!inHex && at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
+        negative = inText[at++] == '-';
+    if (inHex && inText.size() - at >= 3 && inText[at] == '0' && (inText[at + 1] == 'x' || inText[at + 1] == 'X') &&
+        IsHexDigitChar(inText[at + 2]))
+        at += 2;
+    const std::size_t first = at;
+    std::int64_t value = 0;
+    while (at < inText.size() && (inHex ? IsHexDigitChar(inText[at]) : IsDecimalDigitChar(inText[at])))
+    {
+        if (value <= 0x10FFFF)
+            value = value * (inHex ? 16 : 10) + HexDigitValue(inText[at]);
+        ++at;
+    }
+    if (at == first)
+        return false;
+    outValue = negative ? -value : value;
+    ioAt = at;
+    return true;
+}
+
+void AppendCodePoint(std::string& ioText, std::int64_t inValue)
+{
+    const bool valid = inValue > 0 && inValue <= 0x10FFFF && !(inValue >= 0xD800 && inValue <= 0xDFFF);
+    AppendUTF8(ioText, valid ? char32_t(inValue) : kReplacementCharacter);
+}
+
+struct NamedEntity
+{
+    std::string_view mName;
+    char mCharacter;
+};
+constexpr NamedEntity kNamedEntities[] = {
+    {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'},
+};
+
+// NSString's intValue: white space, a sign and digits; 0 when there are none;
+// held inside 32 bits.
+SInt32 IntegerValue(std::string_view inText)
+{
+    std::size_t at = 0;
+    while (at < inText.size() && (inText[at] == ' ' || inText[at] == '\t' || inText[at] == '\n' || inText[at] == '\r'))
+        ++at;
+    bool negative = false;
+    if (at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
+        negative = inText[at++] == '-';
+    std::int64_t value = 0;
+    for (; at < inText.size() && IsDecimalDigitChar(inText[at]); ++at)
+        if (value <= std::numeric_limits<SInt32>::max())
+            value = value * 10 + (inText[at] - '0');
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<SInt32>::max())
+        return std::numeric_limits<SInt32>::max();
+    if (value < std::numeric_limits<SInt32>::min())
+        return std::numeric_limits<SInt32>::min();
+    return SInt32(value);
+}
+
+std::string ReplaceOnce(std::string_view inText, std::size_t inAt, std::size_t inLength, std::string_view inBy)
+{
+    std::string result;
+    result.reserve(inText.size() - inLength + inBy.size());
+    result.append(inText.substr(0, inAt));
+    result.append(inBy);
+    result.append(inText.substr(inAt + inLength));
+    return result;
+}
+
+std::string CappedNotice(std::uint64_t inCount)
+{
+    return "The pattern gives " + std::to_string(inCount) + " URLs; only the first " +
+           std::to_string(kMaxExpandedStrings) + " are listed.";
+}
+} // namespace
+
+std::optional<std::string> StringWithFSRef(const FSRef* inRef)
+{
+    if (!inRef || !inRef->IsValid())
+        return std::nullopt;
+    return inRef->mPath;
+}
+
+bool GetFSRef(std::string_view inPath, FSRef& outRef)
+{
+    if (inPath.empty() || inPath.find('\0') != std::string_view::npos)
+        return false;
+    return FSPathMakeRef(inPath, outRef) == noErr;
+}
+
+std::string StringByDecodingHTMLEntities(std::string_view inText)
+{
+    if (inText.find('&') == std::string_view::npos)
+        return std::string(inText);
+    std::string result;
+    result.reserve(inText.size() + inText.size() / 4);
+    std::size_t at = 0;
+    while (at < inText.size())
+    {
+        const std::size_t amp = inText.find('&', at);
+        result.append(inText.substr(at, amp == std::string_view::npos ? std::string_view::npos : amp - at));
+        if (amp == std::string_view::npos)
+            break;
+        at = amp;
+        bool named = false;
+        for (const NamedEntity& entity : kNamedEntities)
+            if (StartsWithNoCase(inText, at, entity.mName))
+            {
+                result.push_back(entity.mCharacter);
+                at += entity.mName.size();
+                named = true;
+                break;
+            }
+        if (named)
+            continue;
+        if (StartsWithNoCase(inText, at, "&#"))
+        {
+            at += 2;
+            const bool hex = at < inText.size() && (inText[at] == 'x' || inText[at] == 'X');
+            if (hex)
+                ++at;
+            std::int64_t value = 0;
+            if (ScanNumber(inText, at, hex, value))
+            {
+                AppendCodePoint(result, value);
+                if (at < inText.size() && inText[at] == ';')
+                    ++at;
+                continue;
+            }
+            // Not a number: the text stays as written, up to the next blank, line end or ";".
+            const std::size_t end = inText.find_first_of(" \t\n\r;", at);
+            const std::string_view rest = inText.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+            result.append(hex ? std::string_view(inText.data() + at - 3, 3) : std::string_view("&#"));
+            result.append(rest);
+            std::fprintf(stderr, "Expected numeric character entity but got &#%s%.*s;\n", hex ? "x" : "",
+                         int(rest.size()), rest.data());
+            at += rest.size();
+            continue;
+        }
+        result.push_back('&');
+        ++at;
+    }
+    return result;
+}
+
+std::optional<std::string> ExtractBetweenPattern(std::string_view inText, std::string_view inStart,
+                                                 std::string_view inEnd)
+{
+    const std::size_t start = FindNoCaseFrom(inText, inStart);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t inner = start + inStart.size();
+    const std::size_t end = FindNoCaseFrom(inText, inEnd, inner);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return std::string(inText.substr(inner, end - inner));
+}
+
+std::optional<std::string> ReverseExtractBetweenPattern(std::string_view inText, std::string_view inStart,
+                                                        std::string_view inEnd)
+{
+    const std::size_t end = FindNoCaseFrom(inText, inEnd);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t start = FindLastNoCaseBefore(inText, inStart, end);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    return std::string(inText.substr(start + inStart.size(), end - start - inStart.size()));
+}
+
+std::optional<std::string> RunScript(std::string_view inSource)
+{
+    CTextBuffer source;
+    source.AssignBytes(inSource.data(), SInt64(inSource.size()));
+    CTextBuffer result;
+    if (RunAppleScript(source, result) != noErr)
+        return std::nullopt;
+    return ProgramTextToUTF8(result.View());
+}
+
+std::string CleanForFilename(std::string_view inText)
+{
+    std::string name(inText);
+    for (char& c : name)
+        if (c == '/' || c == ':' || c == '\0')
+            c = '-';
+    if (name == "." || name == "..")
+        name.assign(name.size(), '-');
+    return name;
+}
+
+std::optional<MacTime> DateFromInternetDateTimeString(std::string_view inText)
+{
+    const std::string text(inText.substr(0, inText.find('\0')));
+    MacTime seconds = 0;
+    if (!DateTextToSeconds(text.c_str(), seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+StringExpansion ExpandStringList(std::string_view inText)
+{
+    StringExpansion expansion;
+    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "{", "}");
+    if (!inner)
+    {
+        expansion.mStrings.emplace_back(inText);
+        return expansion;
+    }
+    const std::string group = "{" + *inner + "}";
+    // Every copy would replace as many occurrences as the text holds: only one makes a result.
+    if (CountNoCase(inText, group) != 1)
+        return expansion;
+    const std::size_t at = FindNoCaseFrom(inText, group);
+    std::vector<std::string_view> items;
+    for (std::size_t from = 0;;)
+    {
+        const std::size_t comma = inner->find(',', from);
+        items.push_back(std::string_view(*inner).substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        expansion.mStrings.push_back(ReplaceOnce(inText, at, group.size(), *it));
+    return expansion;
+}
+
+StringExpansion ExpandNumericalRange(std::string_view inText)
+{
+    StringExpansion expansion;
+    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "[", "]");
+    if (!inner)
+    {
+        expansion.mStrings.emplace_back(inText);
+        return expansion;
+    }
+    const std::string group = "[" + *inner + "]";
+    const std::optional<std::string> stepText = ExtractBetweenPattern(group, ":", "]");
+    const std::int64_t step = stepText ? IntegerValue(*stepText) : 1;
+    const std::optional<std::string> firstText = ExtractBetweenPattern(group, "[", "-");
+    const std::optional<std::string> lastText = ExtractBetweenPattern(group, "-", stepText ? ":" : "]");
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (firstText && lastText)
+    {
+        first = IntegerValue(*firstText);
+        last = IntegerValue(*lastText);
+    }
+    if (step < 1)
+    {
+        expansion.mStatus = StringExpansion::Status::kRefused;
+        expansion.mNotice = "The step of the range " + group + " must be 1 or more.";
+        return expansion;
+    }
+    if (first > last || CountNoCase(inText, group) != 1)
+        return expansion;
+    const std::uint64_t count = std::uint64_t((last - first) / step) + 1;
+    if (count > kMaxExpandedStrings)
+    {
+        expansion.mStatus = StringExpansion::Status::kCapped;
+        expansion.mNotice = CappedNotice(count);
+    }
+    const std::size_t at = FindNoCaseFrom(inText, group);
+    const std::uint64_t made = count < kMaxExpandedStrings ? count : kMaxExpandedStrings;
+    expansion.mStrings.reserve(std::size_t(made));
+    for (std::uint64_t i = 0; i < made; ++i)
+        expansion.mStrings.push_back(ReplaceOnce(inText, at, group.size(), std::to_string(first + std::int64_t(i) * step)));
+    return expansion;
+}
+
+StringExpansion ExpandAll(std::string_view inText)
+{
+    StringExpansion all;
+    const StringExpansion lists = ExpandStringList(inText);
+    std::uint64_t total = 0;
+    for (auto it = lists.mStrings.rbegin(); it != lists.mStrings.rend(); ++it)
+    {
+        StringExpansion ranges = ExpandNumericalRange(*it);
+        if (ranges.mStatus == StringExpansion::Status::kRefused)
+            return ranges;
+        // A capped range stands for more strings than it holds.
+        total += ranges.mStatus == StringExpansion::Status::kCapped ? kMaxExpandedStrings + 1 : ranges.mStrings.size();
+        for (std::string& text : ranges.mStrings)
+        {
+            if (all.mStrings.size() == kMaxExpandedStrings)
+                break;
+            all.mStrings.push_back(std::move(text));
+        }
+    }
+    if (total > kMaxExpandedStrings)
+    {
+        all.mStatus = StringExpansion::Status::kCapped;
+        all.mNotice = "The pattern gives more than " + std::to_string(kMaxExpandedStrings) +
+                      " URLs; only the first " + std::to_string(kMaxExpandedStrings) + " are listed.";
+    }
+    return all;
+}
