@@ -26,6 +26,11 @@
 
 class CGrabber;
 class CQuickerGrabber;
+// ---- used by the fetch front-ends (CURLFetch.cpp, CURLHeaders.cpp)
+class CCrawlSession;
+class CFetchObserver;
+struct FSRef;
+struct HTTPResponseHead;
 
 // The error of a URL text longer than kMaxURLLength.
 inline constexpr OSErr kURLTooLongErr = -30790;
@@ -150,6 +155,50 @@ public:
     CFixedString256 mRealm;
     CFixedString256 mPageTitle;
     CURLString mParentURL; // the page on which this URL was found
+
+    // ==== Fetching the record and reading its response (CURLFetch.cpp, CURLHeaders.cpp)
+    // Each fetch front-end runs one CHTTPFetcher with inTimeout as its idle time-out
+    // in seconds, waits for it without the run token, clears mSucceeded first and
+    // returns its new value. On success the response fields and the body are
+    // filled (an empty body is a success with empty data); on failure they are
+    // left as they were. A GET POSTs mPostBody when it is not empty.
+    bool Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout);
+    // A HEAD that takes only the Content-Type into mContentType.
+    bool HeadContentType(const char* inUserAgent, SInt32 inTimeout);
+    bool Get(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout);
+    bool Get(SInt32 inTimeout); // the program's user agent, no login
+    bool GetWithAgent(const char* inUserAgent, SInt32 inTimeout);
+    // A GET whose progress goes to the observer (a quick grabber window), which also
+    // lends the crawl it runs: its cookies go with the request and the response's
+    // cookies go into its jar, and a login goes only to the crawl's start origin.
+    // outNetworkError (may be null) tells whether the connection failed or broke.
+    bool GetObserved(CFetchObserver* inObserver, const char* inUserAgent, const char* inUser,
+                     const char* inPassword, SInt32 inTimeout, bool* outNetworkError);
+    // GetObserved with the program's user agent (or the given one) and the site
+    // login of the observer's crawl.
+    bool GetForQuickGrabber(CFetchObserver* inObserver, SInt32 inTimeout, bool* outNetworkError);
+    bool GetForQuickGrabberWithAgent(CFetchObserver* inObserver, const char* inUserAgent, SInt32 inTimeout,
+                                     bool* outNetworkError);
+    // A POST of the form body with a 10-second time-out.
+    bool PostForm(const char* inUserAgent, const char* inUser, const char* inPassword, const CTextBuffer& inBody);
+    // A HEAD; then, for a URL whose last segment has a name but no extension, the
+    // URL text followed by the extension its Content-Type maps to (".html" when
+    // none does). False, without output, otherwise.
+    bool HeadWithTypeExtension(const char* inUserAgent, const char* inUser, const char* inPassword,
+                               SInt32 inTimeout, CURLString& outURLWithExtension);
+    // Fills the record from a local file as if it had been fetched: status 200, the
+    // file's modification date, the MIME type of its extension, its bytes. False
+    // (mSucceeded) when it cannot be read or is empty.
+    bool LoadFromDiskFile(const FSRef& inFile);
+    // The response fields from a response head: status code and line, Date,
+    // Last-Modified (mLastModified the time of parsing without it), Content-Length,
+    // Content-Type, Location, the realm of WWW-Authenticate; absent headers leave
+    // their fields. Its Set-Cookie headers go into the crawl's jar when inCrawl is
+    // given and has cookies on.
+    void ParseResponse(const HTTPResponseHead& inResponse, CCrawlSession* inCrawl = nullptr);
+    // The same from the raw header text in mHeaderText (the status is not touched).
+    void ParseHeaderText(CCrawlSession* inCrawl = nullptr);
+    // ==== end of the fetch front-ends
 
 private:
     void CopyFieldsFrom(const CURL& inOther);

@@ -2,8 +2,10 @@
 // The quick grabber window, where every grab starts. The fetcher's POSIX thread
 // reports into the window through a message queue guarded by the window's own
 // mutex; the idle pump drains it on the main thread on every pass of the event
-// loop, so that no POSIX thread ever touches a pane.
+// loop, so that no POSIX thread ever touches a pane. The window observes the
+// fetches of its crawl through the crawl engine's CFetchObserver.
 
+#include "CFetchObserver.h"
 #include "CFixedString.h"
 #include "CPooledList.h"
 #include "MacTypes.h"
@@ -12,12 +14,12 @@
 
 #include <pthread.h>
 
-class CQuickerGrabber
+class CQuickerGrabber : public CFetchObserver
 {
 public:
     // Appended to gQuickerGrabbers. inHasLogView: whether the window's resource has a log view.
     explicit CQuickerGrabber(bool inHasLogView = true);
-    virtual ~CQuickerGrabber();
+    ~CQuickerGrabber() override;
     CQuickerGrabber(const CQuickerGrabber&) = delete;
     CQuickerGrabber& operator=(const CQuickerGrabber&) = delete;
 
@@ -25,11 +27,15 @@ public:
     // a text is dropped when the mutex cannot be taken.
 
     // The transfer-progress text (see TransferProgressText).
-    void PostProgress(SInt64 inReceived, SInt64 inExpected, SInt64 inRate);
+    void PostProgress(SInt64 inReceived, SInt64 inExpected, SInt64 inRate) override;
     // The server's response for the log: the URL (without any user name and
     // password), the current date and the response's header text with its LFs
     // turned into CRs. The fetcher calls it only when the window has a log view.
-    void PostServerResponse(const char* inURL, const char* inResponseText);
+    void PostServerResponse(const char* inURL, const char* inResponseText) override;
+
+    // ---- called by the thread that starts a fetch
+    bool WantsServerResponse() const override { return mHasLogView; }
+    CQuickerGrabber* AsQuickGrabber() override { return this; }
 
     // ---- main thread
 

@@ -1,4 +1,6 @@
 #include "CAppGlobals.h"
+#include "CURL.h"
+#include "HttpTestServer.h"
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
@@ -153,4 +155,23 @@ TEST_F(DrainTest, TextsFromManyPosixThreadsAllArriveInTheirOrder)
             at = found + url.size();
         }
     }
+}
+
+TEST_F(DrainTest, TheWindowObservesTheFetchesItStarts)
+{
+    testing_support::HttpTestServer server;
+    CQuickerGrabber window;
+    CURL url(server.URL("/trickle?chunks=5&size=100&pause=0.3").c_str());
+    bool networkError = true;
+    ASSERT_TRUE(url.GetForQuickGrabber(&window, 10, &networkError));
+    EXPECT_FALSE(networkError);
+    EXPECT_EQ(url.mQuickGrabber, &window);
+
+    CQuickerGrabber::DrainMessages(&window);
+    EXPECT_EQ(std::string(window.GetTransferCaption()).rfind("(100%, 500 bytes, ", 0), 0u)
+        << window.GetTransferCaption();
+    const std::string& view = window.GetLogViewText();
+    EXPECT_NE(view.find("\rURL: " + server.URL("/trickle")), std::string::npos) << view;
+    EXPECT_NE(view.find("Server Response: \rHTTP/1.1 200 OK\rServer: "), std::string::npos) << view;
+    EXPECT_EQ(view.find("\r\r\r\r"), std::string::npos) << view;
 }

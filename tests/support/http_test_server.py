@@ -150,6 +150,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # The head and the body go out in separate writes; without this the body
+        # waits for the client's delayed acknowledgement (some 40 ms a response).
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
         self.connection_counted = False
 
     def log_message(self, format, *args):

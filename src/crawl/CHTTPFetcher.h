@@ -1,0 +1,148 @@
+#pragma once
+// CHTTPFetcher: one HTTP request (HEAD, GET or form POST) on a POSIX thread of
+// its own, over libcurl. The caller (the main thread or a cooperative thread)
+// builds the fetcher, starts the request, then waits for it with
+// WaitUntilFinished, which gives the run token up until the transfer ends; a
+// stop request of the waiting thread cancels the transfer within a second.
+//
+// What a request carries:
+// - the user agent; for a POST the form body as application/x-www-form-urlencoded;
+// - when the observer runs a crawl with cookies on, one Cookie header chosen from
+//   a copy of the crawl's jar for each request (libcurl's own cookie engine is off);
+// - Basic credentials when both user name and password are given, sent with the
+//   first request, only to the URL's own origin and, when the fetch belongs to a
+//   crawl, only when that is the crawl's start origin.
+// Redirects are followed, hop by hop, when the "AutoRedirect" setting is on (at
+// most kMaxRedirects); otherwise a redirect is a successful transfer whose
+// response holds the status and the Location. An HTTP error status is a
+// successful transfer too: the caller reads the status from the response.
+//
+// The time-out is an idle time-out: the transfer fails when nothing arrives for
+// that many seconds (at least 2), however long it runs while data keeps coming.
+// The body is kept in a data buffer that moves to a temporary file past 64 MB.
+//
+// Threads: the caller reads nothing but IsFinished while the transfer runs, and
+// writes only the cancel flag. The fetch thread writes only the fetcher and posts
+// to the observer's mutex-guarded queues; it reads no crawl data (the cookies are
+// copied before it starts). The destructor cancels a running transfer and waits
+// for its thread.
+
+#include "CCookieJar.h"
+#include "CFixedString.h"
+#include "CLDynamicBuffer.h"
+#include "CTextBuffer.h"
+#include "HTTPHeaders.h"
+#include "LThreadEvent.h"
+#include "MacTypes.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+class CCrawlSession;
+class CCurlShare;
+class CFetchObserver;
+class CFetchTransfer;
+enum class EFetchError;
+enum class EFetchMethod;
+
+class CHTTPFetcher
+{
+public:
+    static constexpr int kMaxRedirects = 20;
+    // The form POST and FetchURLText use this time-out.
+    static constexpr SInt32 kShortTimeout = 10;
+
+    // inTimeout: the idle time-out in seconds (30 when 0 or less). inWaitForThread:
+    // the start operations return only when the transfer has ended. inObserver
+    // (borrowed, may be null) receives progress and lends its crawl's cookies,
+    // login rule and connections.
+    CHTTPFetcher(SInt32 inTimeout, bool inWaitForThread, CFetchObserver* inObserver = nullptr);
+    ~CHTTPFetcher();
+    CHTTPFetcher(const CHTTPFetcher&) = delete;
+    CHTTPFetcher& operator=(const CHTTPFetcher&) = delete;
+
+    // Start the request; 0, or the error of creating the thread. A URL that may
+    // not be fetched (not http or https, longer than 2,048 bytes) ends the fetch at
+    // once, unsuccessful. The URL's HTML entities are decoded first ("&amp;"
+    // becomes '&'), whatever the method. A fetcher serves one request.
+    int Head(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword);
+    int Get(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword);
+    int Post(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword,
+             const CTextBuffer& inBody);
+
+    // Gives the run token up until the transfer has ended. When the calling
+    // cooperative thread is asked to stop meanwhile, the transfer is cancelled.
+    void WaitUntilFinished();
+    bool IsFinished() const { return mFinished.load(std::memory_order_acquire); }
+    // Ends the transfer at its next block of data, or within a second while none comes.
+    void Cancel() { mCancel.store(true); }
+    bool IsCancelled() const { return mCancel.load(); }
+
+    // ---- results, valid once finished
+    // A copy of the body in a new pointer block (the caller disposes of it with
+    // DisposePtr); null when the transfer did not succeed or no byte came.
+    Ptr CopyData() const;
+    // Hands the body over (moved, never copied); false when the transfer did not succeed.
+    bool TakeData(CLDynamicBuffer& outData);
+    // The cookies the responses of the transfer set (redirects included), in
+    // order, when the fetch belongs to a crawl with cookies on.
+    const CCookieList& ReceivedCookies() const { return mReceivedCookies; }
+
+    CURLString mURL;      // the URL requested
+    CURLString mFinalURL; // the URL of the last response, after the redirects followed
+    CFixedString256 mUserAgent;
+    CFixedString256 mUser;
+    CFixedString256 mPassword;
+    CFixedString256 mMethod; // "HEAD", "GET" or "POST"
+    CTextBuffer mPostBody;
+    CTextBuffer mCookieHeader; // the first request's Cookie header; empty when none went
+    SInt64 mContentLength = 0; // announced by the response; 0 until known
+    SInt32 mTimeout;
+    SInt64 mTotalBytes = 0;
+    bool mSucceeded = false; // a whole response arrived
+    bool mFailed = false;    // the connection could not be made or broke (not a time-out or cancel)
+    bool mWaitForThread;
+    bool mAutoRedirect = false; // taken from the settings when the request starts
+    CFetchObserver* mObserver;
+    HTTPResponseHead mResponse; // of the last response
+    CLDynamicBuffer mData;
+    std::string mErrorText; // why the transfer did not succeed; empty when it did
+
+private:
+    int Start(EFetchMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
+              const char* inPassword, const CTextBuffer* inBody);
+    void CollectCookies(CCrawlSession* inSession);
+    // Ends a fetch that never reaches the network.
+    void FinishWithoutThread(const std::string& inErrorText);
+    void ThreadMain();
+    void RunTransfer();
+    void Finish(bool inSucceeded, EFetchError inError, const std::string& inErrorText);
+    static bool Receive(void* inFetcher, const char* inBytes, SInt64 inCount, SInt64 inExpected);
+    void ReportProgress(bool inForce);
+
+    EFetchMethod mRequestMethod;
+    std::atomic<bool> mCancel{false};
+    std::atomic<bool> mFinished{false};
+    LThreadEvent mFinishedEvent;
+    std::thread mThread;
+
+    // Copied on the calling thread before the fetch thread starts.
+    bool mUseCookies = false;
+    CCookieJar mCookies;
+    CCookieList mReceivedCookies;
+    std::string mLoginOrigin; // where the login may go; empty: nowhere
+    bool mWantsServerResponse = false;
+    CCurlShare* mShare = nullptr;
+
+    std::chrono::steady_clock::time_point mStartTime;
+    std::chrono::steady_clock::time_point mLastReport;
+    bool mWriteFailed = false;
+};
+
+// The URL's body as text with a GET of kShortTimeout seconds, the program's user
+// agent and no login; the text is emptied first and stays empty unless the URL
+// begins with "http://" or "https://" and the fetch succeeds. Waits as
+// CHTTPFetcher::WaitUntilFinished does.
+void FetchURLText(const char* inURL, CTextBuffer& outText);
