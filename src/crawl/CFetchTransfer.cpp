@@ -135,26 +135,22 @@ void CFetchTransfer::Classify(int inCode)
         mError = EFetchError::kRefused;
         mErrorText = "The URL cannot be fetched";
         break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-        mError = EFetchError::kConnect;
-        mErrorText = "Could not connect to the server";
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        mError = EFetchError::kConnect;
-        mErrorText = "The secure connection could not be verified";
-        break;
     default:
-        mError = EFetchError::kTransfer;
-        mErrorText = "The transfer failed";
+        switch (ConnectFailureOf(inCode))
+        {
+        case CurlConnectFailure::kUnreachable:
+            mError = EFetchError::kConnect;
+            mErrorText = "Could not connect to the server";
+            break;
+        case CurlConnectFailure::kUnverified:
+            mError = EFetchError::kConnect;
+            mErrorText = "The secure connection could not be verified";
+            break;
+        case CurlConnectFailure::kNone:
+            mError = EFetchError::kTransfer;
+            mErrorText = "The transfer failed";
+            break;
+        }
         break;
     }
     mErrorText += " (" + mEasy.ErrorText(inCode) + ").";

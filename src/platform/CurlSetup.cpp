@@ -71,3 +71,25 @@ URLCheck CheckFetchURL(std::string_view inURL, bool inAllowFTP, std::string* out
     }
     return URLCheck::kFetchable;
 }
+
+CurlConnectFailure ConnectFailureOf(int inCurlCode)
+{
+    switch (inCurlCode)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return CurlConnectFailure::kUnreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return CurlConnectFailure::kUnverified;
+    default:
+        return CurlConnectFailure::kNone;
+    }
+}

@@ -47,3 +47,13 @@ enum class URLCheck
 // Whether inURL may be fetched; outReason gets a sentence for the user otherwise.
 // The reason never repeats the URL, which may hold a password.
 URLCheck CheckFetchURL(std::string_view inURL, bool inAllowFTP, std::string* outReason = nullptr);
+
+// The libcurl results that every fetch reports alike: the server could not be
+// reached, or its secure connection could not be verified.
+enum class CurlConnectFailure
+{
+    kNone,
+    kUnreachable,
+    kUnverified,
+};
+CurlConnectFailure ConnectFailureOf(int inCurlCode);

@@ -60,23 +60,6 @@ void Classify(int inCode, const BodySink& inSink, const HTTPFetchRequest& inRequ
         ioResult.mError = HTTPFetchError::kTimeout;
         text = "The server did not answer in time";
         break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-        ioResult.mError = HTTPFetchError::kConnect;
-        text = "Could not connect to the server";
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        ioResult.mError = HTTPFetchError::kTLS;
-        text = "The secure connection could not be verified";
-        break;
     case CURLE_TOO_MANY_REDIRECTS:
         ioResult.mError = HTTPFetchError::kTooManyRedirects;
         text = "Stopped after " + std::to_string(inRequest.mMaxRedirects) + " redirects";
@@ -90,8 +73,21 @@ void Classify(int inCode, const BodySink& inSink, const HTTPFetchRequest& inRequ
         text = "The fetch was cancelled";
         break;
     default:
-        ioResult.mError = HTTPFetchError::kTransfer;
-        text = "The transfer failed";
+        switch (ConnectFailureOf(inCode))
+        {
+        case CurlConnectFailure::kUnreachable:
+            ioResult.mError = HTTPFetchError::kConnect;
+            text = "Could not connect to the server";
+            break;
+        case CurlConnectFailure::kUnverified:
+            ioResult.mError = HTTPFetchError::kTLS;
+            text = "The secure connection could not be verified";
+            break;
+        case CurlConnectFailure::kNone:
+            ioResult.mError = HTTPFetchError::kTransfer;
+            text = "The transfer failed";
+            break;
+        }
         break;
     }
     if (ioResult.mError == HTTPFetchError::kTooLarge)
