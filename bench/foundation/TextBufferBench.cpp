@@ -12,9 +12,11 @@ namespace
 // About 1 MB of mixed-case markup with a link every few hundred bytes.
 const CTextBuffer& OneMegabytePage()
 {
-    static const CTextBuffer sPage = [] {
-        const std::string chunk = "<div class=\"Entry\"><P>Some text about a Topic, with words in MixED case "
-                                  "and <A HREF=\"http://www.example.com/path/page.html\">a link</a>.</p></div>\r";
+    static const CTextBuffer sPage = []
+    {
+        const std::string chunk =
+            "<div class=\"Entry\"><P>Some text about a Topic, with words in MixED case "
+            "and <A HREF=\"http://www.example.com/path/page.html\">a link</a>.</p></div>\r";
         std::string page = "<HTML><HEAD><TITLE>Bench</TITLE></HEAD><BODY>\r";
         while (page.size() < 1024 * 1024)
             page += chunk;
@@ -33,7 +35,8 @@ void ReplaceAllGrowing(benchmark::State& state)
         state.PauseTiming();
         CTextBuffer page(OneMegabytePage());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(page.ReplaceAll("http://www.example.com/", "../../local/mirror/www.example.com/"));
+        benchmark::DoNotOptimize(
+            page.ReplaceAll("http://www.example.com/", "../../local/mirror/www.example.com/"));
     }
     state.SetBytesProcessed(state.iterations() * OneMegabytePage().Length());
 }

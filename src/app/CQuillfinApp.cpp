@@ -52,7 +52,8 @@ Boolean CQuillfinApp::AttemptQuitSelf()
         ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " milliseconds";
     for (const std::string& name : CThread::StopAll(mThreadQuitTimeout))
     {
-        const std::string line = "Quitting although the thread " + name + " did not end within " + timeout + ".";
+        const std::string line =
+            "Quitting although the thread " + name + " did not end within " + timeout + ".";
         if (gAppGlobals)
             gAppGlobals->WriteLogLine(line.c_str());
         std::fprintf(stderr, "%s\n", line.c_str());

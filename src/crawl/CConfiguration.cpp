@@ -1,9 +1,9 @@
 #include "CConfiguration.h"
 
 #include "CAppGlobals.h"
-#include "SupportFolders.h"
 #include "ListEquality.h"
 #include "Preferences.h"
+#include "SupportFolders.h"
 
 CConfiguration::CConfiguration() : indexFilename("Index.html"), extension(".html")
 {
@@ -112,12 +112,13 @@ bool CConfiguration::GeneralEquals(const CConfiguration& inOther) const
             return false;
     return directoryDepth == inOther.directoryDepth && linkDepth == inOther.linkDepth &&
            saveAction == inOther.saveAction && useRobotsTxt == inOther.useRobotsTxt &&
-           allowSecondaryDomains == inOther.allowSecondaryDomains && removeJavaScript == inOther.removeJavaScript &&
-           useCookies == inOther.useCookies && checkFileModificationDates == inOther.checkFileModificationDates &&
-           useServerContentType == inOther.useServerContentType && ignoreDynamicURLs == inOther.ignoreDynamicURLs &&
-           grabOffsiteURLs == inOther.grabOffsiteURLs && remapURLs == inOther.remapURLs &&
-           remapAllPHP == inOther.remapAllPHP && relinkURLs == inOther.relinkURLs &&
-           checkForRedirection == inOther.checkForRedirection &&
+           allowSecondaryDomains == inOther.allowSecondaryDomains &&
+           removeJavaScript == inOther.removeJavaScript && useCookies == inOther.useCookies &&
+           checkFileModificationDates == inOther.checkFileModificationDates &&
+           useServerContentType == inOther.useServerContentType &&
+           ignoreDynamicURLs == inOther.ignoreDynamicURLs && grabOffsiteURLs == inOther.grabOffsiteURLs &&
+           remapURLs == inOther.remapURLs && remapAllPHP == inOther.remapAllPHP &&
+           relinkURLs == inOther.relinkURLs && checkForRedirection == inOther.checkForRedirection &&
            remapSecondaryDomains == inOther.remapSecondaryDomains &&
            crawlSecondaryDomains == inOther.crawlSecondaryDomains &&
            setExtensionFromContentType == inOther.setExtensionFromContentType &&

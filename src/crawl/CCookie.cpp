@@ -19,8 +19,8 @@ std::string_view TrimBlanks(std::string_view inText)
 {
     while (!inText.empty() && (inText.front() == ' ' || inText.front() == '\t'))
         inText.remove_prefix(1);
-    while (!inText.empty() && (inText.back() == ' ' || inText.back() == '\t' || inText.back() == '\r' ||
-                               inText.back() == '\n'))
+    while (!inText.empty() &&
+           (inText.back() == ' ' || inText.back() == '\t' || inText.back() == '\r' || inText.back() == '\n'))
         inText.remove_suffix(1);
     return inText;
 }
@@ -53,7 +53,8 @@ bool MatchesBareDomain(std::string_view inHost, std::string_view inDomain)
     if (EqualsNoCase(inHost, inDomain))
         return true;
     return inHost.size() > inDomain.size() && inHost[inHost.size() - inDomain.size() - 1] == '.' &&
-           EqualsNoCase(inHost.substr(inHost.size() - inDomain.size()), inDomain) && !IsDottedIPv4(std::string(inHost).c_str());
+           EqualsNoCase(inHost.substr(inHost.size() - inDomain.size()), inDomain) &&
+           !IsDottedIPv4(std::string(inHost).c_str());
 }
 
 // Max-Age: an optional '-' and decimal digits; a huge age is cut to about 35,000 years.
@@ -88,7 +89,8 @@ bool AssignField(std::string_view inValue, CFixedString256& outField)
 CFRef<CFStringRef> MakeString(std::string_view inBytes)
 {
     return CFRef<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(inBytes.data()),
-                                                      CFIndex(inBytes.size()), kCFStringEncodingMacRoman, false));
+                                                      CFIndex(inBytes.size()), kCFStringEncodingMacRoman,
+                                                      false));
 }
 
 bool StringBytes(const void* inValue, std::string& outBytes)
@@ -171,7 +173,8 @@ bool CCookie::ParseAttributes(const char* inSettingHost, const char* inDefaultPa
     // A pair without '=' is a name with an empty value.
     const std::size_t equals = pair.find('=');
     const std::string_view name = TrimBlanks(pair.substr(0, std::min(equals, pair.size())));
-    const std::string_view value = equals == std::string_view::npos ? std::string_view() : TrimBlanks(pair.substr(equals + 1));
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : TrimBlanks(pair.substr(equals + 1));
     if (name.empty() || !AssignField(name, mName))
         return false;
     mValue.AssignBytes(value.data(), SInt64(value.size()));
@@ -195,9 +198,11 @@ bool CCookie::ParseAttributes(const char* inSettingHost, const char* inDefaultPa
         const std::string_view attribute = TrimBlanks(line.substr(start + 1, end - start - 1));
         start = end;
         const std::size_t attributeEquals = attribute.find('=');
-        const std::string_view key = TrimBlanks(attribute.substr(0, std::min(attributeEquals, attribute.size())));
-        const std::string_view argument =
-            attributeEquals == std::string_view::npos ? std::string_view() : TrimBlanks(attribute.substr(attributeEquals + 1));
+        const std::string_view key =
+            TrimBlanks(attribute.substr(0, std::min(attributeEquals, attribute.size())));
+        const std::string_view argument = attributeEquals == std::string_view::npos
+                                              ? std::string_view()
+                                              : TrimBlanks(attribute.substr(attributeEquals + 1));
 
         if (EqualsNoCase(key, "secure"))
         {

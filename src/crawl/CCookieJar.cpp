@@ -45,27 +45,31 @@ void CCookieJar::BuildCookieHeader(const char* inHost, const char* inRequestPath
 {
     outHeader.Clear();
     const MacTime now = CurrentMacTime();
-    ForEach([&](const Entry* inEntry) {
-        for (const CCookie& cookie : inEntry->mValue)
+    ForEach(
+        [&](const Entry* inEntry)
         {
-            if (cookie.IsExpiredAt(now) || !cookie.IsSentTo(inHost, inRequestPath, inSecure))
-                continue;
-            if (!outHeader.IsEmpty())
-                outHeader.Append("; ");
-            outHeader.Append(cookie.mName.c_str());
-            outHeader.AppendChar('=');
-            outHeader.Append(cookie.mValue);
-        }
-    });
+            for (const CCookie& cookie : inEntry->mValue)
+            {
+                if (cookie.IsExpiredAt(now) || !cookie.IsSentTo(inHost, inRequestPath, inSecure))
+                    continue;
+                if (!outHeader.IsEmpty())
+                    outHeader.Append("; ");
+                outHeader.Append(cookie.mName.c_str());
+                outHeader.AppendChar('=');
+                outHeader.Append(cookie.mValue);
+            }
+        });
 }
 
 CFMutableArrayRef CCookieJar::ToArray() const
 {
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    ForEach([&](const Entry* inEntry) {
-        for (const CCookie& cookie : inEntry->mValue)
-            cookie.AppendToArray(array);
-    });
+    ForEach(
+        [&](const Entry* inEntry)
+        {
+            for (const CCookie& cookie : inEntry->mValue)
+                cookie.AppendToArray(array);
+        });
     return array;
 }
 

@@ -18,11 +18,21 @@ struct BuiltInPair
 // The option values are off: they name choices, not links. "SRC=" with a blank
 // comes twice, as every earlier configuration carried it.
 constexpr BuiltInPair kBuiltInPairs[] = {
-    {"HREF=\"", "\"", true},      {"SRC=\"", "\"", true},          {"HREF='", "'", true},
-    {"SRC='", "'", true},         {"SRC=", " ", true},             {"background=\"", "\"", true},
-    {"background='", "'", true},  {"option value=\"", "\"", false}, {"option value='", "'", false},
-    {"HREF=", ">", true},         {"SRC=", ">", true},             {"background=", ">", true},
-    {"HREF=", " ", true},         {"SRC=", " ", true},             {"background=", " ", true},
+    {"HREF=\"", "\"", true},
+    {"SRC=\"", "\"", true},
+    {"HREF='", "'", true},
+    {"SRC='", "'", true},
+    {"SRC=", " ", true},
+    {"background=\"", "\"", true},
+    {"background='", "'", true},
+    {"option value=\"", "\"", false},
+    {"option value='", "'", false},
+    {"HREF=", ">", true},
+    {"SRC=", ">", true},
+    {"background=", ">", true},
+    {"HREF=", " ", true},
+    {"SRC=", " ", true},
+    {"background=", " ", true},
 };
 } // namespace
 
@@ -33,9 +43,15 @@ void CDelimiterList::MakeDefault()
         Append(CDelimiterPair(pair.start, pair.end, pair.use));
 }
 
-void CDelimiterList::Assign(const CDelimiterList& inOther) { CPooledList<CDelimiterPair>::operator=(inOther); }
+void CDelimiterList::Assign(const CDelimiterList& inOther)
+{
+    CPooledList<CDelimiterPair>::operator=(inOther);
+}
 
-bool CDelimiterList::Equals(const CDelimiterList& inOther) const { return PooledListsEqual(*this, inOther); }
+bool CDelimiterList::Equals(const CDelimiterList& inOther) const
+{
+    return PooledListsEqual(*this, inOther);
+}
 
 void CDelimiterList::WriteEntries(CEntrySink& ioSink) const
 {
@@ -49,9 +65,15 @@ void CDelimiterList::WriteEntries(CEntrySink& ioSink) const
     ioSink.Entry(kKey, items.c_str());
 }
 
-void CDelimiterList::Write(CTextBuffer& ioText) const { WriteSectionEntries(*this, ioText); }
+void CDelimiterList::Write(CTextBuffer& ioText) const
+{
+    WriteSectionEntries(*this, ioText);
+}
 
-void CDelimiterList::Report(CTextBuffer& ioText) const { ReportSectionEntries(*this, ioText); }
+void CDelimiterList::Report(CTextBuffer& ioText) const
+{
+    ReportSectionEntries(*this, ioText);
+}
 
 void CDelimiterList::Read(CTextBuffer& ioText)
 {

@@ -12,7 +12,10 @@ class CEntrySink;
 struct CDelimiterPair
 {
     CDelimiterPair() = default;
-    CDelimiterPair(const char* inStart, const char* inEnd, bool inUse) : start(inStart), end(inEnd), use(inUse) {}
+    CDelimiterPair(const char* inStart, const char* inEnd, bool inUse)
+        : start(inStart), end(inEnd), use(inUse)
+    {
+    }
     bool operator==(const CDelimiterPair& other) const = default;
 
     CFixedString256 start; // opens a link value

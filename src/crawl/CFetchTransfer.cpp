@@ -12,15 +12,18 @@ CFetchTransfer::~CFetchTransfer()
     curl_slist_free_all(static_cast<curl_slist*>(mRequestHeaders));
 }
 
-std::size_t CFetchTransfer::ReceiveBody(char* inBytes, std::size_t inSize, std::size_t inCount, void* inTransfer)
+std::size_t CFetchTransfer::ReceiveBody(char* inBytes, std::size_t inSize, std::size_t inCount,
+                                        void* inTransfer)
 {
     CFetchTransfer& transfer = *static_cast<CFetchTransfer*>(inTransfer);
     const std::size_t length = inSize * inCount;
     if (!transfer.mSettings.mReceiver)
         return length;
     curl_off_t expected = -1;
-    curl_easy_getinfo(static_cast<CURL*>(transfer.mEasy.Handle()), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-    if (!transfer.mSettings.mReceiver(transfer.mSettings.mReceiverContext, inBytes, SInt64(length), SInt64(expected)))
+    curl_easy_getinfo(static_cast<CURL*>(transfer.mEasy.Handle()), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                      &expected);
+    if (!transfer.mSettings.mReceiver(transfer.mSettings.mReceiverContext, inBytes, SInt64(length),
+                                      SInt64(expected)))
     {
         // Returning less than was given ends the transfer at this block.
         transfer.mReceiverRefused = true;
@@ -57,11 +60,12 @@ bool CFetchTransfer::Perform(const FetchHop& inHop)
     curl_slist_free_all(static_cast<curl_slist*>(mRequestHeaders));
     mRequestHeaders = nullptr;
     curl_slist* headers = nullptr;
-    bool ok = curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CFetchTransfer::ReceiveBody) == CURLE_OK &&
-              curl_easy_setopt(h, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-              // Only the header this hop carries; libcurl's own cookie engine stays off.
-              curl_easy_setopt(h, CURLOPT_COOKIE, inHop.mCookieHeader.empty() ? nullptr : inHop.mCookieHeader.c_str()) ==
-                  CURLE_OK;
+    bool ok =
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CFetchTransfer::ReceiveBody) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+        // Only the header this hop carries; libcurl's own cookie engine stays off.
+        curl_easy_setopt(h, CURLOPT_COOKIE,
+                         inHop.mCookieHeader.empty() ? nullptr : inHop.mCookieHeader.c_str()) == CURLE_OK;
     if (ok && inHop.mSendLogin)
         ok = curl_easy_setopt(h, CURLOPT_USERNAME, mSettings.mUser.c_str()) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_PASSWORD, mSettings.mPassword.c_str()) == CURLE_OK &&

@@ -80,7 +80,10 @@ bool SuffixEquals(const char* inSuffix, const char* inEntry)
     return *inSuffix == '.' && std::strcmp(inSuffix + 1, inEntry) == 0;
 }
 // An empty entry is found in every text.
-bool ContainsNoCase(const char* inText, const char* inEntry) { return FindNoCase(inText, inEntry) != nullptr; }
+bool ContainsNoCase(const char* inText, const char* inEntry)
+{
+    return FindNoCase(inText, inEntry) != nullptr;
+}
 bool BeginsWithNoCase(const char* inText, const char* inEntry)
 {
     const std::size_t length = std::strlen(inEntry);
@@ -89,11 +92,13 @@ bool BeginsWithNoCase(const char* inText, const char* inEntry)
 bool EndsWithNoCase(const char* inText, const char* inEntry)
 {
     const std::size_t length = std::strlen(inEntry), textLength = std::strlen(inText);
-    return length != 0 && length <= textLength && CompareNoCase(inText + textLength - length, inEntry, length) == 0;
+    return length != 0 && length <= textLength &&
+           CompareNoCase(inText + textLength - length, inEntry, length) == 0;
 }
 
 // True when some entry of the list satisfies the condition for the text.
-bool AnyEntry(const CFixedStringList& inList, const char* inText, bool (*inCondition)(const char*, const char*))
+bool AnyEntry(const CFixedStringList& inList, const char* inText,
+              bool (*inCondition)(const char*, const char*))
 {
     for (const CFixedString256& entry : inList)
         if (inCondition(inText, entry.c_str()))
@@ -109,7 +114,10 @@ bool AnyTrue(const CFilterPredicateList& inTests, const CFilterSet& inSet, const
     return false;
 }
 
-SInt64 ContentSize(const CURL& inURL) { return config_entries::ParseNumber(inURL.mContentLength.View()); }
+SInt64 ContentSize(const CURL& inURL)
+{
+    return config_entries::ParseNumber(inURL.mContentLength.View());
+}
 
 // The date text in Mac seconds; 0 when it is no date.
 MacTime DateSeconds(const CFixedString256& inDate)
@@ -119,7 +127,10 @@ MacTime DateSeconds(const CFixedString256& inDate)
     return seconds;
 }
 
-bool BeginsWithText(const CFixedString256& inContentType) { return inContentType.BeginsWithNoCase("text"); }
+bool BeginsWithText(const CFixedString256& inContentType)
+{
+    return inContentType.BeginsWithNoCase("text");
+}
 } // namespace
 
 CFilterSet::CFilterSet() = default;
@@ -214,8 +225,10 @@ void CFilterSet::RunScript(const CURL& inURL) const
     if (BeginsWithText(inURL.mContentType))
     {
         variables = FilterScriptVariables(inURL);
-        input = [&inURL](const std::function<bool(const char*, SInt64)>& inWrite) {
-            (void)inURL.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount) { return inWrite(inBytes, inCount); });
+        input = [&inURL](const std::function<bool(const char*, SInt64)>& inWrite)
+        {
+            (void)inURL.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount)
+                                           { return inWrite(inBytes, inCount); });
         };
     }
     // The script's result and errors never change the verdict.
@@ -390,6 +403,12 @@ void CFilterSet::WriteEntries(CEntrySink& ioSink) const
     ioSink.Entry("fileTypes", codes.c_str());
 }
 
-void CFilterSet::Write(CTextBuffer& ioText) const { WriteSectionEntries(*this, ioText); }
+void CFilterSet::Write(CTextBuffer& ioText) const
+{
+    WriteSectionEntries(*this, ioText);
+}
 
-void CFilterSet::Report(CTextBuffer& ioText) const { ReportSectionEntries(*this, ioText); }
+void CFilterSet::Report(CTextBuffer& ioText) const
+{
+    ReportSectionEntries(*this, ioText);
+}

@@ -101,10 +101,10 @@ public:
     CFixedStringList pathDoesNotContain;
     CFixedStringList pathDoesNotBeginWith;
     CFixedStringList pathDoesNotEndWith;
-    SInt64 sizeLessThan = -1;    // upper size bound in bytes, inclusive; -1 = unset
-    SInt64 sizeGreaterThan = -1; // lower size bound in bytes, inclusive; -1 = unset
-    CFixedString256 afterDate;   // date text; empty = unset
-    CFixedString256 beforeDate;  // date text; empty = unset
+    SInt64 sizeLessThan = -1;      // upper size bound in bytes, inclusive; -1 = unset
+    SInt64 sizeGreaterThan = -1;   // lower size bound in bytes, inclusive; -1 = unset
+    CFixedString256 afterDate;     // date text; empty = unset
+    CFixedString256 beforeDate;    // date text; empty = unset
     CFixedStringList contentQuery; // texts searched for in the data of text content
     COSTypeList fileTypes;         // accepted four-character file types
     CURLString pathToScript;       // path of a shell script; empty = none

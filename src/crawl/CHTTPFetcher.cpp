@@ -102,7 +102,8 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     const char* url = inURL ? inURL : "";
     if (std::strlen(url) > kMaxURLLength)
     {
-        FinishWithoutThread("The URL is longer than " + std::to_string(kMaxURLLength) + " bytes and was not fetched.");
+        FinishWithoutThread("The URL is longer than " + std::to_string(kMaxURLLength) +
+                            " bytes and was not fetched.");
         return 0;
     }
     mURL.Assign(url);
@@ -152,7 +153,8 @@ void CHTTPFetcher::CollectCookies(CCrawlSession* inSession)
     mCookies = inSession->mCookies;
     FetchURLParts parts;
     if (SplitFetchURL(mURL.View(), parts))
-        mCookies.BuildCookieHeader(parts.mHost.c_str(), parts.mCookiePath.c_str(), parts.mSecure, mCookieHeader);
+        mCookies.BuildCookieHeader(parts.mHost.c_str(), parts.mCookiePath.c_str(), parts.mSecure,
+                                   mCookieHeader);
 }
 
 void CHTTPFetcher::WaitUntilFinished()
@@ -348,8 +350,10 @@ void FetchURLText(const char* inURL, CTextBuffer& outText)
     outText.Clear();
     // A longer URL is refused by the fetcher, never fetched cut.
     const std::string_view text(inURL ? inURL : "");
-    const auto beginsWith = [&](std::string_view inPrefix) {
-        return text.size() >= inPrefix.size() && CompareNoCase(text.data(), inPrefix.data(), inPrefix.size()) == 0;
+    const auto beginsWith = [&](std::string_view inPrefix)
+    {
+        return text.size() >= inPrefix.size() &&
+               CompareNoCase(text.data(), inPrefix.data(), inPrefix.size()) == 0;
     };
     if (!beginsWith("http://") && !beginsWith("https://"))
         return;

@@ -50,7 +50,10 @@ CLDynamicBuffer& CLDynamicBuffer::operator=(CLDynamicBuffer&& ioOther) noexcept
     return *this;
 }
 
-CLDynamicBuffer::~CLDynamicBuffer() { Clear(); }
+CLDynamicBuffer::~CLDynamicBuffer()
+{
+    Clear();
+}
 
 void CLDynamicBuffer::TakeFrom(CLDynamicBuffer& ioOther) noexcept
 {
@@ -179,12 +182,14 @@ OSErr CLDynamicBuffer::ConcatenateBuffer(const CLDynamicBuffer& inOther)
     // Reading this buffer's own file stops at its old end, so a self-append
     // copies the content once.
     SInt64 left = count;
-    const OSErr readErr = inOther.ForEachBlock([&](const char* inBytes, SInt64 inCount) {
-        const SInt64 n = std::min(inCount, left);
-        appendErr = ConcatenateBuffer(inBytes, n);
-        left -= n;
-        return appendErr == noErr && left > 0;
-    });
+    const OSErr readErr = inOther.ForEachBlock(
+        [&](const char* inBytes, SInt64 inCount)
+        {
+            const SInt64 n = std::min(inCount, left);
+            appendErr = ConcatenateBuffer(inBytes, n);
+            left -= n;
+            return appendErr == noErr && left > 0;
+        });
     if (readErr || appendErr)
     {
         CutBackTo(oldLength);
@@ -235,8 +240,8 @@ OSErr CLDynamicBuffer::ConcatenateStream(LStream& inStream, SInt64 inLength)
 void CLDynamicBuffer::CutBackTo(SInt64 inLength) noexcept
 {
     mLength = inLength;
-    if (mFile >= 0)
-        [[maybe_unused]] const int ignored = ::ftruncate(mFile, off_t(inLength));
+    if (mFile >= 0) [[maybe_unused]]
+        const int ignored = ::ftruncate(mFile, off_t(inLength));
     else
         mMemory.resize(std::size_t(inLength));
 }
@@ -246,7 +251,8 @@ OSErr CLDynamicBuffer::ReadFileBlock(SInt64 inOffset, char* outBytes, SInt64 inC
     SInt64 done = 0;
     while (done < inCount)
     {
-        const ssize_t got = ::pread(mFile, outBytes + done, std::size_t(inCount - done), off_t(inOffset + done));
+        const ssize_t got =
+            ::pread(mFile, outBytes + done, std::size_t(inCount - done), off_t(inOffset + done));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -332,13 +338,15 @@ bool CLDynamicBuffer::ContainsNoCase(const char* inPattern) const
     const std::size_t overlap = patternLength - 1;
     std::vector<char> window;
     bool found = false;
-    const OSErr err = ForEachBlock([&](const char* inBytes, SInt64 inCount) {
-        const std::size_t keep = std::min(window.size(), overlap);
-        window.erase(window.begin(), window.end() - std::ptrdiff_t(keep));
-        window.insert(window.end(), inBytes, inBytes + inCount);
-        found = FindNoCase(window.data(), window.size(), inPattern, patternLength) != nullptr;
-        return !found;
-    });
+    const OSErr err = ForEachBlock(
+        [&](const char* inBytes, SInt64 inCount)
+        {
+            const std::size_t keep = std::min(window.size(), overlap);
+            window.erase(window.begin(), window.end() - std::ptrdiff_t(keep));
+            window.insert(window.end(), inBytes, inBytes + inCount);
+            found = FindNoCase(window.data(), window.size(), inPattern, patternLength) != nullptr;
+            return !found;
+        });
     return err == noErr && found;
 }
 
@@ -347,24 +355,29 @@ OSErr CLDynamicBuffer::WriteToFile(FSIORefNum inFile) const
     if (inFile < 0)
         return fnOpnErr;
     OSErr writeErr = noErr;
-    const OSErr readErr = ForEachBlock([&](const char* inBytes, SInt64 inCount) {
-        while (inCount > 0)
+    const OSErr readErr = ForEachBlock(
+        [&](const char* inBytes, SInt64 inCount)
         {
-            const long written = PlatformWrite(inFile, inBytes, std::size_t(inCount));
-            if (written <= 0)
+            while (inCount > 0)
             {
-                writeErr = written < 0 ? OSErrFromErrno(errno) : OSErr(ioErr);
-                return false;
+                const long written = PlatformWrite(inFile, inBytes, std::size_t(inCount));
+                if (written <= 0)
+                {
+                    writeErr = written < 0 ? OSErrFromErrno(errno) : OSErr(ioErr);
+                    return false;
+                }
+                inBytes += written;
+                inCount -= written;
             }
-            inBytes += written;
-            inCount -= written;
-        }
-        return true;
-    });
+            return true;
+        });
     return readErr ? readErr : writeErr;
 }
 
-OSErr CLDynamicBuffer::WriteToFile(const LFile& inFile) const { return WriteToFile(inFile.GetDataForkRefNum()); }
+OSErr CLDynamicBuffer::WriteToFile(const LFile& inFile) const
+{
+    return WriteToFile(inFile.GetDataForkRefNum());
+}
 
 bool CLDynamicBuffer::GetFileSpec(FSSpec& outSpec) const
 {

@@ -10,7 +10,10 @@
 
 namespace
 {
-void AssignView(CURLString& outText, std::string_view inView) { outText.AssignBytes(inView.data(), inView.size()); }
+void AssignView(CURLString& outText, std::string_view inView)
+{
+    outText.AssignBytes(inView.data(), inView.size());
+}
 
 // The content type begins with the prefix (any case) or the suffix is one of the
 // extensions (exact case).
@@ -36,7 +39,10 @@ std::string_view WithoutFragment(std::string_view inText)
 
 CURL::CURL() = default;
 
-CURL::CURL(const char* inURLText) { SetText(inURLText); }
+CURL::CURL(const char* inURLText)
+{
+    SetText(inURLText);
+}
 
 CURL::CURL(const CURL& inOriginal) : LBroadcaster(inOriginal), mData(inOriginal.mData.GetSpillSize())
 {
@@ -353,8 +359,9 @@ bool CURL::IsImage() const
 
 bool CURL::IsVideo() const
 {
-    static const char* const kSuffixes[] = {".mov", ".3gp",  ".avi", ".divx", ".m1v", ".m2p", ".m4v", ".movie",
-                                            ".mp4", ".mp2v", ".mpeg", ".mpg", ".mpg4", ".qt", ".vid", ".wmv"};
+    static const char* const kSuffixes[] = {".mov",  ".3gp",   ".avi", ".divx", ".m1v",  ".m2p",
+                                            ".m4v",  ".movie", ".mp4", ".mp2v", ".mpeg", ".mpg",
+                                            ".mpg4", ".qt",    ".vid", ".wmv"};
     return IsKind(mContentType, mSuffix, "video", kSuffixes);
 }
 
@@ -364,7 +371,10 @@ bool CURL::IsPDF() const
     return IsKind(mContentType, mSuffix, "application/pdf", kSuffixes);
 }
 
-bool CURL::DataContains(const char* inText) const { return mData.ContainsNoCase(inText); }
+bool CURL::DataContains(const char* inText) const
+{
+    return mData.ContainsNoCase(inText);
+}
 
 void CURL::DescribeTooLong(const char* inURLText, CFixedString256& outLine)
 {

@@ -141,9 +141,9 @@ public:
     OSType mCreator = 0;          // the extension map's creator for mSuffix, else 0
     CTextBuffer mStatusLine;
     SInt32 mStatusCode = 0;
-    bool mFromDiskFile = false; // the response was read from a local file
-    CLDynamicBuffer mData;      // the response body
-    CTextBuffer mHeaderText;    // raw response header text
+    bool mFromDiskFile = false;               // the response was read from a local file
+    CLDynamicBuffer mData;                    // the response body
+    CTextBuffer mHeaderText;                  // raw response header text
     CGrabber* mGrabber = nullptr;             // borrowed
     CQuickerGrabber* mQuickGrabber = nullptr; // borrowed
     CFixedString256 mDate;
@@ -180,7 +180,8 @@ public:
     bool GetForQuickGrabberWithAgent(CFetchObserver* inObserver, const char* inUserAgent, SInt32 inTimeout,
                                      bool* outNetworkError);
     // A POST of the form body with a 10-second time-out.
-    bool PostForm(const char* inUserAgent, const char* inUser, const char* inPassword, const CTextBuffer& inBody);
+    bool PostForm(const char* inUserAgent, const char* inUser, const char* inPassword,
+                  const CTextBuffer& inBody);
     // A HEAD; then, for a URL whose last segment has a name but no extension, the
     // URL text followed by the extension its Content-Type maps to (".html" when
     // none does). False, without output, otherwise.

@@ -157,7 +157,8 @@ bool CURL::GetForQuickGrabberWithAgent(CFetchObserver* inObserver, const char* i
     return GetObserved(inObserver, inUserAgent, user, password, inTimeout, outNetworkError);
 }
 
-bool CURL::PostForm(const char* inUserAgent, const char* inUser, const char* inPassword, const CTextBuffer& inBody)
+bool CURL::PostForm(const char* inUserAgent, const char* inUser, const char* inPassword,
+                    const CTextBuffer& inBody)
 {
     mGrabber = nullptr;
     mQuickGrabber = nullptr;
@@ -182,7 +183,8 @@ bool CURL::HeadWithTypeExtension(const char* inUserAgent, const char* inUser, co
         {
             const std::size_t length = entry.MIMEType[0];
             if (length == 0 || length > mContentType.Length() ||
-                CompareNoCase(reinterpret_cast<const char*>(entry.MIMEType + 1), mContentType.c_str(), length) != 0)
+                CompareNoCase(reinterpret_cast<const char*>(entry.MIMEType + 1), mContentType.c_str(),
+                              length) != 0)
                 continue;
             extension.AssignBytes(reinterpret_cast<const char*>(entry.extension + 1), entry.extension[0]);
             break;

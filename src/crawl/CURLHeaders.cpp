@@ -75,11 +75,13 @@ void CURL::ParseResponse(const HTTPResponseHead& inResponse, CCrawlSession* inCr
     mStatusCode = SInt32(inResponse.mStatusCode);
     if (!inResponse.mStatusLine.empty())
         mStatusLine.AssignBytes(inResponse.mStatusLine.data(), SInt64(inResponse.mStatusLine.size()));
-    ApplyHeaderFields(*this, [&](const char* inName) -> std::optional<std::string_view> {
-        if (const std::string* value = FindHTTPHeader(inResponse.mHeaders, inName))
-            return std::string_view(*value);
-        return std::nullopt;
-    });
+    ApplyHeaderFields(*this,
+                      [&](const char* inName) -> std::optional<std::string_view>
+                      {
+                          if (const std::string* value = FindHTTPHeader(inResponse.mHeaders, inName))
+                              return std::string_view(*value);
+                          return std::nullopt;
+                      });
     for (const HTTPHeader& header : inResponse.mHeaders)
         if (header.mName == "set-cookie")
             MergeSetCookie(*this, inCrawl, header.mValue);
@@ -117,11 +119,13 @@ void CURL::ParseHeaderText(CCrawlSession* inCrawl)
         else
             headers.AddIfAbsent(name, std::move(valueText));
     }
-    ApplyHeaderFields(*this, [&](const char* inName) -> std::optional<std::string_view> {
-        if (const CHeaderMap::Node* node = headers.Find(inName))
-            return node->mValue.View();
-        return std::nullopt;
-    });
+    ApplyHeaderFields(*this,
+                      [&](const char* inName) -> std::optional<std::string_view>
+                      {
+                          if (const CHeaderMap::Node* node = headers.Find(inName))
+                              return node->mValue.View();
+                          return std::nullopt;
+                      });
     for (const CTextBuffer& cookie : cookies)
         MergeSetCookie(*this, inCrawl, cookie.View());
 }

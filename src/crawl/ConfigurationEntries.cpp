@@ -24,9 +24,13 @@ CFixedString256 Marker(const char* inKey)
     return marker;
 }
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
-template <std::size_t N> bool ReadInto(CTextBuffer& ioText, const char* inKey, CFixedString<N>& outValue, bool& outTooLong)
+template <std::size_t N>
+bool ReadInto(CTextBuffer& ioText, const char* inKey, CFixedString<N>& outValue, bool& outTooLong)
 {
     CTextBuffer value;
     const bool found = ReadText(ioText, inKey, value);
@@ -114,7 +118,8 @@ bool ReadItems(CTextBuffer& ioText, const char* inKey, CTextBuffer& ioScratch, s
             for (std::size_t from = 0;;)
             {
                 const std::size_t tab = item.find('\t', from);
-                fields.push_back(item.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+                fields.push_back(
+                    item.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
                 if (tab == std::string_view::npos)
                     break;
                 from = tab + 1;

@@ -35,12 +35,14 @@ public:
     {
         std::string joined;
         bool first = true;
-        inList.ForEach([&](const CFixedString<N>& inItem) {
-            if (!first)
-                joined += ',';
-            first = false;
-            joined += inItem.c_str();
-        });
+        inList.ForEach(
+            [&](const CFixedString<N>& inItem)
+            {
+                if (!first)
+                    joined += ',';
+                first = false;
+                joined += inItem.c_str();
+            });
         Entry(inKey, joined.c_str());
     }
 };

@@ -47,7 +47,9 @@ OSErr ConfigurationPath(const char* inName, std::string& outPath)
 // anything else (a folder, or a link that could lead out of the folder).
 OSErr CheckRegularFile(const std::string& inPath)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(inPath.c_str(), &info) != 0)
         return OSErrFromErrno(errno);
     return S_ISREG(info.st_mode) ? OSErr(noErr) : OSErr(notAFileErr);
@@ -56,8 +58,8 @@ OSErr CheckRegularFile(const std::string& inPath)
 // Makes an empty file that no one else can read; dupFNErr when something is there.
 OSErr CreateEmptyFile(const std::string& inPath)
 {
-    const int file = ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            kConfigurationFileMode);
+    const int file =
+        ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kConfigurationFileMode);
     if (file < 0)
         return OSErrFromErrno(errno);
     ::close(file);
@@ -79,7 +81,8 @@ OSErr ExistingFile(const char* inName, FSRef& outFile)
 bool IsDefaultConfigurationName(const char* inName)
 {
     const std::size_t length = std::strlen(kDefaultConfigurationName);
-    return inName && std::strlen(inName) == length && CompareNoCase(inName, kDefaultConfigurationName, length) == 0;
+    return inName && std::strlen(inName) == length &&
+           CompareNoCase(inName, kDefaultConfigurationName, length) == 0;
 }
 
 OSErr GetConfigurationFile(const char* inName, FSRef& outFile)
@@ -127,16 +130,18 @@ OSErr ListConfigurationNames(CFixedStringList& outNames)
             names.push_back(std::move(name));
     }
     // In the order a user reads them: ASCII letters without regard to case.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const auto folded = [](char c) { return static_cast<unsigned char>(AsciiToUpper(c)); };
-        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                         [&](char x, char y) { return folded(x) < folded(y); }))
-            return true;
-        if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                         [&](char x, char y) { return folded(x) < folded(y); }))
-            return false;
-        return a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b)
+              {
+                  const auto folded = [](char c) { return static_cast<unsigned char>(AsciiToUpper(c)); };
+                  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                   [&](char x, char y) { return folded(x) < folded(y); }))
+                      return true;
+                  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                   [&](char x, char y) { return folded(x) < folded(y); }))
+                      return false;
+                  return a < b;
+              });
     for (const std::string& name : names)
         outNames.Append(name.c_str());
     return noErr;
@@ -191,7 +196,8 @@ OSErr DuplicateConfigurationFile(const char* inSourceName, const char* inNewName
         return err;
     if (const OSErr err = CreateEmptyFile(newPath))
         return err == dupFNErr ? OSErr(noErr) : err;
-    if (const OSErr err = WriteFileAtomically(newPath, bytes.get(), std::size_t(count), kConfigurationFileMode))
+    if (const OSErr err =
+            WriteFileAtomically(newPath, bytes.get(), std::size_t(count), kConfigurationFileMode))
     {
         ::unlink(newPath.c_str());
         return err;
@@ -224,4 +230,7 @@ OSErr LoadNamedConfiguration(CConfiguration& ioConfiguration, const char* inName
     return ioConfiguration.Load(file);
 }
 
-void SetDefaultConfigurationNotice(DefaultConfigurationNotice inNotice) { sDefaultNotice.store(inNotice); }
+void SetDefaultConfigurationNotice(DefaultConfigurationNotice inNotice)
+{
+    sDefaultNotice.store(inNotice);
+}

@@ -58,7 +58,8 @@ OSStatus StoreConfigurationPasswords(const char* inName, const CConfiguration& i
                                      const CRealmList& inFormerRealms)
 {
     OSStatus first = errSecSuccess;
-    auto note = [&first](OSStatus inStatus) {
+    auto note = [&first](OSStatus inStatus)
+    {
         if (first == errSecSuccess)
             first = inStatus;
     };
@@ -82,8 +83,8 @@ void FindConfigurationPasswords(const char* inName, CConfiguration& ioConfigurat
 {
     Fill(Account(inName, "password"), ioConfiguration.password);
     Fill(Account(inName, "sitePassword"), ioConfiguration.siteLogin.sitePassword);
-    ioConfiguration.siteLogin.realmList.Walk(
-        [&](CRealm& ioRealm) { Fill(RealmAccount(inName, ioRealm), ioRealm.password); });
+    ioConfiguration.siteLogin.realmList.Walk([&](CRealm& ioRealm)
+                                             { Fill(RealmAccount(inName, ioRealm), ioRealm.password); });
 }
 
 void ReadConfigurationRealms(const FSRef& inFile, CRealmList& outRealms)
@@ -109,7 +110,8 @@ OSStatus CopyConfigurationPasswords(const char* inFromName, const char* inToName
         if (FindKeychainPassword(kConfigurationPasswordServer, from[i].c_str(), password) != errSecSuccess ||
             password.IsEmpty())
             continue;
-        const OSStatus stored = StoreKeychainPassword(kConfigurationPasswordServer, to[i].c_str(), password.c_str());
+        const OSStatus stored =
+            StoreKeychainPassword(kConfigurationPasswordServer, to[i].c_str(), password.c_str());
         if (stored != errSecSuccess && first == errSecSuccess)
             first = stored;
         // An item is removed only once its copy is safe.

@@ -119,7 +119,8 @@ ScriptOutcome RunShellScript(std::string_view inScript, const ScriptVariables& i
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const std::string script(inScript);
     char shell[] = "sh", option[] = "-c", name[] = "sh";
@@ -131,7 +132,8 @@ ScriptOutcome RunShellScript(std::string_view inScript, const ScriptVariables& i
     environmentPointers.push_back(nullptr);
 
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environmentPointers.data());
+    const int spawned =
+        ::posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     theirs.Close();
@@ -145,34 +147,37 @@ ScriptOutcome RunShellScript(std::string_view inScript, const ScriptVariables& i
     bool ended = false, timedOut = false;
     if (inInput)
     {
-        inInput([&](const char* inBytes, SInt64 inCount) {
-            while (inCount > 0)
+        inInput(
+            [&](const char* inBytes, SInt64 inCount)
             {
-                const ssize_t sent = ::send(ours.Get(), inBytes, std::size_t(inCount), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (sent > 0)
+                while (inCount > 0)
                 {
-                    inBytes += sent;
-                    inCount -= sent;
-                    continue;
-                }
-                if (sent < 0 && errno == EINTR)
-                    continue;
-                if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                {
-                    if ((ended = Reap(child, status)))
-                        return false;
-                    if (Clock::now() >= deadline)
+                    const ssize_t sent =
+                        ::send(ours.Get(), inBytes, std::size_t(inCount), MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (sent > 0)
                     {
-                        timedOut = true;
-                        return false;
+                        inBytes += sent;
+                        inCount -= sent;
+                        continue;
                     }
-                    SleepWithoutToken(Clock::now() + kPollStep);
-                    continue;
+                    if (sent < 0 && errno == EINTR)
+                        continue;
+                    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    {
+                        if ((ended = Reap(child, status)))
+                            return false;
+                        if (Clock::now() >= deadline)
+                        {
+                            timedOut = true;
+                            return false;
+                        }
+                        SleepWithoutToken(Clock::now() + kPollStep);
+                        continue;
+                    }
+                    return false; // the script closed its input (EPIPE) or the socket failed
                 }
-                return false; // the script closed its input (EPIPE) or the socket failed
-            }
-            return true;
-        });
+                return true;
+            });
     }
     ours.Close(); // the script sees the end of its input
 

@@ -13,7 +13,8 @@ std::string MergePaths(const URLSplit& inBase, std::string_view inPath)
     if (inBase.mHasAuthority && inBase.mPath.empty())
         return "/" + std::string(inPath);
     const std::size_t slash = inBase.mPath.rfind('/');
-    std::string merged(slash == std::string_view::npos ? std::string_view() : inBase.mPath.substr(0, slash + 1));
+    std::string merged(slash == std::string_view::npos ? std::string_view()
+                                                       : inBase.mPath.substr(0, slash + 1));
     merged.append(inPath);
     return merged;
 }
@@ -63,7 +64,7 @@ std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLi
             else
             {
                 result.append(RemoveDotSegments(link.mPath.starts_with('/') ? std::string(link.mPath)
-                                                                           : MergePaths(base, link.mPath)));
+                                                                            : MergePaths(base, link.mPath)));
                 if (link.mHasQuery)
                     result.append("?").append(link.mQuery);
             }
@@ -85,4 +86,7 @@ bool ResolveRelativeURL(const char* inPageURL, const char* inLink, CURLString& o
     return true;
 }
 
-bool IsRelativeURL(const char* inText) { return !inText || !std::strstr(inText, "://"); }
+bool IsRelativeURL(const char* inText)
+{
+    return !inText || !std::strstr(inText, "://");
+}

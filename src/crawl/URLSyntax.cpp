@@ -89,7 +89,8 @@ std::string RemoveDotSegments(std::string_view inPath)
     std::string out;
     out.reserve(inPath.size());
     // Drops the last segment of the output and the '/' before it.
-    auto popSegment = [&out] {
+    auto popSegment = [&out]
+    {
         const std::size_t slash = out.rfind('/');
         out.erase(slash == std::string::npos ? 0 : slash);
     };

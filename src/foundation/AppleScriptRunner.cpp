@@ -45,7 +45,8 @@ std::string FailureMessage(const ShellScriptResult& inRun, SInt64 inTimeLimitMs)
 }
 } // namespace
 
-OSStatus RunAppleScript(const CTextBuffer& inSource, CTextBuffer& outResult, const ScriptRunOptions& inOptions)
+OSStatus RunAppleScript(const CTextBuffer& inSource, CTextBuffer& outResult,
+                        const ScriptRunOptions& inOptions)
 {
     const std::string script = ProgramTextToUTF8(inSource.View());
     // A NUL cannot pass to the shell: such a text is not a script it could read.

@@ -29,8 +29,8 @@ inline constexpr const char* kScriptResultErrorText =
 struct ScriptRunOptions
 {
     std::vector<std::pair<std::string, std::string>> mEnvironment; // added to the program's
-    std::string mInput;            // the script's standard input
-    SInt64 mTimeLimitMs = 30'000;  // a script still running then is ended and fails
+    std::string mInput;                                            // the script's standard input
+    SInt64 mTimeLimitMs = 30'000; // a script still running then is ended and fails
     SInt64 mMaxResultBytes = 16 << 20;
 };
 
@@ -45,4 +45,5 @@ struct ScriptRunOptions
 //   output past the size limit   kScriptResultErrorText, errOSACantCoerce
 // Texts cross to and from the shell in UTF-8 (program texts in MacRoman are
 // converted both ways). Blocks the calling thread until the script ends.
-OSStatus RunAppleScript(const CTextBuffer& inSource, CTextBuffer& outResult, const ScriptRunOptions& inOptions = {});
+OSStatus RunAppleScript(const CTextBuffer& inSource, CTextBuffer& outResult,
+                        const ScriptRunOptions& inOptions = {});

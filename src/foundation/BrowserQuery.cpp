@@ -10,7 +10,10 @@ bool GetFrontBrowserURLAndTitle(CFixedString256& /*ioURL*/, CFixedString256& /*i
 
 namespace
 {
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view Trim(std::string_view inText)
 {

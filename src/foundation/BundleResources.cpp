@@ -54,14 +54,23 @@ CFStringRef GetBundleIdentifier()
     return value && CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-void GetBundleIdentifierText(CFixedString256& outIdentifier) { CopyInfoText("CFBundleIdentifier", outIdentifier); }
-void GetBundleNameText(CFixedString256& outName) { CopyInfoText("CFBundleName", outName); }
+void GetBundleIdentifierText(CFixedString256& outIdentifier)
+{
+    CopyInfoText("CFBundleIdentifier", outIdentifier);
+}
+void GetBundleNameText(CFixedString256& outName)
+{
+    CopyInfoText("CFBundleName", outName);
+}
 void GetBundleIdentifierAndName(CFixedString256& outIdentifier, CFixedString256& outName)
 {
     GetBundleIdentifierText(outIdentifier);
     GetBundleNameText(outName);
 }
-void GetBundleVersion(CFixedString256& outVersion) { CopyInfoText("CFBundleVersion", outVersion); }
+void GetBundleVersion(CFixedString256& outVersion)
+{
+    CopyInfoText("CFBundleVersion", outVersion);
+}
 void GetBundleShortVersion(CFixedString256& outShortVersion)
 {
     CopyInfoText("CFBundleShortVersionString", outShortVersion);
@@ -88,8 +97,23 @@ UInt32 GetSystemVersion()
 
 // A Linux version number says nothing about Mac OS X releases: these answer as on
 // a current system, the path the program's checks were written for.
-bool IsSystem1028OrLater() { return true; }
-bool IsSystem102x() { return false; }
-bool IsSystem103x() { return false; }
-bool QuickTimeAvailable() { return true; }
-bool MenusHaveAquaLayout() { return true; }
+bool IsSystem1028OrLater()
+{
+    return true;
+}
+bool IsSystem102x()
+{
+    return false;
+}
+bool IsSystem103x()
+{
+    return false;
+}
+bool QuickTimeAvailable()
+{
+    return true;
+}
+bool MenusHaveAquaLayout()
+{
+    return true;
+}

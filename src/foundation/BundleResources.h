@@ -40,11 +40,23 @@ UInt32 SystemVersionFromRelease(const char* inRelease);
 
 // Mac OS X release tests over a given version; the system forms below always
 // answer for a current system (see above).
-inline bool IsVersion1028OrLater(UInt32 inVersion) { return inVersion > 0x1027; }
-inline bool IsVersion102x(UInt32 inVersion) { return inVersion >= 0x1020 && inVersion < 0x1030; }
-inline bool IsVersion103x(UInt32 inVersion) { return inVersion >= 0x1030 && inVersion < 0x1040; }
+inline bool IsVersion1028OrLater(UInt32 inVersion)
+{
+    return inVersion > 0x1027;
+}
+inline bool IsVersion102x(UInt32 inVersion)
+{
+    return inVersion >= 0x1020 && inVersion < 0x1030;
+}
+inline bool IsVersion103x(UInt32 inVersion)
+{
+    return inVersion >= 0x1030 && inVersion < 0x1040;
+}
 // QuickTime 6.4 and later, as its version query answers.
-inline bool IsUsableQuickTimeVersion(UInt32 inVersion) { return inVersion > 0x06407FFF; }
+inline bool IsUsableQuickTimeVersion(UInt32 inVersion)
+{
+    return inVersion > 0x06407FFF;
+}
 
 bool IsSystem1028OrLater();
 bool IsSystem102x();

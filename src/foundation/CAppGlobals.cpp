@@ -51,7 +51,8 @@ bool ReadTextPreference(const char* inKey, CFixedString256& outField)
 CFDictionaryRef CopyUserAgentDictionary()
 {
     CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFPropertyListRef stored = CFPreferencesCopyAppValue(CFSTR("User Agents"), kCFPreferencesCurrentApplication);
+    CFPropertyListRef stored =
+        CFPreferencesCopyAppValue(CFSTR("User Agents"), kCFPreferencesCurrentApplication);
     if (stored && CFGetTypeID(stored) == CFDictionaryGetTypeID())
         return static_cast<CFDictionaryRef>(stored);
     if (stored)
@@ -65,9 +66,10 @@ CFDictionaryRef CopyUserAgentDictionary()
     if (!data)
         return nullptr;
     CFPropertyListRef defaults =
-        CFDataGetLength(data) > 0 ? CreatePropertyListFromBytes(CFDataGetBytePtr(data), std::size_t(CFDataGetLength(data)),
-                                                                kCFPropertyListImmutable)
-                                  : nullptr;
+        CFDataGetLength(data) > 0
+            ? CreatePropertyListFromBytes(CFDataGetBytePtr(data), std::size_t(CFDataGetLength(data)),
+                                          kCFPropertyListImmutable)
+            : nullptr;
     CFRelease(data);
     if (defaults && CFGetTypeID(defaults) == CFDictionaryGetTypeID())
         return static_cast<CFDictionaryRef>(defaults);
@@ -162,7 +164,10 @@ void CAppGlobals::ReadInternetConfigMappings()
     mappings.Stop();
 }
 
-bool CAppGlobals::ReadMailServer() { return ReadTextPreference(kPrefMailServer, mMailServer); }
+bool CAppGlobals::ReadMailServer()
+{
+    return ReadTextPreference(kPrefMailServer, mMailServer);
+}
 
 SInt32 CAppGlobals::ReadMailServerPort()
 {
@@ -186,9 +191,15 @@ void CAppGlobals::ReadMailLogin()
     // A keyring that cannot be reached leaves the password read before.
 }
 
-bool CAppGlobals::ReadMailRecipient() { return ReadTextPreference(kPrefMailRecipient, mMailRecipient); }
+bool CAppGlobals::ReadMailRecipient()
+{
+    return ReadTextPreference(kPrefMailRecipient, mMailRecipient);
+}
 
-SInt32 CAppGlobals::ReadMailPeriod() { return GetNumberPreference(kPrefMailPeriod, kDefaultMailPeriod, 0); }
+SInt32 CAppGlobals::ReadMailPeriod()
+{
+    return GetNumberPreference(kPrefMailPeriod, kDefaultMailPeriod, 0);
+}
 
 void CAppGlobals::ReloadMailSettings()
 {
@@ -249,7 +260,8 @@ OSStatus CAppGlobals::LoadUserAgents(CMenuController* inMenu)
         const CFIndex count = CFDictionaryGetCount(agents);
         if (count > 0)
         {
-            std::vector<const void*> keys(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count));
+            std::vector<const void*> keys(static_cast<std::size_t>(count)),
+                values(static_cast<std::size_t>(count));
             CFDictionaryGetKeysAndValues(agents, keys.data(), values.data());
             if (mUserAgentNames)
                 CFRelease(mUserAgentNames);
@@ -260,7 +272,8 @@ OSStatus CAppGlobals::LoadUserAgents(CMenuController* inMenu)
             for (CFIndex i = 0; i < count; ++i)
             {
                 // An entry that is not name → agent text would put a wrong agent in requests.
-                if (CFGetTypeID(keys[i]) != CFStringGetTypeID() || CFGetTypeID(values[i]) != CFStringGetTypeID())
+                if (CFGetTypeID(keys[i]) != CFStringGetTypeID() ||
+                    CFGetTypeID(values[i]) != CFStringGetTypeID())
                     continue;
                 char name[256];
                 CopyCFStringToProgramText(static_cast<CFStringRef>(keys[i]), name, sizeof name);

@@ -42,11 +42,11 @@ public:
     // ---- mail settings. The mail senders and the crawl call ReloadMailSettings
     // before they read the mail fields, so preference changes reach them then.
     // A setting whose preference is gone (or empty) is cleared.
-    bool ReadMailServer();        // true when "Mail Server" holds a name
-    SInt32 ReadMailServerPort();  // "Mail Server Port"; 25 unless it is 1 to 65535
-    void ReadMailLogin();         // "Username" and its password from the keyring
-    bool ReadMailRecipient();     // true when "Mail Recipient" holds an address
-    SInt32 ReadMailPeriod();      // "Mail Period" in minutes; 20 when absent
+    bool ReadMailServer();       // true when "Mail Server" holds a name
+    SInt32 ReadMailServerPort(); // "Mail Server Port"; 25 unless it is 1 to 65535
+    void ReadMailLogin();        // "Username" and its password from the keyring
+    bool ReadMailRecipient();    // true when "Mail Recipient" holds an address
+    SInt32 ReadMailPeriod();     // "Mail Period" in minutes; 20 when absent
     void ReloadMailSettings();
 
     // ---- the program log "Quillfin.log" in the application-support folder
@@ -96,7 +96,7 @@ public:
     FSRef mFTPQueueFolder;
     void* mDateCache = nullptr; // the date functions keep no cache here: always null
     CExtensionMap mExtensionMap;
-    SInt32 mNetworkTimeout = 0;         // seconds
+    SInt32 mNetworkTimeout = 0; // seconds
     SInt32 mMessageRetries = 0;
     SInt32 mMessageRetriesInterval = 0; // seconds
     bool mAutoRedirect = false;

@@ -45,8 +45,8 @@ int ListEntries(const std::string& inFolder, std::vector<Entry>& outEntries)
         {
             // Some file systems do not fill the type: ask, without following a link.
             struct stat info;
-            isFolder = ::fstatat(descriptor, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISDIR(info.st_mode);
+            isFolder =
+                ::fstatat(descriptor, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
         outEntries.push_back(Entry{item->d_name, isFolder});
     }

@@ -18,7 +18,8 @@ constexpr std::size_t kLongestEntitySpan = 15;
 
 bool Equals(const char* inText, SInt16 inLength, std::string_view inEntity)
 {
-    return inText && std::size_t(inLength) == inEntity.size() && std::memcmp(inText, inEntity.data(), inEntity.size()) == 0;
+    return inText && std::size_t(inLength) == inEntity.size() &&
+           std::memcmp(inText, inEntity.data(), inEntity.size()) == 0;
 }
 } // namespace
 
@@ -48,7 +49,8 @@ CEntityTable::CEntityTable(const char* inText)
         row.mSecondEntityLength = SInt16(std::min<std::size_t>(std::strlen(second), 0x7FFF));
         mLongestEntityLength = std::max({mLongestEntityLength, row.mEntityLength, row.mSecondEntityLength});
         if (character[0] && !character[1])
-            mEntityRowOfByte[static_cast<unsigned char>(character[0])] = SInt16(mRowCount); // the last row wins
+            mEntityRowOfByte[static_cast<unsigned char>(character[0])] =
+                SInt16(mRowCount); // the last row wins
         ++mRowCount;
         character = strtok_r(nullptr, "\t", &state);
     }
@@ -164,7 +166,8 @@ char* LoadTextResource(const char* inName, SInt16)
     return bytes.release(); // NUL-terminated by the reader
 }
 
-bool ReplaceCharWithText(char* ioText, const char* inReplacement, std::size_t inPosition, std::size_t inCapacity)
+bool ReplaceCharWithText(char* ioText, const char* inReplacement, std::size_t inPosition,
+                         std::size_t inCapacity)
 {
     const std::size_t length = std::strlen(ioText), replacementLength = std::strlen(inReplacement);
     // The text grows by replacementLength - 1 and keeps its NUL within the capacity.

@@ -25,4 +25,7 @@ CFile::CFile(const char* inPOSIXPath)
 
 CFile::~CFile() = default;
 
-void CFile::SetFileRef(const FSRef& inRef) { SetSpecifier(SpecOf(inRef)); }
+void CFile::SetFileRef(const FSRef& inRef)
+{
+    SetSpecifier(SpecOf(inRef));
+}

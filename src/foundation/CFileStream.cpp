@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -23,7 +23,8 @@ CFileStream::CFileStream(const FSRef& inFile) : mPath(inFile.mPath)
         if (errno != ENOENT)
             throw LException(OSErrFromErrno(errno), __func__, __FILE__, __LINE__);
         FSRef created;
-        const OSErr error = CreateFileAtPathWithTypeCreator(mPath.c_str(), kQuillfinCreator, kDataFileType, created);
+        const OSErr error =
+            CreateFileAtPathWithTypeCreator(mPath.c_str(), kQuillfinCreator, kDataFileType, created);
         // Where the file system keeps no user attributes the file is made without its codes.
         if (error != noErr)
             throw LException(error, __func__, __FILE__, __LINE__);

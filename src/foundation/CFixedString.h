@@ -156,11 +156,13 @@ public:
         mText[0] = '\0';
         std::int32_t index = 0;
         const std::int32_t count = inList.Count();
-        inList.Walk([&](auto& item) {
-            Append(item.c_str());
-            if (++index < count)
-                AppendChar(inSeparator);
-        });
+        inList.Walk(
+            [&](auto& item)
+            {
+                Append(item.c_str());
+                if (++index < count)
+                    AppendChar(inSeparator);
+            });
         return *this;
     }
     // Clears the list and fills it with every maximal run of characters outside

@@ -24,10 +24,12 @@ public:
     bool Contains(const char* inText)
     {
         bool found = false;
-        this->Walk([&](CFixedString<N>& item) {
-            found = std::strcmp(item.c_str(), inText) == 0;
-            return !found;
-        });
+        this->Walk(
+            [&](CFixedString<N>& item)
+            {
+                found = std::strcmp(item.c_str(), inText) == 0;
+                return !found;
+            });
         return found;
     }
 

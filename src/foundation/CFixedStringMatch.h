@@ -12,7 +12,8 @@ inline bool Contains(const char* inSubject, const char* inPattern, bool inNoCase
 {
     if (!inSubject || !inPattern || !*inPattern)
         return false;
-    return inNoCase ? FindNoCase(inSubject, inPattern) != nullptr : std::strstr(inSubject, inPattern) != nullptr;
+    return inNoCase ? FindNoCase(inSubject, inPattern) != nullptr
+                    : std::strstr(inSubject, inPattern) != nullptr;
 }
 
 inline bool Equals(const char* inSubject, const char* inPattern, bool inNoCase)
@@ -66,7 +67,8 @@ template <std::size_t N> void CFixedString<N>::MatchContains(const char* inPatte
 {
     *outScore = fixed_string_match::Contains(mText, inPattern, false) ? 1.0f : 0.0f;
 }
-template <std::size_t N> void CFixedString<N>::MatchContainsNoCase(const char* inPattern, float* outScore) const
+template <std::size_t N>
+void CFixedString<N>::MatchContainsNoCase(const char* inPattern, float* outScore) const
 {
     *outScore = fixed_string_match::Contains(mText, inPattern, true) ? 1.0f : 0.0f;
 }
@@ -79,7 +81,8 @@ void CFixedString<N>::MatchContainedInNoCase(const char* inPattern, float* outSc
 {
     *outScore = fixed_string_match::Contains(inPattern, mText, true) ? 1.0f : 0.0f;
 }
-template <std::size_t N> void CFixedString<N>::MatchEitherContains(const char* inPattern, float* outScore) const
+template <std::size_t N>
+void CFixedString<N>::MatchEitherContains(const char* inPattern, float* outScore) const
 {
     MatchContains(inPattern, outScore);
     if (*outScore == 0.0f)
@@ -101,13 +104,15 @@ void CFixedString<N>::MatchAllInOrder(List& inItems, float* outScore) const
 {
     const char* position = mText;
     bool all = true;
-    inItems.Walk([&](auto& item) {
-        const char* found = std::strstr(position, item.c_str());
-        if (!found)
-            return all = false;
-        position = found + item.Length();
-        return true;
-    });
+    inItems.Walk(
+        [&](auto& item)
+        {
+            const char* found = std::strstr(position, item.c_str());
+            if (!found)
+                return all = false;
+            position = found + item.Length();
+            return true;
+        });
     *outScore = all ? 1.0f : 0.0f;
 }
 template <std::size_t N>
@@ -116,13 +121,15 @@ void CFixedString<N>::MatchAllInOrderNoCase(List& inItems, float* outScore) cons
 {
     const char* position = mText;
     bool all = true;
-    inItems.Walk([&](auto& item) {
-        const char* found = FindNoCase(position, item.c_str());
-        if (!found)
-            return all = false;
-        position = found + item.Length();
-        return true;
-    });
+    inItems.Walk(
+        [&](auto& item)
+        {
+            const char* found = FindNoCase(position, item.c_str());
+            if (!found)
+                return all = false;
+            position = found + item.Length();
+            return true;
+        });
     *outScore = all ? 1.0f : 0.0f;
 }
 
@@ -135,7 +142,8 @@ void CFixedString<N>::MatchSimilarityNoCase(const char* inPattern, float* outSco
 {
     *outScore = fixed_string_match::Similarity(mText, inPattern, true);
 }
-template <std::size_t N> void CFixedString<N>::MatchContainsRatio(const char* inPattern, float* outScore) const
+template <std::size_t N>
+void CFixedString<N>::MatchContainsRatio(const char* inPattern, float* outScore) const
 {
     MatchContains(inPattern, outScore);
     if (*outScore != 0.0f)

@@ -80,7 +80,10 @@ CInternetConfig::CInternetConfig(OSType inCreator) : mCreator(inCreator)
     mAvailable = true;
 }
 
-CInternetConfig::~CInternetConfig() { Stop(); }
+CInternetConfig::~CInternetConfig()
+{
+    Stop();
+}
 
 OSStatus CInternetConfig::Start()
 {

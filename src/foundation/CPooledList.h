@@ -15,10 +15,7 @@ template <typename T> class CPooledList
 public:
     struct Node
     {
-        template <typename... Args>
-        explicit Node(Args&&... args) : mValue(std::forward<Args>(args)...)
-        {
-        }
+        template <typename... Args> explicit Node(Args&&... args) : mValue(std::forward<Args>(args)...) {}
         T mValue;
         Node* mNext = nullptr;
     };

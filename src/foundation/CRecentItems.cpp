@@ -8,7 +8,8 @@ CRecentItems::CRecentItems(CFStringRef inKey, CFIndex inCapacity)
     if (mKey)
         CFRetain(mKey);
     CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFPropertyListRef stored = mKey ? CFPreferencesCopyAppValue(mKey, kCFPreferencesCurrentApplication) : nullptr;
+    CFPropertyListRef stored =
+        mKey ? CFPreferencesCopyAppValue(mKey, kCFPreferencesCurrentApplication) : nullptr;
     mItems = CFArrayCreateMutable(kCFAllocatorDefault, mCapacity, &kCFTypeArrayCallBacks);
     if (stored && CFGetTypeID(stored) == CFArrayGetTypeID())
     {

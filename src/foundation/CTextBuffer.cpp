@@ -53,12 +53,17 @@ CTextBuffer::CTextBuffer(const char* inFirst, const char* inLast)
         AssignBytes(inFirst, inLast - inFirst + 1);
 }
 
-CTextBuffer::CTextBuffer(SInt32 inValue) { AssignNumber(inValue); }
+CTextBuffer::CTextBuffer(SInt32 inValue)
+{
+    AssignNumber(inValue);
+}
 
-CTextBuffer::CTextBuffer(SInt64 inValue) { AssignNumber(inValue); }
+CTextBuffer::CTextBuffer(SInt64 inValue)
+{
+    AssignNumber(inValue);
+}
 
-CTextBuffer::CTextBuffer(const CTextBuffer& other)
-    : mName(other.mName), mGrowthStep(other.mGrowthStep)
+CTextBuffer::CTextBuffer(const CTextBuffer& other) : mName(other.mName), mGrowthStep(other.mGrowthStep)
 {
     if (other.mText)
     {
@@ -82,7 +87,10 @@ CTextBuffer::CTextBuffer(CTextBuffer&& other) noexcept
     other.mLength = other.mCapacity = 0;
 }
 
-CTextBuffer::~CTextBuffer() { std::free(mText); }
+CTextBuffer::~CTextBuffer()
+{
+    std::free(mText);
+}
 
 CTextBuffer& CTextBuffer::operator=(CTextBuffer&& other) noexcept
 {
@@ -218,7 +226,10 @@ CTextBuffer& CTextBuffer::AssignChar(char inChar)
     return *this;
 }
 
-CTextBuffer& CTextBuffer::AssignNumber(SInt32 inValue) { return AssignNumber(SInt64(inValue)); }
+CTextBuffer& CTextBuffer::AssignNumber(SInt32 inValue)
+{
+    return AssignNumber(SInt64(inValue));
+}
 
 CTextBuffer& CTextBuffer::AssignNumber(SInt64 inValue)
 {
@@ -346,7 +357,10 @@ CTextBuffer& CTextBuffer::AppendBytes(const void* inBytes, SInt64 inCount)
     return *this;
 }
 
-CTextBuffer& CTextBuffer::AppendNumber(SInt32 inValue) { return AppendNumber(SInt64(inValue)); }
+CTextBuffer& CTextBuffer::AppendNumber(SInt32 inValue)
+{
+    return AppendNumber(SInt64(inValue));
+}
 
 CTextBuffer& CTextBuffer::AppendNumber(SInt64 inValue)
 {
@@ -355,7 +369,10 @@ CTextBuffer& CTextBuffer::AppendNumber(SInt64 inValue)
     return Append(digits);
 }
 
-CTextBuffer& CTextBuffer::Prepend(const char* inText) { return InsertAt(SInt64(0), inText); }
+CTextBuffer& CTextBuffer::Prepend(const char* inText)
+{
+    return InsertAt(SInt64(0), inText);
+}
 
 CTextBuffer& CTextBuffer::InsertAt(SInt64 inIndex, const char* inText)
 {

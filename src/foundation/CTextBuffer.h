@@ -61,8 +61,8 @@ public:
     // ---- whole-text assignment. Each sizes the storage to the text: capacity =
     // step x (length / step + 1). A text inside this buffer's own storage is read
     // before that storage is freed.
-    CTextBuffer& Assign(const char* inText); // null counts as ""; empties the name
-    CTextBuffer& SetText(const char* inText); // the same, but null leaves no storage
+    CTextBuffer& Assign(const char* inText);                       // null counts as ""; empties the name
+    CTextBuffer& SetText(const char* inText);                      // the same, but null leaves no storage
     CTextBuffer& AssignBytes(const void* inBytes, SInt64 inCount); // raw bytes; empties the name
     // Copies text, length, capacity, step and name when both buffers have storage;
     // otherwise (and for itself) nothing changes.
@@ -83,7 +83,7 @@ public:
     SInt64 Grow(SInt64 inNeed);
 
     // ---- appending, inserting, deleting (nothing without storage unless said)
-    CTextBuffer& Append(const char* inText); // null counts as ""
+    CTextBuffer& Append(const char* inText);       // null counts as ""
     CTextBuffer& Append(const CTextBuffer& other); // all of the other's bytes
     CTextBuffer& Append(std::string_view inBytes);
     CTextBuffer& AppendChar(char inChar); // without storage: becomes the one-char text
@@ -115,7 +115,10 @@ public:
     // Null without storage; an empty buffer when inFirst > inLast; otherwise the
     // range clamped to the text (without storage when it is then inverted).
     std::unique_ptr<CTextBuffer> CopyRange(SInt64 inFirst, SInt64 inLast) const;
-    std::unique_ptr<CTextBuffer> CopyAfter(SInt64 inIndex) const { return CopyRange(inIndex + 1, mLength - 1); }
+    std::unique_ptr<CTextBuffer> CopyAfter(SInt64 inIndex) const
+    {
+        return CopyRange(inIndex + 1, mLength - 1);
+    }
     std::unique_ptr<CTextBuffer> CopyBefore(SInt64 inIndex) const { return CopyRange(0, inIndex - 1); }
     // Assign of CopyRange to outCopy (unchanged when the copy has no storage).
     void CopyRangeTo(SInt64 inFirst, SInt64 inLast, CTextBuffer& outCopy) const;
@@ -181,7 +184,8 @@ public:
     // return true when both markers were found; the others return whether they were.
     bool GetBetween(const char* inStart, const char* inEnd, CTextBuffer& outText) const;
     bool GetBetweenExact(const char* inStart, const char* inEnd, CTextBuffer& outText) const;
-    template <std::size_t N> bool GetBetweenExact(const char* inStart, const char* inEnd, CFixedString<N>& outText) const
+    template <std::size_t N>
+    bool GetBetweenExact(const char* inStart, const char* inEnd, CFixedString<N>& outText) const
     {
         Span span;
         return DeliverBetween(inStart, inEnd, false, outText, span);
@@ -205,9 +209,9 @@ public:
     bool DeleteSpanExact(const char* inStart, const char* inEnd);
     bool DeleteInside(const char* inStart, const char* inEnd);
     bool DeleteBetweenExact(const char* inStart, const char* inEnd);
-    bool ReplaceSpan(const char* inStart, const char* inEnd, const char* inText);      // null: delete
-    bool ReplaceSpanExact(const char* inStart, const char* inEnd, const char* inText); // null: delete
-    bool ReplaceBetween(const char* inStart, const char* inEnd, const char* inText);   // null: delete
+    bool ReplaceSpan(const char* inStart, const char* inEnd, const char* inText);         // null: delete
+    bool ReplaceSpanExact(const char* inStart, const char* inEnd, const char* inText);    // null: delete
+    bool ReplaceBetween(const char* inStart, const char* inEnd, const char* inText);      // null: delete
     bool ReplaceBetweenExact(const char* inStart, const char* inEnd, const char* inText); // null: nothing
     // Deletes every span, ignoring case, until a start or its end is missing.
     void DeleteAllSpans(const char* inStart, const char* inEnd);
@@ -219,11 +223,20 @@ public:
     // Every occurrence, left to right, in one pass; the count replaced.
     SInt64 ReplaceAll(const char* inPattern, const char* inText);
     SInt64 ReplaceAllNoCase(const char* inPattern, const char* inText);
-    bool ReplaceFirst(const char* inPattern, const char* inText) { return ReplaceFirst(0, inPattern, inText); }
+    bool ReplaceFirst(const char* inPattern, const char* inText)
+    {
+        return ReplaceFirst(0, inPattern, inText);
+    }
     bool ReplaceFirst(SInt64 inFrom, const char* inPattern, const char* inText);
-    bool ReplaceFirst(const CTextBuffer& inPattern, const CTextBuffer& inText) { return ReplaceFirst(0, inPattern, inText); }
+    bool ReplaceFirst(const CTextBuffer& inPattern, const CTextBuffer& inText)
+    {
+        return ReplaceFirst(0, inPattern, inText);
+    }
     bool ReplaceFirst(SInt64 inFrom, const CTextBuffer& inPattern, const CTextBuffer& inText);
-    bool ReplaceFirstNoCase(const char* inPattern, const char* inText) { return ReplaceFirstNoCase(0, inPattern, inText); }
+    bool ReplaceFirstNoCase(const char* inPattern, const char* inText)
+    {
+        return ReplaceFirstNoCase(0, inPattern, inText);
+    }
     bool ReplaceFirstNoCase(SInt64 inFrom, const char* inPattern, const char* inText);
     bool ReplaceFirstNoCase(const CTextBuffer& inPattern, const CTextBuffer& inText)
     {
@@ -260,7 +273,8 @@ public:
     // never found inside another key or a value. A found entry is deleted, so a key
     // that occurs several times is read in file order. False, with the string or
     // buffer emptied, when the entry is missing.
-    template <std::size_t N> bool ReadEntry(const char* inKeyMarker, const char* inTerminator, CFixedString<N>& outValue)
+    template <std::size_t N>
+    bool ReadEntry(const char* inKeyMarker, const char* inTerminator, CFixedString<N>& outValue)
     {
         Span span;
         outValue.Assign("");
@@ -292,8 +306,8 @@ public:
     CTextBuffer& AppendFormEncoded(const char* inText);
     CTextBuffer& AppendURLEscapedStrict(const char* inText);
     CTextBuffer& AppendEntityEncoded(const char* inText);
-    CTextBuffer& StripTags();             // deletes every '<' through the next '>'
-    CTextBuffer& BlankTagsAndEntities();  // '<' or '&' through '>' or ';' to blanks, in place
+    CTextBuffer& StripTags();              // deletes every '<' through the next '>'
+    CTextBuffer& BlankTagsAndEntities();   // '<' or '&' through '>' or ';' to blanks, in place
     CTextBuffer& ReplaceNonAlphanumeric(); // to blanks, in place
     CTextBuffer& ReplaceNonPrintable();    // outside 0x20-0x7E to blanks, in place
     CTextBuffer& CollapseSpaces();         // runs of blanks to one
@@ -340,8 +354,8 @@ private:
         return true;
     }
     bool DeliverRange(bool inFound, SInt64 inBegin, SInt64 inEnd, CTextBuffer& outText) const;
-    bool EditSpan(const char* inStart, const char* inEnd, bool inIgnoreCase, bool inInnerOnly, const char* inText,
-                  CTextBuffer* outText);
+    bool EditSpan(const char* inStart, const char* inEnd, bool inIgnoreCase, bool inInnerOnly,
+                  const char* inText, CTextBuffer* outText);
 
     // Storage primitives (CTextBuffer.cpp).
     static SInt64 FittingCapacity(SInt64 inLength, SInt64 inStep);

@@ -49,14 +49,16 @@ template <bool (*MustEscape)(char), char kLead> const CTextBuffer::EscapeTable& 
 // The character-code map's non-empty texts; every other byte stays.
 void FillFromCharCodeMap(CTextBuffer::EscapeTable& outTable)
 {
-    ApplicationCharCodeMap().ForEach([&](const auto* node) {
-        const auto b = static_cast<unsigned char>(node->mKey);
-        const std::size_t length = node->mValue.Length();
-        if (length == 0 || length > 255)
-            return;
-        outTable.mText[b] = node->mValue.c_str();
-        outTable.mLength[b] = static_cast<unsigned char>(length);
-    });
+    ApplicationCharCodeMap().ForEach(
+        [&](const auto* node)
+        {
+            const auto b = static_cast<unsigned char>(node->mKey);
+            const std::size_t length = node->mValue.Length();
+            if (length == 0 || length > 255)
+                return;
+            outTable.mText[b] = node->mValue.c_str();
+            outTable.mLength[b] = static_cast<unsigned char>(length);
+        });
 }
 
 bool IsAsciiAlnum(char c)
@@ -135,7 +137,8 @@ CTextBuffer& CTextBuffer::PercentDecode()
 
 CTextBuffer& CTextBuffer::FormDecode()
 {
-    DecodeEachPiece([](char* ioPiece, std::size_t inLength) { return DecodeFormText(ioPiece, ioPiece, inLength); });
+    DecodeEachPiece([](char* ioPiece, std::size_t inLength)
+                    { return DecodeFormText(ioPiece, ioPiece, inLength); });
     return *this;
 }
 
@@ -164,10 +167,12 @@ CTextBuffer& CTextBuffer::EntityDecode()
 {
     const CEntityTable* table = gAppGlobals ? gAppGlobals->mEntityTable : nullptr;
     if (table)
-        DecodeEachPiece([table](char* ioPiece, std::size_t) {
-            table->Decode(ioPiece);
-            return std::strlen(ioPiece);
-        });
+        DecodeEachPiece(
+            [table](char* ioPiece, std::size_t)
+            {
+                table->Decode(ioPiece);
+                return std::strlen(ioPiece);
+            });
     return *this;
 }
 
@@ -257,7 +262,8 @@ CTextBuffer& CTextBuffer::AppendFormEncoded(const char* inText)
 CTextBuffer& CTextBuffer::AppendURLEscapedStrict(const char* inText)
 {
     if (inText)
-        RewriteEach(PercentTable<MustEscapeURLComponentChar, '%'>(), inText, SInt64(std::strlen(inText)), true);
+        RewriteEach(PercentTable<MustEscapeURLComponentChar, '%'>(), inText, SInt64(std::strlen(inText)),
+                    true);
     return *this;
 }
 
@@ -272,11 +278,13 @@ CTextBuffer& CTextBuffer::StripTags()
     SInt64 read = 0, write = 0;
     for (;;)
     {
-        const char* open = static_cast<const char*>(std::memchr(mText + read, '<', std::size_t(mLength - read)));
+        const char* open =
+            static_cast<const char*>(std::memchr(mText + read, '<', std::size_t(mLength - read)));
         if (!open)
             break;
         const SInt64 lt = open - mText;
-        const char* close = static_cast<const char*>(std::memchr(open + 1, '>', std::size_t(mLength - lt - 1)));
+        const char* close =
+            static_cast<const char*>(std::memchr(open + 1, '>', std::size_t(mLength - lt - 1)));
         if (!close)
             break;
         if (write != read)

@@ -56,7 +56,9 @@ OSErr CTextBuffer::LoadFile(const FSRef& inFile)
     Adopt(nullptr, 0, 0);
     ReadOnlyFile in(inFile.mPath);
     OSErr error = noErr;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!inFile.IsValid())
         error = fnfErr;
     else if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0)
@@ -111,7 +113,9 @@ OSErr CTextBuffer::AppendFile(const FSRef& inFile)
 
 OSErr CTextBuffer::SaveFile(const FSRef& inFile) const
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!inFile.IsValid())
         return fnfErr;
     if (::stat(inFile.mPath.c_str(), &info) != 0)

@@ -40,7 +40,10 @@ struct ByteSet
     bool operator()(char c) const { return mHas[static_cast<unsigned char>(c)]; }
 };
 
-std::size_t SafeLength(const char* inText) { return inText ? std::strlen(inText) : 0; }
+std::size_t SafeLength(const char* inText)
+{
+    return inText ? std::strlen(inText) : 0;
+}
 } // namespace
 
 // ---------------------------------------------------------------- finds
@@ -211,7 +214,8 @@ SInt64 CTextBuffer::FindWholeWord(const CCharSet& inSeparators, SInt64 inFrom, c
     return FindWholeWordFrom(inSeparators, inFrom, inPattern, false);
 }
 
-SInt64 CTextBuffer::FindWholeWordNoCase(const CCharSet& inSeparators, SInt64 inFrom, const char* inPattern) const
+SInt64 CTextBuffer::FindWholeWordNoCase(const CCharSet& inSeparators, SInt64 inFrom,
+                                        const char* inPattern) const
 {
     return FindWholeWordFrom(inSeparators, inFrom, inPattern, true);
 }
@@ -237,7 +241,8 @@ bool CTextBuffer::DeliverRange(bool inFound, SInt64 inBegin, SInt64 inEnd, CText
     {
         // Delivering into itself: the range is taken before the text is replaced.
         if (inFound)
-            outText.AssignBytes(std::string(mText + inBegin, std::size_t(inEnd - inBegin)).data(), inEnd - inBegin);
+            outText.AssignBytes(std::string(mText + inBegin, std::size_t(inEnd - inBegin)).data(),
+                                inEnd - inBegin);
         else
             outText.Clear();
         return inFound;
@@ -269,7 +274,8 @@ bool CTextBuffer::GetSpan(const char* inStart, const char* inEnd, CTextBuffer& o
     const SInt64 end = begin < 0 ? -1 : FindBytes(inEnd, endLength, begin, true);
     const bool found = end >= 0;
     // The end marker may begin inside the start marker; the span still covers both.
-    return DeliverRange(found, begin, found ? std::max(end + endLength, begin + startLength) : begin, outText);
+    return DeliverRange(found, begin, found ? std::max(end + endLength, begin + startLength) : begin,
+                        outText);
 }
 
 // The shared step of the marker edits: locate the span, deliver its inner text when
@@ -376,8 +382,8 @@ void CTextBuffer::DeleteAllSpans(const char* inStart, const char* inEnd)
     }
 }
 
-void CTextBuffer::DeleteSpansWithin(const char* inInnerStart, const char* inInnerEnd, const char* inOuterStart,
-                                    const char* inOuterEnd)
+void CTextBuffer::DeleteSpansWithin(const char* inInnerStart, const char* inInnerEnd,
+                                    const char* inOuterStart, const char* inOuterEnd)
 {
     // The cleaned text goes back between the same outer markers it was taken from.
     Span outer;
@@ -461,8 +467,8 @@ SInt64 CTextBuffer::ReplaceAllNoCase(const char* inPattern, const char* inText)
     return ReplaceEvery(inPattern, SafeLength(inPattern), inText, SafeLength(inText), true);
 }
 
-bool CTextBuffer::ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64 inPatternLength, const char* inText,
-                                    SInt64 inTextLength, bool inIgnoreCase)
+bool CTextBuffer::ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64 inPatternLength,
+                                    const char* inText, SInt64 inTextLength, bool inIgnoreCase)
 {
     if (!inText)
         return false;
@@ -475,8 +481,8 @@ bool CTextBuffer::ReplaceFirstBytes(SInt64 inFrom, const char* inPattern, SInt64
 
 bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const char* inPattern, const char* inText)
 {
-    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText, SInt64(SafeLength(inText)),
-                             false);
+    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText,
+                             SInt64(SafeLength(inText)), false);
 }
 
 bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const CTextBuffer& inPattern, const CTextBuffer& inText)
@@ -486,8 +492,8 @@ bool CTextBuffer::ReplaceFirst(SInt64 inFrom, const CTextBuffer& inPattern, cons
 
 bool CTextBuffer::ReplaceFirstNoCase(SInt64 inFrom, const char* inPattern, const char* inText)
 {
-    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText, SInt64(SafeLength(inText)),
-                             true);
+    return ReplaceFirstBytes(inFrom, inPattern, SInt64(SafeLength(inPattern)), inText,
+                             SInt64(SafeLength(inText)), true);
 }
 
 bool CTextBuffer::ReplaceFirstNoCase(SInt64 inFrom, const CTextBuffer& inPattern, const CTextBuffer& inText)
@@ -575,10 +581,16 @@ SInt64 CTextBuffer::ReplaceWholeWordsNoCase(const CCharSet& inSeparators, const 
 
 namespace
 {
-std::string Bold(const char* inPattern) { return std::string("<B>") + (inPattern ? inPattern : "") + "</B>"; }
+std::string Bold(const char* inPattern)
+{
+    return std::string("<B>") + (inPattern ? inPattern : "") + "</B>";
+}
 } // namespace
 
-bool CTextBuffer::Embolden(const char* inPattern) { return ReplaceFirst(inPattern, Bold(inPattern).c_str()); }
+bool CTextBuffer::Embolden(const char* inPattern)
+{
+    return ReplaceFirst(inPattern, Bold(inPattern).c_str());
+}
 
 SInt64 CTextBuffer::EmboldenWholeWords(const CCharSet& inSeparators, const char* inPattern)
 {
@@ -620,12 +632,14 @@ namespace
 void AppendJoined(CTextBuffer& ioText, CFixedStringList& inList)
 {
     bool first = true;
-    inList.Walk([&](CFixedString256& item) {
-        if (!first)
-            ioText.AppendChar(',');
-        first = false;
-        ioText.Append(item.c_str());
-    });
+    inList.Walk(
+        [&](CFixedString256& item)
+        {
+            if (!first)
+                ioText.AppendChar(',');
+            first = false;
+            ioText.Append(item.c_str());
+        });
 }
 } // namespace
 
@@ -681,7 +695,8 @@ bool CTextBuffer::LocateEntry(const char* inKeyMarker, const char* inTerminator,
     for (SInt64 at = FindBytes(inKeyMarker, keyLength, 0, false); at >= 0;
          at = FindBytes(inKeyMarker, keyLength, at + 1, false))
     {
-        if (at != 0 && (at < endLength || std::memcmp(mText + at - endLength, inTerminator, std::size_t(endLength))))
+        if (at != 0 &&
+            (at < endLength || std::memcmp(mText + at - endLength, inTerminator, std::size_t(endLength))))
             continue;
         const SInt64 end = FindBytes(inTerminator, endLength, at + keyLength, false);
         if (end < 0)

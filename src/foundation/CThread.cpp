@@ -2,8 +2,8 @@
 
 #include "ThreadManager.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 CPooledList<CThread*> CThread::sThreadList;

@@ -14,7 +14,7 @@
 namespace tree_detail
 {
 template <typename A, typename B>
-    requires std::convertible_to<const A&, const char*> && std::convertible_to<const B&, const char*>
+requires std::convertible_to<const A&, const char*> && std::convertible_to<const B&, const char*>
 int CompareKeys(const A& a, const B& b)
 {
     return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
@@ -27,8 +27,7 @@ inline int CompareKeys(char a, char b)
 }
 
 template <std::integral A, std::integral B>
-    requires(!std::same_as<A, char> || !std::same_as<B, char>)
-int CompareKeys(A a, B b)
+requires(!std::same_as<A, char> || !std::same_as<B, char>) int CompareKeys(A a, B b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -103,7 +102,10 @@ public:
         ++mCount;
         return node;
     }
-    template <typename KK> Node* AddIfAbsent(KK&& inKey) { return AddIfAbsent(std::forward<KK>(inKey), mDefaultValue); }
+    template <typename KK> Node* AddIfAbsent(KK&& inKey)
+    {
+        return AddIfAbsent(std::forward<KK>(inKey), mDefaultValue);
+    }
 
     // Empties the tree without giving its nodes back (see Clear).
     void Reset() noexcept

@@ -60,7 +60,8 @@ public:
         }
         Node** link = &mRoot;
         while (*link)
-            link = tree_detail::CompareKeys(node->mKey, (*link)->mKey) > 0 ? &(*link)->mRight : &(*link)->mLeft;
+            link =
+                tree_detail::CompareKeys(node->mKey, (*link)->mKey) > 0 ? &(*link)->mRight : &(*link)->mLeft;
         *link = node;
         ++mCount;
         return node;

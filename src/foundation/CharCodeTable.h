@@ -9,9 +9,9 @@
 
 struct CharCodeRow
 {
-    char mCharacter;      // the MacRoman character (a space in the row of 0x7F)
-    SInt32 mCode;         // 32: not escaped
-    const char* mEscape;  // "" when not escaped, else "%" and two upper-case hex digits
+    char mCharacter;     // the MacRoman character (a space in the row of 0x7F)
+    SInt32 mCode;        // 32: not escaped
+    const char* mEscape; // "" when not escaped, else "%" and two upper-case hex digits
 };
 
 inline constexpr int kCharCodeTableRows = 224;

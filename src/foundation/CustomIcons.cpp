@@ -45,9 +45,8 @@ OSErr SetCustomIconFromPicture(const CBitmapContext* inPicture, const std::strin
 // archives are turned away after a few bytes instead of being read whole.
 bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
 {
-    auto startsWith = [&](const char* inMagic, std::size_t inLength, std::size_t inAt = 0) {
-        return inCount >= inAt + inLength && std::memcmp(inBytes + inAt, inMagic, inLength) == 0;
-    };
+    auto startsWith = [&](const char* inMagic, std::size_t inLength, std::size_t inAt = 0)
+    { return inCount >= inAt + inLength && std::memcmp(inBytes + inAt, inMagic, inLength) == 0; };
     return startsWith("\x89PNG", 4) || startsWith("\xFF\xD8\xFF", 3) || startsWith("GIF8", 4) ||
            startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("BM", 2) ||
            (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) || startsWith("\0\0\1\0", 4) ||
@@ -191,7 +190,8 @@ OSErr GetFileIconSuite(const FSSpec& inItem, IconRef& outIcon)
         }
     }
     IconRef generic = nullptr;
-    if (const OSErr err = GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericDocumentIcon, &generic); err != noErr)
+    if (const OSErr err = GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericDocumentIcon, &generic);
+        err != noErr)
         return err;
     AcquireIconRef(generic);
     outIcon = generic;

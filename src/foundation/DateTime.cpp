@@ -3,8 +3,8 @@
 #include "CTextBuffer.h"
 #include "CThread.h"
 #include "LThread.h"
-#include "ThreadManager.h"
 #include "TextConversions.h"
+#include "ThreadManager.h"
 #include "TickClock.h"
 
 #include <chrono>
@@ -184,8 +184,17 @@ constexpr const char* kTimeWithSeconds = "%X";
 
 // Forms a user may type, tried in order; the whole text must be used.
 constexpr const char* kTypedForms[] = {
-    "%x %X", "%x %H:%M:%S", "%x %H:%M", "%x", "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S",
-    "%Y-%m-%d %H:%M", "%Y-%m-%d", "%m/%d/%Y %H:%M:%S", "%m/%d/%Y %H:%M", "%m/%d/%Y",
+    "%x %X",
+    "%x %H:%M:%S",
+    "%x %H:%M",
+    "%x",
+    "%Y-%m-%dT%H:%M:%S",
+    "%Y-%m-%d %H:%M:%S",
+    "%Y-%m-%d %H:%M",
+    "%Y-%m-%d",
+    "%m/%d/%Y %H:%M:%S",
+    "%m/%d/%Y %H:%M",
+    "%m/%d/%Y",
 };
 
 bool ParseTypedDate(const char* inText, MacTime& outSeconds)
@@ -278,9 +287,9 @@ void FormatDateDescription(MacTime inSeconds, CFixedString256& outText)
 {
     const CivilTime t = UTCCalendar(inSeconds);
     char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d +0000",
-                                     (long long)t.date.year, t.date.month, t.date.day, t.hour, t.minute,
-                                     t.second);
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d +0000", (long long)t.date.year,
+                      t.date.month, t.date.day, t.hour, t.minute, t.second);
     outText.AssignBytes(buffer, length > 0 ? std::size_t(length) : 0);
 }
 
@@ -318,15 +327,18 @@ const char* DateParseStatusMessage(SInt32 inStatus)
     case 1:
         return "A valid date was found.";
     case 2:
-        return "A valid date or time value was found, and there were characters remaining in the input string";
+        return "A valid date or time value was found, and there were characters remaining in the input "
+               "string";
     case 4:
-        return "A valid date or time value was found; however, one or more of the separator characters in the "
+        return "A valid date or time value was found; however, one or more of the separator characters in "
+               "the "
                "string was not expected for the script system in use.";
     case 8:
         return "A valid date or time value was found; however, the order of the fields did not match the "
                "expected order for the script system in use.";
     case 16:
-        return "A valid date or time value was found; however, one or more unparsable strings was encountered "
+        return "A valid date or time value was found; however, one or more unparsable strings was "
+               "encountered "
                "and skipped while parsing.";
     case 32:
         return "A valid date or time value was found; however, one or more extra separator characters was "

@@ -18,8 +18,14 @@ using LongDateTime = SInt64; // seconds since 1904, as a MacTime
 // Seconds from 1 January 1904 to 1 January 1970.
 inline constexpr SInt64 kMacToUnixEpoch = 2082844800;
 
-inline constexpr MacTime MacTimeFromUnixTime(SInt64 inUnixTime) { return inUnixTime + kMacToUnixEpoch; }
-inline constexpr SInt64 UnixTimeFromMacTime(MacTime inMacTime) { return inMacTime - kMacToUnixEpoch; }
+inline constexpr MacTime MacTimeFromUnixTime(SInt64 inUnixTime)
+{
+    return inUnixTime + kMacToUnixEpoch;
+}
+inline constexpr SInt64 UnixTimeFromMacTime(MacTime inMacTime)
+{
+    return inMacTime - kMacToUnixEpoch;
+}
 
 // The current time.
 MacTime CurrentMacTime();

@@ -99,7 +99,8 @@ OSErr CreateDiskFolder(const FSRef& inFolder, const std::string& inName, FSRef& 
     if (err == fnfErr)
     {
         child.mPath = JoinPath(inFolder.mPath, inName);
-        err = ::mkdir(child.mPath.c_str(), 0777) == 0 || errno == EEXIST ? OSErr(noErr) : OSErrFromErrno(errno);
+        err =
+            ::mkdir(child.mPath.c_str(), 0777) == 0 || errno == EEXIST ? OSErr(noErr) : OSErrFromErrno(errno);
     }
     if (err != noErr)
         return err;
@@ -206,7 +207,10 @@ OSErr GetPathAsPString(const FSRef& inRef, Str255 outPath)
     return noErr;
 }
 
-OSErr GetFSSpec(const FSRef& inRef, FSSpec& outSpec) { return FSGetFSSpec(inRef, outSpec); }
+OSErr GetFSSpec(const FSRef& inRef, FSSpec& outSpec)
+{
+    return FSGetFSSpec(inRef, outSpec);
+}
 
 bool GetParentRef(const FSRef& inRef, FSRef& outParent)
 {
@@ -264,14 +268,20 @@ bool IsAliasFolder(const FSRef& inRef)
     return StatItem(inRef, info) == noErr && S_ISLNK(info.st_mode) && IsExistingFolder(inRef.mPath);
 }
 
-OSErr GetFileType(const FSRef& inRef, OSType& outType) { return GetCode(inRef, kFileTypeAttribute, outType); }
+OSErr GetFileType(const FSRef& inRef, OSType& outType)
+{
+    return GetCode(inRef, kFileTypeAttribute, outType);
+}
 
 OSErr GetFileCreator(const FSRef& inRef, OSType& outCreator)
 {
     return GetCode(inRef, kFileCreatorAttribute, outCreator);
 }
 
-OSErr SetFileType(const FSRef& inRef, OSType inType) { return SetCode(inRef, kFileTypeAttribute, inType); }
+OSErr SetFileType(const FSRef& inRef, OSType inType)
+{
+    return SetCode(inRef, kFileTypeAttribute, inType);
+}
 
 OSErr SetFileCreator(const FSRef& inRef, OSType inCreator)
 {

@@ -44,7 +44,10 @@ mode_t CurrentUmask()
 }
 
 // Where a new file's permissions stop: what 0666 less the umask allows.
-mode_t NewFileMode() { return mode_t(0666 & ~CurrentUmask()); }
+mode_t NewFileMode()
+{
+    return mode_t(0666 & ~CurrentUmask());
+}
 
 } // namespace
 
@@ -157,7 +160,10 @@ OSErr ListFolderItems(const FSRef& inFolder, CFSRefList& ioList, bool inFilesOnl
     return noErr;
 }
 
-OSErr ListAllFolderItems(const FSRef& inFolder, CFSRefList& ioList) { return ListFolderItems(inFolder, ioList, false); }
+OSErr ListAllFolderItems(const FSRef& inFolder, CFSRefList& ioList)
+{
+    return ListFolderItems(inFolder, ioList, false);
+}
 
 bool IsContainer(const FSRef& inItem)
 {

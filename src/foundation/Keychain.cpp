@@ -82,7 +82,10 @@ OSStatus StatusOf(const SecretOutcome& inOutcome, std::string* outMessage)
     return errSecAuthFailed;
 }
 
-bool IsEmpty(const char* inText) { return !inText || !*inText; }
+bool IsEmpty(const char* inText)
+{
+    return !inText || !*inText;
+}
 } // namespace
 
 OSStatus StoreKeychainPassword(const char* inServer, const char* inUser, const char* inPassword,

@@ -81,7 +81,10 @@ bool HasApplicationForURL(const char* inURL)
     return (scheme == "http" || scheme == "https" || scheme == "file") && IsOnPath("xdg-open");
 }
 
-CExtensionMap* AppExtensionMap() { return gAppGlobals ? &gAppGlobals->mExtensionMap : nullptr; }
+CExtensionMap* AppExtensionMap()
+{
+    return gAppGlobals ? &gAppGlobals->mExtensionMap : nullptr;
+}
 
 bool GetMIMETypeForFile(const FSRef& inItem, CFixedString256& outMIMEType)
 {
@@ -107,18 +110,21 @@ bool GetMIMETypeForTypeCreator(OSType inCreator, OSType inType, CFixedString256&
     if (!map)
         return false;
     bool found = false;
-    map->Walk([&](CExtensionMap::Node* node) {
-        const ICMapEntry& entry = node->mValue;
-        if (entry.fileType != inType || entry.MIMEType[0] == 0)
-            return true;
-        outMIMEType.AssignPString(entry.MIMEType);
-        found = entry.fileCreator == inCreator;
-        return !found;
-    });
+    map->Walk(
+        [&](CExtensionMap::Node* node)
+        {
+            const ICMapEntry& entry = node->mValue;
+            if (entry.fileType != inType || entry.MIMEType[0] == 0)
+                return true;
+            outMIMEType.AssignPString(entry.MIMEType);
+            found = entry.fileCreator == inCreator;
+            return !found;
+        });
     return found;
 }
 
-bool GetMIMETypeForFSSpec(const FSSpec& inFile, CFixedString256& outMIMEType, OSType& outCreator, OSType& outType)
+bool GetMIMETypeForFSSpec(const FSSpec& inFile, CFixedString256& outMIMEType, OSType& outCreator,
+                          OSType& outType)
 {
     GetTypeAndCreator(inFile, outType, outCreator);
     return GetMIMETypeForTypeCreator(outCreator, outType, outMIMEType);
@@ -159,7 +165,10 @@ OSType GetSchemeHelperCreator(const char* inScheme, CFixedString256& outName)
     return appSpec.fCreator;
 }
 
-OSType GetHTTPHelperCreator(CFixedString256& outName) { return GetSchemeHelperCreator("http", outName); }
+OSType GetHTTPHelperCreator(CFixedString256& outName)
+{
+    return GetSchemeHelperCreator("http", outName);
+}
 
 OSType GetHTTPHelperCreatorOnly()
 {
@@ -167,7 +176,10 @@ OSType GetHTTPHelperCreatorOnly()
     return GetSchemeHelperCreator("http", ignored);
 }
 
-OSStatus GetHTTPHelperIcon(IconRef*) { return fnfErr; }
+OSStatus GetHTTPHelperIcon(IconRef*)
+{
+    return fnfErr;
+}
 
 OSStatus GetICDownloadFolder(FSRef& outFolder)
 {

@@ -35,7 +35,8 @@ bool GetMIMETypeForFile(const FSRef& inItem, CFixedString256& outMIMEType);
 // (unchanged when none). Moves the map's entry-list cursor.
 bool GetMIMETypeForTypeCreator(OSType inCreator, OSType inType, CFixedString256& outMIMEType);
 // The file's type and creator (written out), then GetMIMETypeForTypeCreator.
-bool GetMIMETypeForFSSpec(const FSSpec& inFile, CFixedString256& outMIMEType, OSType& outCreator, OSType& outType);
+bool GetMIMETypeForFSSpec(const FSSpec& inFile, CFixedString256& outMIMEType, OSType& outCreator,
+                          OSType& outType);
 
 // ---- live mapping queries (their own connection each)
 

@@ -25,7 +25,8 @@ std::string GetApplicationPathAndRef(FSRef& outRef)
 std::string LoginItemPath()
 {
     // The preferences folder is $XDG_CONFIG_HOME/Quillfin: its parent is the base.
-    return JoinPath(JoinPath(ParentPath(FolderPath(kPreferencesFolderType)), "autostart"), kLoginItemFileName);
+    return JoinPath(JoinPath(ParentPath(FolderPath(kPreferencesFolderType)), "autostart"),
+                    kLoginItemFileName);
 }
 
 std::optional<std::string> DesktopExecValue(std::string_view inProgram)
@@ -66,7 +67,11 @@ std::optional<std::string> ProgramOfDesktopExecValue(std::string_view inValue)
             continue;
         }
         const char next = inValue[++i];
-        value.push_back(next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next);
+        value.push_back(next == 's'   ? ' '
+                        : next == 'n' ? '\n'
+                        : next == 't' ? '\t'
+                        : next == 'r' ? '\r'
+                                      : next);
     }
     std::string program;
     std::size_t i = 0;
@@ -171,7 +176,9 @@ bool AddToLoginItems(std::string_view inProgram)
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Quillfin\n"
-                             "Exec=" + *exec + "\n"
+                             "Exec=" +
+                             *exec +
+                             "\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n";
     return WriteFileAtomically(path, text.data(), text.size()) == noErr;

@@ -26,8 +26,8 @@ char* NewMacRomanText(CFStringRef inText)
 {
     const CFIndex length = CFStringGetLength(inText);
     CFIndex used = 0;
-    const CFIndex converted =
-        CFStringGetBytes(inText, CFRangeMake(0, length), kCFStringEncodingMacRoman, 0, false, nullptr, 0, &used);
+    const CFIndex converted = CFStringGetBytes(inText, CFRangeMake(0, length), kCFStringEncodingMacRoman, 0,
+                                               false, nullptr, 0, &used);
     if (converted != length)
         used = 0;
     char* text = new char[std::size_t(used) + 1];
@@ -57,8 +57,8 @@ OSErr SetPreference(const char* inValue, const char* inKey, bool inAllUsers)
         return noErr;
     if (inAllUsers)
     {
-        CFRef<CFPropertyListRef> old(CFPreferencesCopyValue(key, kCFPreferencesCurrentApplication,
-                                                            kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
+        CFRef<CFPropertyListRef> old(CFPreferencesCopyValue(
+            key, kCFPreferencesCurrentApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
         CFPreferencesSetValue(key, value.Get(), kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
                               kCFPreferencesCurrentHost);
         if (CFPreferencesSynchronize(kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
@@ -134,18 +134,30 @@ SInt32 GetNumberPreference(const char* inKey, SInt32 inAbsent, SInt32 inEmpty)
     return SInt32(value);
 }
 
-bool GetAutoRedirect() { return GetSwitchPreference(kPrefAutoRedirect, ESwitchRule::TrueRule); }
+bool GetAutoRedirect()
+{
+    return GetSwitchPreference(kPrefAutoRedirect, ESwitchRule::TrueRule);
+}
 bool GetCheckFileModificationDates()
 {
     return GetSwitchPreference(kPrefCheckFileModificationDates, ESwitchRule::TrueRule);
 }
-bool GetClearBatchOnImport() { return GetSwitchPreference(kPrefClearBatchOnImport, ESwitchRule::FalseRule); }
+bool GetClearBatchOnImport()
+{
+    return GetSwitchPreference(kPrefClearBatchOnImport, ESwitchRule::FalseRule);
+}
 bool GetCreateGoogleDownloadFolder()
 {
     return GetSwitchPreference(kPrefCreateGoogleDownloadFolder, ESwitchRule::FalseRule);
 }
-bool GetCreateWebarchive() { return GetSwitchPreference(kPrefCreateWebarchive, ESwitchRule::TrueRule); }
-SInt32 GetDownloadFilename() { return GetNumberPreference(kPrefDownloadFilename, 1); }
+bool GetCreateWebarchive()
+{
+    return GetSwitchPreference(kPrefCreateWebarchive, ESwitchRule::TrueRule);
+}
+SInt32 GetDownloadFilename()
+{
+    return GetNumberPreference(kPrefDownloadFilename, 1);
+}
 bool GetFixUnquotedAbsoluteSrcURLs()
 {
     return GetSwitchPreference(kPrefFixUnquotedAbsoluteSrcURLs, ESwitchRule::FalseRule);
@@ -154,14 +166,23 @@ bool GetFullGrabCurrentMenuItems()
 {
     return GetSwitchPreference(kPrefFullGrabCurrentMenuItems, ESwitchRule::TrueRule);
 }
-bool GetGenerateSitemap() { return GetSwitchPreference(kPrefGenerateSitemap, ESwitchRule::TrueRule); }
+bool GetGenerateSitemap()
+{
+    return GetSwitchPreference(kPrefGenerateSitemap, ESwitchRule::TrueRule);
+}
 void GetGetURLOpens(SInt32* outOpens)
 {
     if (outOpens)
         *outOpens = GetNumberPreference(kPrefGetURLOpens, 1);
 }
-SInt32 GetGooglePages() { return GetNumberPreference(kPrefGooglePages, 5); }
-bool GetGrabAllHyperlinks() { return GetSwitchPreference(kPrefGrabAllHyperlinks, ESwitchRule::TrueRule); }
+SInt32 GetGooglePages()
+{
+    return GetNumberPreference(kPrefGooglePages, 5);
+}
+bool GetGrabAllHyperlinks()
+{
+    return GetSwitchPreference(kPrefGrabAllHyperlinks, ESwitchRule::TrueRule);
+}
 bool GetIncludeSearchArguments()
 {
     return GetSwitchPreference(kPrefIncludeSearchArguments, ESwitchRule::TrueRule);
@@ -174,16 +195,34 @@ bool GetMediaGrabberRelinkAndRemap()
 {
     return GetSwitchPreference(kPrefMediaGrabberRelinkAndRemap, ESwitchRule::TrueRule);
 }
-SInt32 GetMessageRetries() { return GetNumberPreference(kPrefMessageRetries, 0, 0); }
-SInt32 GetMessageRetriesInterval() { return GetNumberPreference(kPrefMessageRetriesInterval, 3, 3); }
-SInt32 GetNetworkTimeout() { return GetNumberPreference(kPrefNetworkTimeout, 15, 15); }
-bool GetOnlySaveWebloc() { return GetSwitchPreference(kPrefOnlySaveWebloc, ESwitchRule::TrueRule); }
-bool GetOnlySearchTextFiles() { return GetSwitchPreference(kPrefOnlySearchTextFiles, ESwitchRule::FalseRule); }
+SInt32 GetMessageRetries()
+{
+    return GetNumberPreference(kPrefMessageRetries, 0, 0);
+}
+SInt32 GetMessageRetriesInterval()
+{
+    return GetNumberPreference(kPrefMessageRetriesInterval, 3, 3);
+}
+SInt32 GetNetworkTimeout()
+{
+    return GetNumberPreference(kPrefNetworkTimeout, 15, 15);
+}
+bool GetOnlySaveWebloc()
+{
+    return GetSwitchPreference(kPrefOnlySaveWebloc, ESwitchRule::TrueRule);
+}
+bool GetOnlySearchTextFiles()
+{
+    return GetSwitchPreference(kPrefOnlySearchTextFiles, ESwitchRule::FalseRule);
+}
 bool GetOpenBatchWindowOnLaunch()
 {
     return GetSwitchPreference(kPrefOpenBatchWindowOnLaunch, ESwitchRule::TrueRule);
 }
-bool GetOpenImageFile() { return GetSwitchPreference(kPrefOpenImageFile, ESwitchRule::TrueRule); }
+bool GetOpenImageFile()
+{
+    return GetSwitchPreference(kPrefOpenImageFile, ESwitchRule::TrueRule);
+}
 bool GetPauseGrabberOnNetworkError()
 {
     return GetSwitchPreference(kPrefPauseGrabberOnNetworkError, ESwitchRule::TrueRule);
@@ -194,12 +233,27 @@ bool GetPreview(SInt32* outPreviewIn)
         *outPreviewIn = GetNumberPreference(kPrefPreviewIn, 1);
     return GetSwitchPreference(kPrefPreview, ESwitchRule::TrueRule);
 }
-bool GetRenameDuplicates() { return GetSwitchPreference(kPrefRenameDuplicates, ESwitchRule::TrueRule); }
-bool GetRestoreBatch() { return GetSwitchPreference(kPrefRestoreBatch, ESwitchRule::FalseRule); }
+bool GetRenameDuplicates()
+{
+    return GetSwitchPreference(kPrefRenameDuplicates, ESwitchRule::TrueRule);
+}
+bool GetRestoreBatch()
+{
+    return GetSwitchPreference(kPrefRestoreBatch, ESwitchRule::FalseRule);
+}
 bool GetSaveAndRestoreSiteLinks()
 {
     return GetSwitchPreference(kPrefSaveAndRestoreSiteLinks, ESwitchRule::TrueRule);
 }
-bool GetShouldAddCustomIcon() { return GetSwitchPreference(kPrefShouldAddCustomIcon, ESwitchRule::TrueRule); }
-bool GetStayInFolder() { return GetSwitchPreference(kPrefStayInFolder, ESwitchRule::TrueRule); }
-bool GetUseURLDiskFile() { return GetSwitchPreference(kPrefUseURLDiskFile, ESwitchRule::TrueRule); }
+bool GetShouldAddCustomIcon()
+{
+    return GetSwitchPreference(kPrefShouldAddCustomIcon, ESwitchRule::TrueRule);
+}
+bool GetStayInFolder()
+{
+    return GetSwitchPreference(kPrefStayInFolder, ESwitchRule::TrueRule);
+}
+bool GetUseURLDiskFile()
+{
+    return GetSwitchPreference(kPrefUseURLDiskFile, ESwitchRule::TrueRule);
+}

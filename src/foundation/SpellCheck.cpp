@@ -103,17 +103,20 @@ struct CSpellingBundle::Dictionary
     // The word in the dictionary's encoding; none when it cannot be written there.
     std::optional<std::string> ToDictionary(std::string_view inWord) const
     {
-        return mEncoding.empty() ? std::optional<std::string>(std::string(inWord)) : Recode(inWord, "UTF-8", mEncoding);
+        return mEncoding.empty() ? std::optional<std::string>(std::string(inWord))
+                                 : Recode(inWord, "UTF-8", mEncoding);
     }
     std::optional<std::string> FromDictionary(std::string_view inWord) const
     {
-        return mEncoding.empty() ? std::optional<std::string>(std::string(inWord)) : Recode(inWord, mEncoding, "UTF-8");
+        return mEncoding.empty() ? std::optional<std::string>(std::string(inWord))
+                                 : Recode(inWord, mEncoding, "UTF-8");
     }
 };
 
 CSpellingBundle& CSpellingBundle::Instance()
 {
-    static CSpellingBundle sInstance = [] {
+    static CSpellingBundle sInstance = []
+    {
         std::vector<std::string> folders;
         if (const char* paths = std::getenv("DICPATH"))
         {
@@ -121,7 +124,8 @@ CSpellingBundle& CSpellingBundle::Instance()
             for (std::size_t from = 0; from <= list.size();)
             {
                 const std::size_t colon = list.find(':', from);
-                const std::string folder = list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+                const std::string folder =
+                    list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
                 if (!folder.empty())
                     folders.push_back(folder);
                 if (colon == std::string::npos)
@@ -152,8 +156,8 @@ CSpellingBundle::CSpellingBundle(std::vector<std::string> inLibraries, std::vect
         library->mSuggest = reinterpret_cast<SuggestFn>(::dlsym(handle, "Hunspell_suggest"));
         library->mFreeList = reinterpret_cast<FreeListFn>(::dlsym(handle, "Hunspell_free_list"));
         // A library without the calls we need counts as none.
-        if (library->mCreate && library->mDestroy && library->mSpell && library->mEncoding && library->mSuggest &&
-            library->mFreeList)
+        if (library->mCreate && library->mDestroy && library->mSpell && library->mEncoding &&
+            library->mSuggest && library->mFreeList)
         {
             mLibrary = std::move(library);
             break;
@@ -186,7 +190,8 @@ CSpellingBundle::Dictionary* CSpellingBundle::FindDictionary(std::string_view in
     std::string words;
     for (const std::string& language : languages)
         for (const std::string& folder : mFolders)
-            if (affix.empty() && IsFile(JoinPath(folder, language + ".aff")) && IsFile(JoinPath(folder, language + ".dic")))
+            if (affix.empty() && IsFile(JoinPath(folder, language + ".aff")) &&
+                IsFile(JoinPath(folder, language + ".dic")))
             {
                 affix = JoinPath(folder, language + ".aff");
                 words = JoinPath(folder, language + ".dic");
@@ -237,21 +242,23 @@ bool CSpellingBundle::IsAvailable()
 
 bool CSpellingBundle::IsCorrect(Dictionary& inDictionary, std::string_view inWord, SInt32 inTag)
 {
-    if (auto ignored = mIgnoredWords.find(inTag); ignored != mIgnoredWords.end() && ignored->second.count(inWord))
+    if (auto ignored = mIgnoredWords.find(inTag);
+        ignored != mIgnoredWords.end() && ignored->second.count(inWord))
         return true;
     const std::optional<std::string> word = inDictionary.ToDictionary(inWord);
     // A word the dictionary's encoding cannot hold is not the dictionary's to judge.
     return !word || mLibrary->mSpell(inDictionary.mHandle, word->c_str()) != 0;
 }
 
-CFRange CSpellingBundle::CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage,
-                                               bool inWrap, SInt32 inTag)
+CFRange CSpellingBundle::CheckSpellingOfString(std::string_view inText, SInt64 inStart,
+                                               std::string_view inLanguage, bool inWrap, SInt32 inTag)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     Dictionary* dictionary = FindDictionary(inLanguage);
     if (!dictionary || inStart < 0 || std::size_t(inStart) > inText.size())
         return CFRangeMake(0, 0);
-    const auto search = [&](std::size_t inFrom, std::size_t inTo) -> CFRange {
+    const auto search = [&](std::size_t inFrom, std::size_t inTo) -> CFRange
+    {
         std::size_t at = inFrom;
         while (at < inTo)
         {
@@ -261,8 +268,8 @@ CFRange CSpellingBundle::CheckSpellingOfString(std::string_view inText, SInt64 i
             bool hasDigit = false;
             // An apostrophe between letters belongs to the word ("don't").
             while (at < inText.size() &&
-                   (IsWordByte(inText[at]) ||
-                    (inText[at] == '\'' && at > begin && at + 1 < inText.size() && IsWordByte(inText[at + 1]))))
+                   (IsWordByte(inText[at]) || (inText[at] == '\'' && at > begin && at + 1 < inText.size() &&
+                                               IsWordByte(inText[at + 1]))))
             {
                 const char c = inText[at++];
                 if (c >= '0' && c <= '9')
@@ -333,10 +340,13 @@ void CSpellingBundle::CloseSpellDocumentWithTag(SInt32 inTag)
     mIgnoredWords.erase(inTag);
 }
 
-bool SpellServiceAvailable() { return CSpellingBundle::Instance().IsAvailable(); }
+bool SpellServiceAvailable()
+{
+    return CSpellingBundle::Instance().IsAvailable();
+}
 
-CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage, bool inWrap,
-                              SInt32 inTag)
+CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage,
+                              bool inWrap, SInt32 inTag)
 {
     return CSpellingBundle::Instance().CheckSpellingOfString(inText, inStart, inLanguage, inWrap, inTag);
 }
@@ -351,18 +361,28 @@ std::vector<std::string> CopyIgnoredWordsInSpellDocumentWithTag(SInt32 inTag)
     return CSpellingBundle::Instance().CopyIgnoredWordsInSpellDocumentWithTag(inTag);
 }
 
-SInt32 GetUniqueSpellDocumentTag() { return CSpellingBundle::Instance().GetUniqueSpellDocumentTag(); }
+SInt32 GetUniqueSpellDocumentTag()
+{
+    return CSpellingBundle::Instance().GetUniqueSpellDocumentTag();
+}
 
-void IgnoreWord(std::string_view inWord, SInt32 inTag) { CSpellingBundle::Instance().IgnoreWord(inWord, inTag); }
+void IgnoreWord(std::string_view inWord, SInt32 inTag)
+{
+    CSpellingBundle::Instance().IgnoreWord(inWord, inTag);
+}
 
 void SetIgnoredWords(const std::vector<std::string>& inWords, SInt32 inTag)
 {
     CSpellingBundle::Instance().SetIgnoredWords(inWords, inTag);
 }
 
-void CloseSpellDocumentWithTag(SInt32 inTag) { CSpellingBundle::Instance().CloseSpellDocumentWithTag(inTag); }
+void CloseSpellDocumentWithTag(SInt32 inTag)
+{
+    CSpellingBundle::Instance().CloseSpellDocumentWithTag(inTag);
+}
 
-void CollectMisspelledWords(CSpellingBundle& inSpeller, std::string_view inUTF8, std::vector<std::string>& ioWords)
+void CollectMisspelledWords(CSpellingBundle& inSpeller, std::string_view inUTF8,
+                            std::vector<std::string>& ioWords)
 {
     SInt64 start = 0;
     for (;;)

@@ -37,8 +37,8 @@ public:
     // The library is loaded and the default language has a dictionary.
     bool IsAvailable();
 
-    CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage, bool inWrap,
-                                  SInt32 inTag);
+    CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage,
+                                  bool inWrap, SInt32 inTag);
     std::vector<std::string> CopyGuessesForWord(std::string_view inWord);
     std::vector<std::string> CopyIgnoredWordsInSpellDocumentWithTag(SInt32 inTag);
     SInt32 GetUniqueSpellDocumentTag();
@@ -55,7 +55,8 @@ private:
     std::mutex mMutex;
     std::unique_ptr<Library> mLibrary; // null when no library loaded
     std::vector<std::string> mFolders;
-    std::map<std::string, std::unique_ptr<Dictionary>, std::less<>> mDictionaries; // null: none for that language
+    std::map<std::string, std::unique_ptr<Dictionary>, std::less<>>
+        mDictionaries; // null: none for that language
     std::map<SInt32, std::set<std::string, std::less<>>> mIgnoredWords;
     SInt32 mNextTag = 1;
 };
@@ -65,8 +66,8 @@ bool SpellServiceAvailable();
 // The first misspelled word at or after inStart (with inWrap, then from the text's
 // start); (0, 0) when there is none or no speller. Words ignored in the document
 // inTag are skipped.
-CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage, bool inWrap,
-                              SInt32 inTag);
+CFRange CheckSpellingOfString(std::string_view inText, SInt64 inStart, std::string_view inLanguage,
+                              bool inWrap, SInt32 inTag);
 std::vector<std::string> CopyGuessesForWord(std::string_view inWord);
 std::vector<std::string> CopyIgnoredWordsInSpellDocumentWithTag(SInt32 inTag);
 SInt32 GetUniqueSpellDocumentTag(); // 0 without a speller
@@ -76,4 +77,5 @@ void CloseSpellDocumentWithTag(SInt32 inTag);
 
 // Appends every misspelled word of the text, in order, the first word included.
 void CollectMisspelledWords(const CTextBuffer& inText, std::vector<std::string>& ioWords);
-void CollectMisspelledWords(CSpellingBundle& inSpeller, std::string_view inUTF8, std::vector<std::string>& ioWords);
+void CollectMisspelledWords(CSpellingBundle& inSpeller, std::string_view inUTF8,
+                            std::vector<std::string>& ioWords);

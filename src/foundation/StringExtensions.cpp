@@ -46,8 +46,14 @@ std::size_t CountNoCase(std::string_view inText, std::string_view inPattern)
     return count;
 }
 
-bool IsHexDigitChar(char c) { return IsHexDigit(c); }
-bool IsDecimalDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigitChar(char c)
+{
+    return IsHexDigit(c);
+}
+bool IsDecimalDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads digits of the base at ioAt into a value that stops growing past the
 // largest code point; false when there is no digit.
@@ -57,8 +63,8 @@ bool ScanNumber(std::string_view inText, std::size_t& ioAt, bool inHex, std::int
     bool negative = false;
     if (!inHex && at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
         negative = inText[at++] == '-';
-    if (inHex && inText.size() - at >= 3 && inText[at] == '0' && (inText[at + 1] == 'x' || inText[at + 1] == 'X') &&
-        IsHexDigitChar(inText[at + 2]))
+    if (inHex && inText.size() - at >= 3 && inText[at] == '0' &&
+        (inText[at + 1] == 'x' || inText[at + 1] == 'X') && IsHexDigitChar(inText[at + 2]))
         at += 2;
     const std::size_t first = at;
     std::int64_t value = 0;
@@ -95,7 +101,8 @@ constexpr NamedEntity kNamedEntities[] = {
 SInt32 IntegerValue(std::string_view inText)
 {
     std::size_t at = 0;
-    while (at < inText.size() && (inText[at] == ' ' || inText[at] == '\t' || inText[at] == '\n' || inText[at] == '\r'))
+    while (at < inText.size() &&
+           (inText[at] == ' ' || inText[at] == '\t' || inText[at] == '\n' || inText[at] == '\r'))
         ++at;
     bool negative = false;
     if (at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
@@ -113,7 +120,8 @@ SInt32 IntegerValue(std::string_view inText)
     return SInt32(value);
 }
 
-std::string ReplaceOnce(std::string_view inText, std::size_t inAt, std::size_t inLength, std::string_view inBy)
+std::string ReplaceOnce(std::string_view inText, std::size_t inAt, std::size_t inLength,
+                        std::string_view inBy)
 {
     std::string result;
     result.reserve(inText.size() - inLength + inBy.size());
@@ -185,7 +193,8 @@ std::string StringByDecodingHTMLEntities(std::string_view inText)
             }
             // Not a number: the text stays as written, up to the next blank, line end or ";".
             const std::size_t end = inText.find_first_of(" \t\n\r;", at);
-            const std::string_view rest = inText.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+            const std::string_view rest =
+                inText.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
             result.append(hex ? std::string_view(inText.data() + at - 3, 3) : std::string_view("&#"));
             result.append(rest);
             std::fprintf(stderr, "Expected numeric character entity but got &#%s%.*s;\n", hex ? "x" : "",
@@ -272,7 +281,8 @@ StringExpansion ExpandStringList(std::string_view inText)
     for (std::size_t from = 0;;)
     {
         const std::size_t comma = inner->find(',', from);
-        items.push_back(std::string_view(*inner).substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        items.push_back(std::string_view(*inner).substr(from, comma == std::string::npos ? std::string::npos
+                                                                                         : comma - from));
         if (comma == std::string::npos)
             break;
         from = comma + 1;
@@ -321,7 +331,8 @@ StringExpansion ExpandNumericalRange(std::string_view inText)
     const std::uint64_t made = count < kMaxExpandedStrings ? count : kMaxExpandedStrings;
     expansion.mStrings.reserve(std::size_t(made));
     for (std::uint64_t i = 0; i < made; ++i)
-        expansion.mStrings.push_back(ReplaceOnce(inText, at, group.size(), std::to_string(first + std::int64_t(i) * step)));
+        expansion.mStrings.push_back(
+            ReplaceOnce(inText, at, group.size(), std::to_string(first + std::int64_t(i) * step)));
     return expansion;
 }
 
@@ -336,7 +347,8 @@ StringExpansion ExpandAll(std::string_view inText)
         if (ranges.mStatus == StringExpansion::Status::kRefused)
             return ranges;
         // A capped range stands for more strings than it holds.
-        total += ranges.mStatus == StringExpansion::Status::kCapped ? kMaxExpandedStrings + 1 : ranges.mStrings.size();
+        total += ranges.mStatus == StringExpansion::Status::kCapped ? kMaxExpandedStrings + 1
+                                                                    : ranges.mStrings.size();
         for (std::string& text : ranges.mStrings)
         {
             if (all.mStrings.size() == kMaxExpandedStrings)

@@ -30,7 +30,8 @@ const char* FindNoCase(const char* inText, std::size_t inTextLength, const char*
     const char* end = inText + (inTextLength - inPatternLength) + 1;
     // memchr finds the candidates for each case of the first byte; each result is
     // kept until the scan passes it, so every byte is looked at a bounded number of times.
-    auto advance = [end](const char* from, char c) {
+    auto advance = [end](const char* from, char c)
+    {
         if (from >= end)
             return end;
         const void* hit = std::memchr(from, c, std::size_t(end - from));
@@ -158,7 +159,10 @@ void CopyCFStringToProgramText(CFStringRef inText, char* outText, std::size_t in
     CopyProgramText(UTF16ToProgramText(inText->Characters()), outText, inCapacity);
 }
 
-void NumberToText(SInt32 inNumber, CFixedString<256>& outText) { outText.AssignNumber(inNumber); }
+void NumberToText(SInt32 inNumber, CFixedString<256>& outText)
+{
+    outText.AssignNumber(inNumber);
+}
 
 // ---- four-character codes
 

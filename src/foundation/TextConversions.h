@@ -28,8 +28,14 @@ const char* FindNoCase(const char* inText, std::size_t inTextLength, const char*
 // first position where the upper-cased bytes differ.
 int CompareNoCase(const char* inA, const char* inB, std::size_t inCount);
 
-inline char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline char AsciiToUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+inline char AsciiToLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // ---- strings and encodings
 

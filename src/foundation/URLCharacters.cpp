@@ -45,14 +45,20 @@ template <typename Unsigned> std::unique_ptr<char[]> NumberText(Unsigned inMagni
 }
 } // namespace
 
-void EscapeURLChar(char* outBuffer, char inChar) { EscapeWith<MustEscapeURLChar>(outBuffer, inChar); }
+void EscapeURLChar(char* outBuffer, char inChar)
+{
+    EscapeWith<MustEscapeURLChar>(outBuffer, inChar);
+}
 
 void EscapeURLComponentChar(char* outBuffer, char inChar)
 {
     EscapeWith<MustEscapeURLComponentChar>(outBuffer, inChar);
 }
 
-std::unique_ptr<char[]> UnsignedToText(UInt32 inValue) { return NumberText<UInt32>(inValue, false); }
+std::unique_ptr<char[]> UnsignedToText(UInt32 inValue)
+{
+    return NumberText<UInt32>(inValue, false);
+}
 
 std::unique_ptr<char[]> IntegerToText(SInt32 inValue)
 {
@@ -60,7 +66,10 @@ std::unique_ptr<char[]> IntegerToText(SInt32 inValue)
     return NumberText<UInt32>(inValue < 0 ? 0u - UInt32(inValue) : UInt32(inValue), inValue < 0);
 }
 
-std::unique_ptr<char[]> ShortToText(SInt16 inValue) { return IntegerToText(inValue); }
+std::unique_ptr<char[]> ShortToText(SInt16 inValue)
+{
+    return IntegerToText(inValue);
+}
 
 void FormatInt32(char* outBuffer, std::size_t inSize, SInt32 inValue)
 {
@@ -107,8 +116,9 @@ CFStringRef NormalizePercentEscapes(CFStringRef inURL)
         return nullptr;
     std::string bytes = inURL->UTF8();
     bytes.resize(DecodePercentText(bytes.data(), bytes.data(), bytes.size()));
-    if (CFStringRef decoded = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
-                                                      CFIndex(bytes.size()), kCFStringEncodingUTF8, false))
+    if (CFStringRef decoded =
+            CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                    CFIndex(bytes.size()), kCFStringEncodingUTF8, false))
         CFRelease(decoded);
     else
         return nullptr;

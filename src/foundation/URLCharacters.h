@@ -10,11 +10,26 @@
 #include <memory>
 
 // ---- classes (single bytes; every other byte is in none of them)
-constexpr bool IsUpperChar(char c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool IsLowerChar(char c) { return c >= 'a' && c <= 'z'; }
-constexpr bool IsAlphaChar(char c) { return IsUpperChar(c) || IsLowerChar(c); }
-constexpr bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsUnsafeURLChar(char c) { return c == '"' || c == '#' || c == '%' || c == '<' || c == '>'; }
+constexpr bool IsUpperChar(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsLowerChar(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool IsAlphaChar(char c)
+{
+    return IsUpperChar(c) || IsLowerChar(c);
+}
+constexpr bool IsDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsUnsafeURLChar(char c)
+{
+    return c == '"' || c == '#' || c == '%' || c == '<' || c == '>';
+}
 constexpr bool IsReservedURLChar(char c)
 {
     return c == '&' || c == '/' || c == ':' || c == ';' || c == '=' || c == '?' || c == '@';
@@ -28,14 +43,17 @@ constexpr bool IsExtraURLChar(char c)
 {
     return c == '!' || c == '\'' || c == '(' || c == ')' || c == '*' || c == ',';
 }
-constexpr bool IsSafeURLChar(char c) { return c == '$' || c == '+' || c == '-' || c == '.' || c == '_'; }
+constexpr bool IsSafeURLChar(char c)
+{
+    return c == '$' || c == '+' || c == '-' || c == '.' || c == '_';
+}
 
 // True for the bytes a URL escapes: the control bytes, the space, 0x7F and every
 // byte from 0x80. "%", "/", "#", "?" and "&" stay as they are.
 constexpr bool MustEscapeURLChar(char c)
 {
-    return !(IsAlphaChar(c) || IsDigitChar(c) || IsSafeURLChar(c) || IsExtraURLChar(c) || IsUnsafeURLChar(c) ||
-             IsReservedURLChar(c) || IsUnwiseURLChar(c));
+    return !(IsAlphaChar(c) || IsDigitChar(c) || IsSafeURLChar(c) || IsExtraURLChar(c) ||
+             IsUnsafeURLChar(c) || IsReservedURLChar(c) || IsUnwiseURLChar(c));
 }
 // The stricter rule of URL components: all but ASCII letters, digits and "$&+-._".
 constexpr bool MustEscapeURLComponentChar(char c)

@@ -48,8 +48,9 @@ std::optional<std::string> FetchURLString(std::string_view inURL, const URLFetch
     if (result.mStatusCode < 200 || result.mStatusCode > 299)
     {
         if (outError)
-            *outError = "The server answered " + (result.mStatusLine.empty() ? std::to_string(result.mStatusCode)
-                                                                             : result.mStatusLine) + ".";
+            *outError =
+                "The server answered " +
+                (result.mStatusLine.empty() ? std::to_string(result.mStatusCode) : result.mStatusLine) + ".";
         return std::nullopt;
     }
     if (IsValidUTF8(result.mBody))
@@ -77,8 +78,8 @@ bool ResolveApplicationFolderAlias(const char* inName, char* outPath, std::size_
         outPath[0] = '\0';
     if (!outPath || !inSize || !inName || !*inName || !gAppGlobals)
         return false;
-    const std::string path = JoinPath(ProgramTextToUTF8(gAppGlobals->mApplicationFolderPath.c_str()),
-                                      ProgramTextToUTF8(inName));
+    const std::string path =
+        JoinPath(ProgramTextToUTF8(gAppGlobals->mApplicationFolderPath.c_str()), ProgramTextToUTF8(inName));
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return false;

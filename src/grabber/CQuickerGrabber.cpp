@@ -82,12 +82,14 @@ void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
     }
     ::pthread_mutex_unlock(&inWindow->mQueueMutex);
 
-    texts.Walk([&](std::string& text) {
-        if (!text.empty() && text[0] == '\r')
-            inWindow->AppendLogLine(text.c_str());
-        else
-            inWindow->mTransferCaption.Assign(text.c_str());
-    });
+    texts.Walk(
+        [&](std::string& text)
+        {
+            if (!text.empty() && text[0] == '\r')
+                inWindow->AppendLogLine(text.c_str());
+            else
+                inWindow->mTransferCaption.Assign(text.c_str());
+        });
 }
 
 void CQuickerGrabber::AppendLogLine(const char* inText)

@@ -1,7 +1,7 @@
+#include "CQuillfinApp.h"
 #include "CAppGlobals.h"
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
-#include "CQuillfinApp.h"
 #include "CThread.h"
 #include "ThreadManager.h"
 #include "WebWindowBinding.h"
@@ -100,14 +100,18 @@ TEST(CQuillfinApp, TheRunningLoopDrainsPreviewsWithoutAPlugIn)
     app.PostToMainThread([&] { (new PreviewingThread(queued))->Resume(); });
     // Quits once the thread has queued a few pages and the pump has had a pass since.
     std::atomic<bool> quitting = false;
-    std::thread watcher([&] {
-        while (queued < 20)
-            std::this_thread::sleep_for(1ms);
-        LApplication::PostToMainThread([&] {
-            quitting = true;
-            app.AttemptQuit();
+    std::thread watcher(
+        [&]
+        {
+            while (queued < 20)
+                std::this_thread::sleep_for(1ms);
+            LApplication::PostToMainThread(
+                [&]
+                {
+                    quitting = true;
+                    app.AttemptQuit();
+                });
         });
-    });
     app.Run();
     watcher.join();
     EXPECT_TRUE(quitting);
@@ -123,16 +127,19 @@ TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
     TestApp app;
     CQuickerGrabber window;
     // Main-thread work that quits once the window shows the text.
-    std::function<void()> quitWhenShown = [&] {
+    std::function<void()> quitWhenShown = [&]
+    {
         if (*window.GetTransferCaption())
             app.AttemptQuit();
         else
             LApplication::PostToMainThread(quitWhenShown);
     };
-    std::thread fetcher([&] {
-        window.PostProgress(1500, 3000, 2500);
-        LApplication::PostToMainThread(quitWhenShown);
-    });
+    std::thread fetcher(
+        [&]
+        {
+            window.PostProgress(1500, 3000, 2500);
+            LApplication::PostToMainThread(quitWhenShown);
+        });
     app.Run();
     fetcher.join();
     EXPECT_STREQ(window.GetTransferCaption(), "(50%, 1 KB, 2 KB/sec)");
@@ -165,7 +172,8 @@ TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)
     std::ifstream in(logPath, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("StubbornThread did not end within 300 milliseconds.\r"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("StubbornThread did not end within 300 milliseconds.\r"), std::string::npos)
+        << text.str();
     EXPECT_EQ(text.str().find("PreviewingThread"), std::string::npos);
 
     release = true;

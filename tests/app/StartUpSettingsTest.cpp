@@ -1,6 +1,6 @@
+#include "StartUpSettings.h"
 #include "CAppGlobals.h"
 #include "CQuillfinApp.h"
-#include "StartUpSettings.h"
 #include "SupportFolders.h"
 
 #include "FileText.h"
@@ -34,18 +34,22 @@ TEST(StartUpSettings, TheStartUpBuildsAndFillsTheSettingsObject)
         app.StartUp();
         ASSERT_NE(gAppGlobals, nullptr);
         EXPECT_STREQ(gAppGlobals->mShortVersion.c_str(), QUILLFIN_TEST_PROJECT_VERSION);
-        EXPECT_STREQ(gAppGlobals->mUserAgent.c_str(), "Quillfin/" QUILLFIN_TEST_PROJECT_VERSION " (X11; Linux; en)");
+        EXPECT_STREQ(gAppGlobals->mUserAgent.c_str(),
+                     "Quillfin/" QUILLFIN_TEST_PROJECT_VERSION " (X11; Linux; en)");
         EXPECT_EQ(gAppGlobals->mConfigurationsFolder.mPath, (support / "Configurations").string());
         EXPECT_TRUE(fs::is_directory(support / "Configurations"));
         EXPECT_EQ(gAppGlobals->mBookmarksFile.mPath, (support / "Bookmarks2").string());
-        EXPECT_EQ(testing_support::FileText(support / "Bookmarks2"), "kept"); // an existing file is kept as it is
+        EXPECT_EQ(testing_support::FileText(support / "Bookmarks2"),
+                  "kept"); // an existing file is kept as it is
         EXPECT_EQ(gAppGlobals->mGrabbedFilesFolder.mPath, (support / "Grabbed Files").string());
         EXPECT_STREQ(gAppGlobals->mGrabbedFilesPath.c_str(), (support / "Grabbed Files").c_str());
         EXPECT_TRUE(fs::is_directory(support / "Grabbed Files"));
-        EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin starting logging at "), std::string::npos);
+        EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin starting logging at "),
+                  std::string::npos);
     }
     EXPECT_EQ(gAppGlobals, nullptr);
-    EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin stopping logging at "), std::string::npos);
+    EXPECT_NE(testing_support::FileText(support / "Quillfin.log").find("Quillfin stopping logging at "),
+              std::string::npos);
 }
 
 TEST(StartUpSettings, MissingItemsAreMadeAndFoldersInTheWayReported)

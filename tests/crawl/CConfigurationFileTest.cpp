@@ -18,7 +18,10 @@ namespace
 
 constexpr const char* kEnd = "\xA5\r";
 
-std::string Entry(const std::string& inKey, const std::string& inValue) { return inKey + " " + inValue + kEnd; }
+std::string Entry(const std::string& inKey, const std::string& inValue)
+{
+    return inKey + " " + inValue + kEnd;
+}
 
 // A record with no field at its default.
 void FillWithOtherValues(CConfiguration& c)
@@ -108,7 +111,8 @@ TEST_F(CConfigurationFileTest, DefaultRecordWritesTheFixtureBytes)
     const CConfiguration config;
     CTextBuffer text;
     config.WriteText(text);
-    const std::string fixture = ReadBytes(std::filesystem::path(QUILLFIN_CRAWL_FIXTURES) / "default-configuration");
+    const std::string fixture =
+        ReadBytes(std::filesystem::path(QUILLFIN_CRAWL_FIXTURES) / "default-configuration");
     ASSERT_FALSE(fixture.empty());
     EXPECT_EQ(text.View(), fixture);
 
@@ -136,7 +140,9 @@ TEST_F(CConfigurationFileTest, SavedAndLoadedRecordComparesEqualAndKeepsPassword
     EXPECT_NE(bytes.find(Entry("method", "GET")), std::string::npos);
     EXPECT_NE(bytes.find(Entry("fileTypes", "PDF ")), std::string::npos);
     EXPECT_NE(bytes.find(Entry("sizeGreaterThan", "5000000000")), std::string::npos);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(FileOf("Site A").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(ItemCount("Site A/password"), 1);
@@ -168,7 +174,8 @@ TEST_F(CConfigurationFileTest, FileWithOneEntryGivesTheAbsentValues)
     // The switches a file may lack keep what the record held.
     EXPECT_TRUE(config.remapURLs && config.remapAllPHP && config.relinkURLs && config.checkForRedirection &&
                 config.alwaysUseExtension);
-    EXPECT_FALSE(config.remapSecondaryDomains || config.crawlSecondaryDomains || config.setExtensionFromContentType);
+    EXPECT_FALSE(config.remapSecondaryDomains || config.crawlSecondaryDomains ||
+                 config.setExtensionFromContentType);
     EXPECT_TRUE(config.indexFilename.IsEmpty());
     EXPECT_TRUE(config.localPath.IsEmpty());
     // The crawl set keeps its lists but loses its codes; bounds unset.
@@ -196,15 +203,15 @@ TEST_F(CConfigurationFileTest, FileWithOneEntryGivesTheAbsentValues)
 
 TEST_F(CConfigurationFileTest, RepeatedUnknownAndDamagedEntries)
 {
-    std::string text = Entry("frobnicate", "7") + Entry("suffixIs", "grab") + Entry("TIMEOUT", "45") +
-                       Entry("directoryDepth", "  -12abc") + Entry("linkDepth", "abc") +
-                       Entry("yieldQuantum", "0") + Entry("timeout", "-5") + Entry("useCookies", "257") +
-                       Entry("offsiteHosts", "a.example,,b.example,") + Entry("suffixIs", "crawl") +
-                       Entry("suffixIs", "save") + Entry("suffixIs", "extra") + Entry("fileTypes", "ab,TEXT,JPEG2") +
-                       Entry("sizeLessThan", "") + Entry("sizeGreaterThan", "12x") +
-                       Entry("realmList", "r1\tu1\t,r2,,\tu3") + Entry("inputItemList", "\tword,name\tvalue\tmore") +
-                       Entry("method", "get") + Entry("name", std::string("a\0b", 3)) +
-                       Entry("extension", "alwaysUseExtension 0") + "remapURLs 0" + kEnd + "timeout 9";
+    std::string text =
+        Entry("frobnicate", "7") + Entry("suffixIs", "grab") + Entry("TIMEOUT", "45") +
+        Entry("directoryDepth", "  -12abc") + Entry("linkDepth", "abc") + Entry("yieldQuantum", "0") +
+        Entry("timeout", "-5") + Entry("useCookies", "257") + Entry("offsiteHosts", "a.example,,b.example,") +
+        Entry("suffixIs", "crawl") + Entry("suffixIs", "save") + Entry("suffixIs", "extra") +
+        Entry("fileTypes", "ab,TEXT,JPEG2") + Entry("sizeLessThan", "") + Entry("sizeGreaterThan", "12x") +
+        Entry("realmList", "r1\tu1\t,r2,,\tu3") + Entry("inputItemList", "\tword,name\tvalue\tmore") +
+        Entry("method", "get") + Entry("name", std::string("a\0b", 3)) +
+        Entry("extension", "alwaysUseExtension 0") + "remapURLs 0" + kEnd + "timeout 9";
     WriteBytes(FileOf("Damaged"), text);
     CConfiguration config;
     ASSERT_EQ(LoadNamedConfiguration(config, "Damaged"), noErr);
@@ -240,7 +247,7 @@ TEST_F(CConfigurationFileTest, RepeatedUnknownAndDamagedEntries)
     EXPECT_EQ(items[0], (CInputItem{"", "word"}));
     EXPECT_EQ(items[1], (CInputItem{"name", "value"}));
     EXPECT_EQ(config.form.method, CFormSettings::kMethodPOST); // only "GET" exactly is GET
-    EXPECT_STREQ(config.name, "a b"); // a NUL reads as a blank
+    EXPECT_STREQ(config.name, "a b");                          // a NUL reads as a blank
     // A value holding another key's text is a value; the entry after it is read.
     EXPECT_STREQ(config.extension, "alwaysUseExtension 0");
     EXPECT_TRUE(config.alwaysUseExtension);
@@ -259,7 +266,8 @@ TEST_F(CConfigurationFileTest, RepeatedUnknownAndDamagedEntries)
 TEST_F(CConfigurationFileTest, OverLongPathsAreRefusedNeverCut)
 {
     const std::string longPath = "/" + std::string(3000, 'x');
-    WriteBytes(FileOf("Long"), Entry("localPath", longPath) + Entry("logFolder", "/ok") + Entry("formURL", longPath));
+    WriteBytes(FileOf("Long"),
+               Entry("localPath", longPath) + Entry("logFolder", "/ok") + Entry("formURL", longPath));
     CConfiguration config;
     EXPECT_EQ(config.Load(RefOf("Long")), kConfigurationValueTooLongErr);
     EXPECT_TRUE(config.localPath.IsEmpty());
@@ -286,12 +294,13 @@ TEST_F(CConfigurationFileTest, ReportPrintsEverySectionWithoutPasswords)
     const std::string text(report.View());
     EXPECT_EQ(text.rfind("General\r\r\t\tdirectoryDepth : 4\r\r\t\tlinkDepth : -7\r\r", 0), 0u);
     std::size_t at = 0;
-    for (const char* part : {"\t\tpassword : \r\r\t\tsiteUsername : site user\r\r\t\tsitePassword : \r\r",
-                             "\t\trealmList : Members Area\talice\t,Staff\t\t\r\r", "Grab filters\r\r",
-                             "\t\tfilenameContains : report\r\r", "Crawl filters\r\r", "Save filters\r\r",
-                             "\t\tsuffixIs : jpg,.png\r\r", "Miscellaneous\r\r", "\t\tlogFolder : /var/log/quillfin\r\r",
-                             "Input Items\r\r", "\t\tmethod : GET\r\r",
-                             "\t\tinputItemList : user\talice,\tanonymous value,remember\t\r\r"})
+    for (const char* part :
+         {"\t\tpassword : \r\r\t\tsiteUsername : site user\r\r\t\tsitePassword : \r\r",
+          "\t\trealmList : Members Area\talice\t,Staff\t\t\r\r", "Grab filters\r\r",
+          "\t\tfilenameContains : report\r\r", "Crawl filters\r\r", "Save filters\r\r",
+          "\t\tsuffixIs : jpg,.png\r\r", "Miscellaneous\r\r", "\t\tlogFolder : /var/log/quillfin\r\r",
+          "Input Items\r\r", "\t\tmethod : GET\r\r",
+          "\t\tinputItemList : user\talice,\tanonymous value,remember\t\r\r"})
     {
         const std::size_t found = text.find(part, at);
         ASSERT_NE(found, std::string::npos) << part;

@@ -17,7 +17,8 @@ TEST_F(CConfigurationTest, NewRecordHoldsTheDefaults)
     EXPECT_FALSE(config.checkFileModificationDates);
     EXPECT_TRUE(config.remapURLs && config.remapAllPHP && config.relinkURLs && config.checkForRedirection &&
                 config.alwaysUseExtension);
-    EXPECT_FALSE(config.remapSecondaryDomains || config.crawlSecondaryDomains || config.setExtensionFromContentType);
+    EXPECT_FALSE(config.remapSecondaryDomains || config.crawlSecondaryDomains ||
+                 config.setExtensionFromContentType);
     EXPECT_EQ(config.offsiteHostCount, 0);
     EXPECT_EQ(config.yieldQuantum, 10);
     EXPECT_EQ(config.timeout, 30);
@@ -92,7 +93,8 @@ TEST_F(CConfigurationTest, EveryFieldTakesPartInTheComparison)
         [](CConfiguration& c) { c.useServerContentType = true; },
         [](CConfiguration& c) { c.ignoreDynamicURLs = true; },
         [](CConfiguration& c) { c.grabOffsiteURLs = true; },
-        [](CConfiguration& c) {
+        [](CConfiguration& c)
+        {
             CFixedStringList hosts;
             hosts.Append("cdn.example.com");
             c.SetOffsiteHosts(hosts);
@@ -123,7 +125,9 @@ TEST_F(CConfigurationTest, EveryFieldTakesPartInTheComparison)
         [](CConfiguration& c) { c.form.formURL = "http://h/login"; },
         [](CConfiguration& c) { c.form.formActionURL = "http://h/do"; },
         [](CConfiguration& c) { c.form.method = CFormSettings::kMethodGET; },
-        [](CConfiguration& c) { c.form.inputItemList.Append(CInputItem{"n", "v"}); },
+        [](CConfiguration& c) {
+            c.form.inputItemList.Append(CInputItem{"n", "v"});
+        },
         [](CConfiguration& c) { c.grabFilters.suffixIs.Append("x"); },
         [](CConfiguration& c) { c.crawlFilters.mimeContains.Clear(); },
         [](CConfiguration& c) { c.saveFilters.sizeLessThan = 5; },

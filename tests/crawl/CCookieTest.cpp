@@ -12,8 +12,8 @@
 
 namespace
 {
-bool Parse(const char* inValue, CCookie& outCookie, const char* inHost = "w.site.com", const char* inPath = "/a",
-           bool inSecure = false)
+bool Parse(const char* inValue, CCookie& outCookie, const char* inHost = "w.site.com",
+           const char* inPath = "/a", bool inSecure = false)
 {
     return outCookie.ParseAttributes(inHost, inPath, inSecure, CTextBuffer(inValue));
 }
@@ -25,7 +25,8 @@ std::string HeaderFor(const CCookieJar& inJar, const char* inHost, const char* i
     return std::string(header.View());
 }
 
-void MergeFrom(CCookieJar& ioJar, const char* inValue, const char* inHost, const char* inPath, bool inSecure = false)
+void MergeFrom(CCookieJar& ioJar, const char* inValue, const char* inHost, const char* inPath,
+               bool inSecure = false)
 {
     CCookieList list;
     ParseSetCookie(CTextBuffer(inValue), inHost, inPath, inSecure, list);
@@ -255,7 +256,8 @@ TEST(CCookieJar, LoadingSkipsMalformedElementsAndKeepsTheFirstOfAName)
 {
     const SInt64 future = CurrentMacTime() + 3600;
     CFRef<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    auto element = [&](const char* name, const char* value, int items) {
+    auto element = [&](const char* name, const char* value, int items)
+    {
         CFRef<CFMutableArrayRef> e(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         const char* texts[] = {name, value, "h", "/", ""};
         for (int i = 0; i < 5 && i < items; ++i)

@@ -69,11 +69,19 @@ TEST(CFilterSetTest, EachConditionOnATableOfURLs)
         {"suffix is whole", &CFilterSet::suffixIs, {"html"}, {"http://h/a/page.htm"}, false},
         {"suffix with dot", &CFilterSet::suffixIs, {".gif", ".css"}, {"http://h/s.css?v=2"}, true},
         {"no suffix", &CFilterSet::suffixIs, {"html"}, {"http://h/a/README"}, false},
-        {"mime ignores case", &CFilterSet::mimeContains, {"TEXT"}, {"http://h/", "text/html; charset=utf-8"}, true},
+        {"mime ignores case",
+         &CFilterSet::mimeContains,
+         {"TEXT"},
+         {"http://h/", "text/html; charset=utf-8"},
+         true},
         {"mime other", &CFilterSet::mimeContains, {"text"}, {"http://h/p.png", "image/png"}, false},
         {"empty contains entry", &CFilterSet::filenameContains, {""}, {"http://h/x.bin"}, true},
         {"name contains", &CFilterSet::filenameContains, {"DEX"}, {"http://h/index.html"}, true},
-        {"name contains not the path", &CFilterSet::filenameContains, {"docs"}, {"http://h/docs/a.html"}, false},
+        {"name contains not the path",
+         &CFilterSet::filenameContains,
+         {"docs"},
+         {"http://h/docs/a.html"},
+         false},
         {"name begins", &CFilterSet::filenameBeginsWith, {"IMG_"}, {"http://h/img_001.jpg"}, true},
         {"empty begins entry", &CFilterSet::filenameBeginsWith, {""}, {"http://h/img_001.jpg"}, false},
         {"name ends ignoring case", &CFilterSet::filenameEndsWith, {".pdf"}, {"http://h/paper.PDF"}, true},
@@ -83,7 +91,11 @@ TEST(CFilterSetTest, EachConditionOnATableOfURLs)
         {"path begins only at start", &CFilterSet::pathBeginsWith, {"b"}, {"http://h/a/b/x.html"}, false},
         {"path ends", &CFilterSet::pathEndsWith, {"c"}, {"http://h/a/b/c/x.html"}, true},
         {"root has no path", &CFilterSet::pathEndsWith, {"c"}, {"http://h/x.html"}, false},
-        {"second entry matches", &CFilterSet::pathContains, {"zzz", "gallery"}, {"http://h/gallery/x.jpg"}, true},
+        {"second entry matches",
+         &CFilterSet::pathContains,
+         {"zzz", "gallery"},
+         {"http://h/gallery/x.jpg"},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -139,15 +151,16 @@ TEST(CFilterSetTest, PredicatesFollowTheNonEmptyListsInEvaluationOrder)
     set.sizeLessThan = 10;
     set.beforeDate = "2020-01-01";
     set.BuildPredicates();
-    auto order = [](const CFilterPredicateList& inList) {
+    auto order = [](const CFilterPredicateList& inList)
+    {
         std::vector<CFilterPredicate> tests;
         for (const CFilterPredicate test : inList)
             tests.push_back(test);
         return tests;
     };
-    EXPECT_EQ(order(set.positivePredicates), (std::vector<CFilterPredicate>{&CFilterSet::SuffixIs,
-                                                                            &CFilterSet::FilenameContains,
-                                                                            &CFilterSet::PathEndsWith}));
+    EXPECT_EQ(order(set.positivePredicates),
+              (std::vector<CFilterPredicate>{&CFilterSet::SuffixIs, &CFilterSet::FilenameContains,
+                                             &CFilterSet::PathEndsWith}));
     EXPECT_EQ(order(set.negativePredicates),
               (std::vector<CFilterPredicate>{&CFilterSet::SuffixIsNot, &CFilterSet::PathDoesNotContain}));
     EXPECT_EQ(order(set.otherPredicates),
@@ -178,11 +191,11 @@ TEST(CFilterSetTest, ListRulesOnTheirCombinations)
         OSType fileType;
         bool accepted;
     } cases[] = {
-        {{"http://h/a.html", "text/html", "2000"}, FOUR_CHAR_CODE("GIFf"), true},   // size holds
-        {{"http://h/a.html", "text/html", "9000"}, FOUR_CHAR_CODE("TEXT"), true},   // file type holds
-        {{"http://h/a.html", "text/html", "9000"}, FOUR_CHAR_CODE("GIFf"), false},  // neither other holds
+        {{"http://h/a.html", "text/html", "2000"}, FOUR_CHAR_CODE("GIFf"), true},  // size holds
+        {{"http://h/a.html", "text/html", "9000"}, FOUR_CHAR_CODE("TEXT"), true},  // file type holds
+        {{"http://h/a.html", "text/html", "9000"}, FOUR_CHAR_CODE("GIFf"), false}, // neither other holds
         {{"http://h/private.html", "text/html", "2000"}, FOUR_CHAR_CODE("TEXT"), false}, // negative wins
-        {{"http://h/a.gif", "image/gif", "2000"}, FOUR_CHAR_CODE("TEXT"), false},   // no positive match
+        {{"http://h/a.gif", "image/gif", "2000"}, FOUR_CHAR_CODE("TEXT"), false},        // no positive match
         {{"http://h/b.pdf", "application/pdf", "1000"}, FOUR_CHAR_CODE("PDF "), true},
     };
     for (const Case& c : cases)
@@ -281,7 +294,8 @@ TEST(CFilterSetTest, ContentQuerySearchesOnlyTextData)
     set.contentQuery.Append("nothing");
     set.contentQuery.Append("invoice");
     set.BuildPredicates();
-    auto page = [](const char* inContentType, std::string_view inData) {
+    auto page = [](const char* inContentType, std::string_view inData)
+    {
         CURL url("http://h/p");
         url.mContentType = inContentType;
         EXPECT_EQ(url.mData.ConcatenateBuffer(inData.data(), SInt64(inData.size())), noErr);
@@ -367,9 +381,10 @@ protected:
 TEST_F(FilterScriptTest, ScriptGetsTheValuesAsVariablesAndTheDataOnItsInput)
 {
     const std::string out = Out("vars").string(), data = Out("data").string();
-    const auto script = WriteScript("printf '%s\\n' \"$__theURL\" \"$__host\" \"$__path\" \"$__pathArgs\" "
-                                    "\"$__searchArgs\" \"$__name\" \"$__suffix\" \"$__header\" \"$__Content_Type\" > '" +
-                                    out + "'\ncat > '" + data + "'\n");
+    const auto script =
+        WriteScript("printf '%s\\n' \"$__theURL\" \"$__host\" \"$__path\" \"$__pathArgs\" "
+                    "\"$__searchArgs\" \"$__name\" \"$__suffix\" \"$__header\" \"$__Content_Type\" > '" +
+                    out + "'\ncat > '" + data + "'\n");
     CFilterSet set;
     set.pathToScript = script.c_str();
     set.BuildPredicates();
@@ -382,8 +397,8 @@ TEST_F(FilterScriptTest, ScriptGetsTheValuesAsVariablesAndTheDataOnItsInput)
     ASSERT_EQ(url.mData.ConcatenateBuffer(body.data(), SInt64(body.size())), noErr);
 
     EXPECT_TRUE(set.Accepts(url)); // the script's outcome never changes the verdict
-    EXPECT_EQ(ReadFile(out), std::string(url.mURLText.c_str()) + "\nh:8080\na/b\nargs\nq=$(touch${IFS}" + marker +
-                                 ")\npage.html\n.html\nX-Quote: say \"hi\" \\ `id`\ntext/html\n");
+    EXPECT_EQ(ReadFile(out), std::string(url.mURLText.c_str()) + "\nh:8080\na/b\nargs\nq=$(touch${IFS}" +
+                                 marker + ")\npage.html\n.html\nX-Quote: say \"hi\" \\ `id`\ntext/html\n");
     EXPECT_EQ(ReadFile(data), body);
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
@@ -430,17 +445,19 @@ TEST_F(FilterScriptTest, ScriptsPastTheirLimitAreKilledWithTheirChildren)
 {
     const std::string pidFile = Out("pid").string();
     const auto start = std::chrono::steady_clock::now();
-    const ScriptOutcome outcome =
-        RunShellScript("sleep 30 & echo $! > '" + pidFile + "'; wait", {}, nullptr, std::chrono::milliseconds(300));
+    const ScriptOutcome outcome = RunShellScript("sleep 30 & echo $! > '" + pidFile + "'; wait", {}, nullptr,
+                                                 std::chrono::milliseconds(300));
     EXPECT_EQ(outcome.error, kScriptTimedOutErr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     const pid_t grandchild = std::stoi(ReadFile(pidFile));
     // Gone, or a zombie waiting for whoever adopted it.
-    EXPECT_TRUE(testing_support::waitFor([&] {
-        const std::string state = ReadFile("/proc/" + std::to_string(grandchild) + "/stat");
-        const std::size_t close = state.rfind(')');
-        return close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
-    }));
+    EXPECT_TRUE(testing_support::waitFor(
+        [&]
+        {
+            const std::string state = ReadFile("/proc/" + std::to_string(grandchild) + "/stat");
+            const std::size_t close = state.rfind(')');
+            return close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
+        }));
 
     const ScriptOutcome quick = RunShellScript("exit 7", {{"A", "1"}}, nullptr);
     EXPECT_EQ(quick.error, noErr);

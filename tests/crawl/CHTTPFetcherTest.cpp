@@ -57,14 +57,17 @@ public:
 std::string Body(const CHTTPFetcher& inFetcher)
 {
     std::string body;
-    inFetcher.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount) {
-        body.append(inBytes, std::size_t(inCount));
-        return true;
-    });
+    inFetcher.mData.ForEachBlock(
+        [&](const char* inBytes, SInt64 inCount)
+        {
+            body.append(inBytes, std::size_t(inCount));
+            return true;
+        });
     return body;
 }
 
-void Fetch(CHTTPFetcher& ioFetcher, const std::string& inURL, const char* inUser = "", const char* inPassword = "")
+void Fetch(CHTTPFetcher& ioFetcher, const std::string& inURL, const char* inUser = "",
+           const char* inPassword = "")
 {
     ASSERT_EQ(ioFetcher.Get(inURL.c_str(), "Quillfin-Test/1.0", inUser, inPassword), 0);
     ioFetcher.WaitUntilFinished();
@@ -128,7 +131,9 @@ TEST_F(CHTTPFetcherTest, GetHeadAndPost)
     EXPECT_EQ(*length, "30");
 
     CHTTPFetcher post(10, false);
-    ASSERT_EQ(post.Post(URL("/form").c_str(), "Quillfin-Test/1.0", "", "", CTextBuffer("name=a+b&comment=x%26y")), 0);
+    ASSERT_EQ(
+        post.Post(URL("/form").c_str(), "Quillfin-Test/1.0", "", "", CTextBuffer("name=a+b&comment=x%26y")),
+        0);
     post.WaitUntilFinished();
     EXPECT_TRUE(post.mSucceeded);
     EXPECT_EQ(Body(post), "name=a+b&comment=x%26y");
@@ -155,8 +160,9 @@ TEST_F(CHTTPFetcherTest, RequestCarriesTheUserAgentAndAnHTTPErrorIsATransfer)
 TEST_F(CHTTPFetcherTest, URLsThatMayNotBeFetchedEndAtOnce)
 {
     const std::string tooLong = URL("/") + std::string(kMaxURLLength, 'a');
-    for (const std::string& url : {std::string("mailto:someone@example.com"), std::string("file:///etc/passwd"),
-                                   std::string("ftp://127.0.0.1/x"), tooLong, std::string()})
+    for (const std::string& url :
+         {std::string("mailto:someone@example.com"), std::string("file:///etc/passwd"),
+          std::string("ftp://127.0.0.1/x"), tooLong, std::string()})
     {
         SCOPED_TRACE(url.substr(0, 40));
         CHTTPFetcher fetcher(10, false);
@@ -256,8 +262,9 @@ TEST_F(CHTTPFetcherTest, CookiesSetByARedirectGoWithItsNextHop)
 
     // A log-in form's answer: a cookie and a redirect.
     CHTTPFetcher login(10, false, &observer);
-    ASSERT_EQ(login.Post(URL("/cookies/set?c=login%3Dyes%3B%20Path%3D%2F&status=302&location=/cookies/show").c_str(),
-                         "Quillfin-Test/1.0", "", "", CTextBuffer("user=a")),
+    ASSERT_EQ(login.Post(
+                  URL("/cookies/set?c=login%3Dyes%3B%20Path%3D%2F&status=302&location=/cookies/show").c_str(),
+                  "Quillfin-Test/1.0", "", "", CTextBuffer("user=a")),
               0);
     login.WaitUntilFinished();
     ASSERT_TRUE(login.mSucceeded) << login.mErrorText;

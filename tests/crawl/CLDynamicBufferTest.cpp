@@ -48,7 +48,10 @@ std::string Pattern(std::size_t inLength)
 class CStringStream : public LStream
 {
 public:
-    explicit CStringStream(std::string inBytes) : mBytes(std::move(inBytes)) { SetLength(SInt64(mBytes.size())); }
+    explicit CStringStream(std::string inBytes) : mBytes(std::move(inBytes))
+    {
+        SetLength(SInt64(mBytes.size()));
+    }
     OSErr PutBytes(const void*, SInt64& ioByteCount) override
     {
         ioByteCount = 0;
@@ -121,7 +124,9 @@ TEST_F(CLDynamicBufferTest, SpillsToAPrivateTemporaryFileAndRemovesIt)
         EXPECT_EQ(SpecPath(fileSpec), path);
         // Inside the sandbox's temporary folder, readable by its owner only.
         EXPECT_EQ(path.rfind((mSandbox.Root() / "tmp").string(), 0), 0u) << path;
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(FileContent(path), bytes);

@@ -15,11 +15,13 @@ namespace
 std::string Components(const CURL& inURL)
 {
     std::string joined;
-    inURL.mPathComponents.ForEach([&](const CURLString& inPart) {
-        if (!joined.empty())
-            joined += "|";
-        joined += inPart.c_str();
-    });
+    inURL.mPathComponents.ForEach(
+        [&](const CURLString& inPart)
+        {
+            if (!joined.empty())
+                joined += "|";
+            joined += inPart.c_str();
+        });
     return joined;
 }
 
@@ -39,13 +41,14 @@ struct ParseCase
 };
 
 const ParseCase kParseCases[] = {
-    {"http://w.site.com/dir/sub/page.php?id=3#top", "http://w.site.com/dir/sub/page.php?id=3", 1, "w.site.com",
-     "dir/sub", "dir|sub", "page.php", "page.php?id=3", ".php", "id=3", ""},
-    {"https://h:8443/a$x=1?y=2", "https://h:8443/a$x=1?y=2", 3, "h:8443", "", "", "a", "a$x=1?y=2", "", "y=2", "x=1"},
+    {"http://w.site.com/dir/sub/page.php?id=3#top", "http://w.site.com/dir/sub/page.php?id=3", 1,
+     "w.site.com", "dir/sub", "dir|sub", "page.php", "page.php?id=3", ".php", "id=3", ""},
+    {"https://h:8443/a$x=1?y=2", "https://h:8443/a$x=1?y=2", 3, "h:8443", "", "", "a", "a$x=1?y=2", "", "y=2",
+     "x=1"},
     // Scheme names are case-insensitive.
     {"HTTPS://h/", "HTTPS://h/", 3, "h", "", "", "", "", "", "", ""},
-    {"ftp://files.example.org/pub/x.zip", "ftp://files.example.org/pub/x.zip", 2, "files.example.org", "pub", "pub",
-     "x.zip", "x.zip", ".zip", "", ""},
+    {"ftp://files.example.org/pub/x.zip", "ftp://files.example.org/pub/x.zip", 2, "files.example.org", "pub",
+     "pub", "x.zip", "x.zip", ".zip", "", ""},
     {"gopher://h/x", "gopher://h/x", 1, "h", "", "", "x", "x", "", "", ""},
     {"w.site.com/a/b.html", "w.site.com/a/b.html", 1, "", "a", "a", "b.html", "b.html", ".html", "", ""},
     {"http://h", "http://h", 1, "h", "", "", "", "", "", "", ""},
@@ -55,15 +58,15 @@ const ParseCase kParseCases[] = {
     {"http://h/d/archive.tar.gz", "http://h/d/archive.tar.gz", 1, "h", "d", "d", "archive.tar.gz",
      "archive.tar.gz", ".gz", "", ""},
     {"http://h/name.", "http://h/name.", 1, "h", "", "", "name.", "name.", ".", "", ""},
-    {"http://10.0.0.1:8080/p/q.gif", "http://10.0.0.1:8080/p/q.gif", 1, "10.0.0.1:8080", "p", "p", "q.gif", "q.gif",
-     ".gif", "", ""},
+    {"http://10.0.0.1:8080/p/q.gif", "http://10.0.0.1:8080/p/q.gif", 1, "10.0.0.1:8080", "p", "p", "q.gif",
+     "q.gif", ".gif", "", ""},
     {"http://[::1]:8080/a/b", "http://[::1]:8080/a/b", 1, "[::1]:8080", "a", "a", "b", "b", "", "", ""},
     // The host ends at a query; it never holds one.
     {"http://h?x=1", "http://h?x=1", 1, "h", "", "", "", "", "", "x=1", ""},
     // A query runs to the fragment, '/' and '?' included.
     {"http://h/p?a=/x?b=1", "http://h/p?a=/x?b=1", 1, "h", "", "", "p", "p?a=/x?b=1", "", "a=/x?b=1", ""},
-    {"http://h/p?u=http://o/x", "http://h/p?u=http://o/x", 1, "h", "", "", "p", "p?u=http://o/x", "", "u=http://o/x",
-     ""},
+    {"http://h/p?u=http://o/x", "http://h/p?u=http://o/x", 1, "h", "", "", "p", "p?u=http://o/x", "",
+     "u=http://o/x", ""},
     // A '$' inside the query is the query's.
     {"http://h/p?price=$5", "http://h/p?price=$5", 1, "h", "", "", "p", "p?price=$5", "", "price=$5", ""},
     // The last '$' of the path starts the arguments, even before a '/'.
@@ -191,7 +194,8 @@ TEST(CURLTest, ComposesTheTextFromItsParts)
         const char* path;
     };
     const Case cases[] = {
-        {"http://w.site.com/dir/sub/page.php?id=3", "http://w.site.com/dir/sub/page.php?id=3", "/dir/sub/page.php?id=3"},
+        {"http://w.site.com/dir/sub/page.php?id=3", "http://w.site.com/dir/sub/page.php?id=3",
+         "/dir/sub/page.php?id=3"},
         {"https://h:8443/a$x=1?y=2", "https://h:8443/a$x=1?y=2", "/a$x=1?y=2"},
         {"ftp://f/pub/x.zip", "ftp://f/pub/x.zip", "/pub/x.zip"},
         {"http://h", "http://h/", "/"},
@@ -241,14 +245,10 @@ TEST(CURLTest, EqualsIgnoringArguments)
         bool equal;
     };
     const Case cases[] = {
-        {"http://h/p?a=1", "http://h/p?b=2", true},
-        {"http://h/p$s", "http://h/p", true},
-        {"http://h/p$s?x=1", "http://h/p", true},
-        {"http://h/p?next=/a?b", "http://h/p", true},
-        {"http://h/p?a=$1", "http://h/p$z", true},
-        {"http://H/p", "http://h/p", false},
-        {"http://h/p", "http://h/q", false},
-        {"http://h:81/p", "http://h/p", false},
+        {"http://h/p?a=1", "http://h/p?b=2", true}, {"http://h/p$s", "http://h/p", true},
+        {"http://h/p$s?x=1", "http://h/p", true},   {"http://h/p?next=/a?b", "http://h/p", true},
+        {"http://h/p?a=$1", "http://h/p$z", true},  {"http://H/p", "http://h/p", false},
+        {"http://h/p", "http://h/q", false},        {"http://h:81/p", "http://h/p", false},
         {"http://h/a$x/p", "http://h/a", true},
     };
     for (const Case& c : cases)
@@ -330,9 +330,9 @@ TEST(CURLTest, DottedIPv4AndDigits)
         bool ipv4;
     };
     const Case cases[] = {
-        {"1.2.3.4", true},     {"1.2.3.4:80", true}, {"999.1.1.1", true}, {"1.2.3", false},
-        {"1.2.3.4.5", false},  {"1.2.3.x", false},   {"a.b.c.d", false},  {"", false},
-        {"1..2.3.4", true},    {"[::1]:80", false},
+        {"1.2.3.4", true},    {"1.2.3.4:80", true}, {"999.1.1.1", true}, {"1.2.3", false},
+        {"1.2.3.4.5", false}, {"1.2.3.x", false},   {"a.b.c.d", false},  {"", false},
+        {"1..2.3.4", true},   {"[::1]:80", false},
     };
     for (const Case& c : cases)
     {

@@ -31,7 +31,8 @@ inline std::vector<std::string> Items(const CFixedStringList& inList)
     return items;
 }
 
-inline void AddRealm(CConfiguration& ioConfiguration, const char* inRealm, const char* inUser, const char* inPassword)
+inline void AddRealm(CConfiguration& ioConfiguration, const char* inRealm, const char* inUser,
+                     const char* inPassword)
 {
     ioConfiguration.siteLogin.realmList.Append(CRealm{inRealm, inUser, inPassword});
 }

@@ -154,9 +154,14 @@ TEST(URLResolveTest, IsRelativeURL)
 TEST(URLSyntaxTest, RemovesDotSegments)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/b/c/./../../g", "/a/g"}, {"mid/content=5/../6", "mid/6"}, {"/../../moo", "/moo"},
-        {"/a/..", "/"},               {"/a/.", "/a/"},                 {"", ""},
-        {"..", ""},                   {"/a//../b", "/a/b"},
+        {"/a/b/c/./../../g", "/a/g"},
+        {"mid/content=5/../6", "mid/6"},
+        {"/../../moo", "/moo"},
+        {"/a/..", "/"},
+        {"/a/.", "/a/"},
+        {"", ""},
+        {"..", ""},
+        {"/a//../b", "/a/b"},
     };
     for (const auto& [path, removed] : cases)
     {

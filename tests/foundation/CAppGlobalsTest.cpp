@@ -6,9 +6,9 @@
 #include "CMenuController.h"
 #include "CRecentItems.h"
 #include "CTextBuffer.h"
+#include "FileText.h"
 #include "Icons.h"
 #include "Preferences.h"
-#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,10 @@ void StoreValue(const char* inKey, CFPropertyListRef inValue)
     CFRelease(inValue);
 }
 
-CFStringRef Text(const char* inText) { return CFStringCreateWithCString(kCFAllocatorDefault, inText, kCFStringEncodingUTF8); }
+CFStringRef Text(const char* inText)
+{
+    return CFStringCreateWithCString(kCFAllocatorDefault, inText, kCFStringEncodingUTF8);
+}
 
 // The user-agent popup as a window would keep it.
 class RecordingMenu : public CMenuController
@@ -89,9 +92,10 @@ TEST_F(CAppGlobalsTest, BuildsEverythingAndLogsItsLife)
         ASSERT_NE(jpeg, nullptr);
         EXPECT_EQ(CFixedString256(jpeg->mValue.MIMEType).c_str(), std::string("image/jpeg"));
 
-        for (IconRef icon : {globals.mPreferencesIcon, globals.mFolderIcon, globals.mInternetLocationIcon,
-                             globals.mSearchIcon, globals.mGrabIcon, globals.mGrabQuicklyIcon, globals.mDownloadOneIcon,
-                             globals.mPictureFrameIcon, globals.mPauseIcon, globals.mApplicationIcon})
+        for (IconRef icon :
+             {globals.mPreferencesIcon, globals.mFolderIcon, globals.mInternetLocationIcon,
+              globals.mSearchIcon, globals.mGrabIcon, globals.mGrabQuicklyIcon, globals.mDownloadOneIcon,
+              globals.mPictureFrameIcon, globals.mPauseIcon, globals.mApplicationIcon})
         {
             ASSERT_NE(icon, nullptr);
             EXPECT_TRUE(fs::is_regular_file(IconRefPath(icon))) << IconRefPath(icon);
@@ -126,7 +130,8 @@ TEST_F(CAppGlobalsTest, ALogSwappedInByACallerStaysTheCallers)
     }
     EXPECT_TRUE(own.IsOpen());
     own.Close();
-    EXPECT_NE(testing_support::FileText(mSandbox.Root() / "own.log").find("to the caller's log\r"), std::string::npos);
+    EXPECT_NE(testing_support::FileText(mSandbox.Root() / "own.log").find("to the caller's log\r"),
+              std::string::npos);
     EXPECT_NE(testing_support::FileText(mSupport / "Quillfin.log").find("stopping"), std::string::npos);
 }
 
@@ -159,8 +164,9 @@ TEST_F(CAppGlobalsTest, MailSettingsFollowThePreferences)
         SInt32 port;
     };
     CAppGlobals globals;
-    for (const PortCase& c : {PortCase{"587", 587}, PortCase{"", 25}, PortCase{"70000", 25}, PortCase{"0", 25},
-                              PortCase{"-25", 25}, PortCase{"65535", 65535}, PortCase{"1", 1}, PortCase{"smtp", 25}})
+    for (const PortCase& c :
+         {PortCase{"587", 587}, PortCase{"", 25}, PortCase{"70000", 25}, PortCase{"0", 25},
+          PortCase{"-25", 25}, PortCase{"65535", 65535}, PortCase{"1", 1}, PortCase{"smtp", 25}})
     {
         SCOPED_TRACE(c.value);
         SetPreference(c.value, kPrefMailServerPort);
@@ -249,8 +255,8 @@ TEST_F(CAppGlobalsTest, UserAgentsComeFromThePreferenceElseTheShippedDefaults)
         EXPECT_EQ(menu.mItems[std::size_t(i) + 2], ArrayText(globals.mUserAgentNames, i));
 
     // The user's own list, names shown literally and kept in order with their agents.
-    CFMutableDictionaryRef agents =
-        CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef agents = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFStringRef name = Text("(My -agent)"), agent = Text("Agent/1.0");
     CFDictionarySetValue(agents, name, agent);
     CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &shipped);
@@ -288,8 +294,8 @@ TEST_F(CAppGlobalsTest, FilesBesideTheApplication)
     {
         SCOPED_TRACE(name);
         globals.LoadApplicationFolderText(name, text);
-        EXPECT_EQ(std::string(text.c_str()),
-                  " The file: \r" + (mSandbox.Root() / name).string() + " \reither does not exist or was empty.");
+        EXPECT_EQ(std::string(text.c_str()), " The file: \r" + (mSandbox.Root() / name).string() +
+                                                 " \reither does not exist or was empty.");
     }
     EXPECT_FALSE(globals.ApplicationFolderFilePath(std::string(kMaxURLLength, 'x').c_str(), path));
     EXPECT_TRUE(path.IsEmpty());

@@ -33,7 +33,8 @@ public:
     }
     bool SawBefore(const std::string& a, const std::string& b) const
     {
-        const auto ia = std::find(mSeen.begin(), mSeen.end(), a), ib = std::find(mSeen.begin(), mSeen.end(), b);
+        const auto ia = std::find(mSeen.begin(), mSeen.end(), a),
+                   ib = std::find(mSeen.begin(), mSeen.end(), b);
         return ia != mSeen.end() && ib != mSeen.end() && ia < ib;
     }
     bool Saw(const std::string& a) const { return std::find(mSeen.begin(), mSeen.end(), a) != mSeen.end(); }
@@ -116,13 +117,14 @@ TEST(CDirectoryIterator, SkipsUnreadableFoldersAndGoesOn)
     fs::permissions(root, fs::perms(0755));
     fs::permissions(root / "locked", fs::perms::none);
 
-    auto walkAndCheck = [&]() -> int {
+    auto walkAndCheck = [&]() -> int
+    {
         CRecordingIterator walk(root);
         if (walk.Iterate() != noErr)
             return 1;
         // a, a/1, locked, m, m/3, z, z/4: everything but the locked folder's contents.
-        if (walk.GetItemCount() != 7 || !walk.Saw("locked") || walk.Saw("locked/secret") || !walk.Saw("m/3") ||
-            !walk.Saw("z/4"))
+        if (walk.GetItemCount() != 7 || !walk.Saw("locked") || walk.Saw("locked/secret") ||
+            !walk.Saw("m/3") || !walk.Saw("z/4"))
             return 2;
         return 0;
     };

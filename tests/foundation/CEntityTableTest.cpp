@@ -1,5 +1,5 @@
-#include "AppGlobalsFixture.h"
 #include "CEntityTable.h"
+#include "AppGlobalsFixture.h"
 #include "CFixedString.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST_F(ShippedEntityTable, HoldsTheHTMLEntitiesOfMacRomanCharacters)
     EXPECT_EQ(table.FindEntity('a'), nullptr);
     EXPECT_STREQ(table.FindCharacter("&euro;"), "\xDB");
     EXPECT_STREQ(table.FindCharacter("&#8482;"), "\xAA"); // trade mark, by its numeric form
-    EXPECT_EQ(table.FindCharacter("&EACUTE;"), nullptr);   // case counts
+    EXPECT_EQ(table.FindCharacter("&EACUTE;"), nullptr);  // case counts
 }
 
 TEST_F(ShippedEntityTable, DecodesNamedAndNumericEntitiesInOnePass)
@@ -48,15 +48,16 @@ TEST_F(ShippedEntityTable, DecodesNamedAndNumericEntitiesInOnePass)
     } cases[] = {
         {"a&amp;b", "a&b"},
         {"&lt;p&gt; caf&eacute;", "<p> caf\x8E"},
-        {"&amp;lt;", "&lt;"},                          // a decoded '&' is not decoded again
-        {"&foo; &eacute", "&foo; &eacute"},            // unknown, or no ';'
+        {"&amp;lt;", "&lt;"},               // a decoded '&' is not decoded again
+        {"&foo; &eacute", "&foo; &eacute"}, // unknown, or no ';'
         {"AT&T", "AT&T"},
         {"&abcdefghijklmnopqrst;", "&abcdefghijklmnopqrst;"}, // longer than an entity can be
         {"a & b &amp; c", "a & b & c"},
-        {"&#233;&#xE9;&#XE9;&#65;", "\x8E\x8E\x8E" "A"},
+        {"&#233;&#xE9;&#XE9;&#65;", "\x8E\x8E\x8E"
+                                    "A"},
         {"x&#38;y", "x&y"},
-        {"&#x4E2D;", "&#x4E2D;"},                      // MacRoman has no such character
-        {"a&#0;b", "a&#0;b"},                          // never a NUL that cuts the text
+        {"&#x4E2D;", "&#x4E2D;"}, // MacRoman has no such character
+        {"a&#0;b", "a&#0;b"},     // never a NUL that cuts the text
         {"&#xD800;&#1114112;&#99999999999;", "&#xD800;&#1114112;&#99999999999;"},
         {"&#;&#x;&#12a;", "&#;&#x;&#12a;"},
     };
@@ -138,13 +139,15 @@ TEST_F(FixedStringConversions, EntityOperationsUseTheApplicationsTable)
     full.Append("&");
     EXPECT_EQ(full.EncodeEntities().Length(), 125u);
 
-    WithoutEntityTable([] {
-        CFixedString256 plain("a<b");
-        EXPECT_STREQ(plain.EncodeEntities(), "a<b");
-        EXPECT_STREQ(plain.Assign("&lt;").DecodeEntities(), "&lt;");
-        EXPECT_STREQ(CFixedString256("x").AppendEntityEncoded("<"), "x<");
-        EXPECT_STREQ(CFixedString256("a+&amp;").FormDecode(), "a &amp;");
-    });
+    WithoutEntityTable(
+        []
+        {
+            CFixedString256 plain("a<b");
+            EXPECT_STREQ(plain.EncodeEntities(), "a<b");
+            EXPECT_STREQ(plain.Assign("&lt;").DecodeEntities(), "&lt;");
+            EXPECT_STREQ(CFixedString256("x").AppendEntityEncoded("<"), "x<");
+            EXPECT_STREQ(CFixedString256("a+&amp;").FormDecode(), "a &amp;");
+        });
 }
 
 TEST_F(FixedStringConversions, CharCodesPercentAndFormDecoding)

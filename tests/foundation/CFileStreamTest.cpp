@@ -48,7 +48,7 @@ TEST(CFileStream, CountedStringsAreBigEndianCountThenBytes)
     EXPECT_EQ(number, -2);
     EXPECT_EQ(small, 0x0102);
     stream.ReadCString(text);
-    EXPECT_EQ(text.Length(), 255u); // cut to the capacity...
+    EXPECT_EQ(text.Length(), 255u);          // cut to the capacity...
     EXPECT_EQ(stream.GetMarker(), 13 + 304); // ...while the marker passes the whole string
     text = "old";
     stream.ReadCString(text);
@@ -61,7 +61,9 @@ TEST(CFileStream, ReadsPastTheEndThrow)
     testing_support::Sandbox sandbox;
     const fs::path file = sandbox.Root() / "short";
     // A count of 1,000,000 with three bytes after it: a damaged or cut file.
-    std::ofstream(file, std::ios::binary) << std::string("\0\x0F\x42\x40" "abc", 7);
+    std::ofstream(file, std::ios::binary) << std::string("\0\x0F\x42\x40"
+                                                         "abc",
+                                                         7);
     CFileStream stream(FSRef{file.string()});
     CFixedString256 text("kept");
     try

@@ -55,7 +55,7 @@ TEST(CFixedStringMatch, AllInOrderFindsItemsWithoutOverlap)
         bool noCase;
         float score;
     } cases[] = {
-        {{"two", "one"}, false, 0.0f}, {{"one", "three"}, false, 1.0f}, {{}, false, 1.0f},
+        {{"two", "one"}, false, 0.0f},  {{"one", "three"}, false, 1.0f}, {{}, false, 1.0f},
         {{"ONE", "Three"}, true, 1.0f}, {{"ONE"}, false, 0.0f},          {{"o", "o", "o"}, false, 0.0f},
         {{"e", "", "e"}, false, 1.0f},
     };

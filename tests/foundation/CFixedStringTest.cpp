@@ -9,7 +9,10 @@
 
 namespace
 {
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
 } // namespace
 
 TEST(CFixedString, AssigningAndAppendingTruncateAtCapacityLessOne)
@@ -27,20 +30,24 @@ TEST(CFixedString, AssigningAndAppendingTruncateAtCapacityLessOne)
          Repeat('x', 31)},
         {"assign null", [] { return std::string(CFixedString256().Assign(nullptr).c_str()); }, ""},
         {"append to full 256",
-         [&] {
+         [&]
+         {
              CFixedString256 s(Repeat('a', 255).c_str());
              return std::string(s.Append("zz").c_str());
          },
          Repeat('a', 255)},
         {"append fills exactly",
-         [&] {
+         [&]
+         {
              CFixedString32 s(Repeat('a', 29).c_str());
              return std::string(s.Append("bcd").c_str());
          },
          Repeat('a', 29) + "bc"},
-        {"append null at 256", [] { return std::string(CFixedString256("ab").Append(nullptr).c_str()); }, "ab"},
+        {"append null at 256", [] { return std::string(CFixedString256("ab").Append(nullptr).c_str()); },
+         "ab"},
         {"prepend cuts the old end",
-         [&] {
+         [&]
+         {
              CFixedString32 s(Repeat('o', 30).c_str());
              return std::string(s.Prepend("NEW").c_str());
          },
@@ -49,20 +56,22 @@ TEST(CFixedString, AssigningAndAppendingTruncateAtCapacityLessOne)
          "-2147483648"},
         {"append number", [] { return std::string(CFixedString256("n=").AppendNumber(42).c_str()); }, "n=42"},
         {"range keeps 31 of 100",
-         [&] {
+         [&]
+         {
              const std::string r = Repeat('r', 100);
              return std::string(CFixedString32(r.data(), r.data() + 99).c_str());
          },
          Repeat('r', 31)},
         {"range stops at NUL",
-         [] {
+         []
+         {
              const char r[] = "ab\0cd";
              return std::string(CFixedString128(r, r + 4).c_str());
          },
          "ab"},
         {"range from null", [] { return std::string(CFixedString128(nullptr, nullptr).c_str()); }, ""},
-        {"URL string keeps 2048 bytes", [] { return std::string(CURLString(Repeat('u', 2048).c_str()).c_str()); },
-         Repeat('u', 2048)},
+        {"URL string keeps 2048 bytes",
+         [] { return std::string(CURLString(Repeat('u', 2048).c_str()).c_str()); }, Repeat('u', 2048)},
     };
     for (const auto& c : cases)
     {
@@ -141,8 +150,9 @@ TEST(CFixedString, Predicates)
         bool begins;
         bool ends;
     } cases[] = {
-        {"abc", "xabc", false, false, false}, {"abc", "", false, true, true},  {"ab", "abc", false, false, false},
-        {"abc", "ab", false, true, false},    {"abc", "bc", false, false, true}, {"ABC", "ab", true, true, false},
+        {"abc", "xabc", false, false, false}, {"abc", "", false, true, true},
+        {"ab", "abc", false, false, false},   {"abc", "ab", false, true, false},
+        {"abc", "bc", false, false, true},    {"ABC", "ab", true, true, false},
         {"ABC", "bc", true, false, true},     {"ABC", "ab", false, false, false},
     };
     for (const auto& c : cases)
@@ -213,8 +223,8 @@ TEST(CFixedString, HeapInstancesComeFromThePool)
     EXPECT_STREQ(second->c_str(), "two");
     delete second;
     EXPECT_STREQ(CFixedString256::Empty().c_str(), "");
-    EXPECT_EQ(CFixedString256("Apply").Apply([](const CFixedString256& s, SInt32 a, SInt32 b) {
-        return SInt32(s.Length()) + a * b;
-    }, 2, 3),
+    EXPECT_EQ(CFixedString256("Apply").Apply([](const CFixedString256& s, SInt32 a, SInt32 b)
+                                             { return SInt32(s.Length()) + a * b; },
+                                             2, 3),
               11);
 }

@@ -1,5 +1,5 @@
-#include "CAppGlobals.h"
 #include "CLogFile.h"
+#include "CAppGlobals.h"
 #include "CTextBuffer.h"
 
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
-#include "CFixedStringList.h"
 #include "CNodePool.h"
+#include "CFixedStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +49,22 @@ TEST(CNodePool, HoldsUpWhenThreadsAllocateAtOnce)
     std::vector<int> sums(kThreads, 0);
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t, &sums] {
-            CFixedStringList list;
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [t, &sums]
             {
-                CFixedString256 text;
-                text.AssignNumber(t * 100000 + round);
-                list.Append(text.c_str());
-                if (list.Count() > 50)
-                    list.Clear();
-            }
-            int count = 0;
-            list.ForEach([&](const CFixedString256& s) { count += std::atoi(s.c_str()) / 100000 == t; });
-            sums[t] = count == list.Count();
-        });
+                CFixedStringList list;
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    CFixedString256 text;
+                    text.AssignNumber(t * 100000 + round);
+                    list.Append(text.c_str());
+                    if (list.Count() > 50)
+                        list.Clear();
+                }
+                int count = 0;
+                list.ForEach([&](const CFixedString256& s) { count += std::atoi(s.c_str()) / 100000 == t; });
+                sums[t] = count == list.Count();
+            });
     }
     for (auto& thread : threads)
         thread.join();

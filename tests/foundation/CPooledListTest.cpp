@@ -1,5 +1,5 @@
-#include "CFixedStringList.h"
 #include "CPooledList.h"
+#include "CFixedStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,9 @@ TEST(CPooledList, RemoveRelinksHeadAndTail)
         bool removed;
         std::vector<OSType> left;
     } cases[] = {
-        {"only item", {1}, 1, true, {}},
-        {"tail", {1, 2, 3}, 3, true, {1, 2}},
-        {"head", {1, 2, 3}, 1, true, {2, 3}},
-        {"middle", {1, 2, 3}, 2, true, {1, 3}},
-        {"absent", {1, 2}, 9, false, {1, 2}},
-        {"first of two equal", {5, 5}, 5, true, {5}},
+        {"only item", {1}, 1, true, {}},      {"tail", {1, 2, 3}, 3, true, {1, 2}},
+        {"head", {1, 2, 3}, 1, true, {2, 3}}, {"middle", {1, 2, 3}, 2, true, {1, 3}},
+        {"absent", {1, 2}, 9, false, {1, 2}}, {"first of two equal", {5, 5}, 5, true, {5}},
     };
     for (const auto& c : cases)
     {
@@ -82,20 +79,24 @@ TEST(CPooledList, WalkMayRemoveTheVisitedNode)
     COSTypeList list;
     for (OSType v = 1; v <= 6; ++v)
         list.Append(v);
-    list.Walk([&](OSType v) {
-        if (v % 2 == 0)
-            list.Remove(v);
-    });
+    list.Walk(
+        [&](OSType v)
+        {
+            if (v % 2 == 0)
+                list.Remove(v);
+        });
     // Remove moves the cursor, so a walk that removes sees the rest only when
     // it removes through the node it holds; check the plain walk's promise instead.
     std::vector<OSType> seen;
     COSTypeList other;
     for (OSType v = 1; v <= 4; ++v)
         other.Append(v);
-    other.Walk([&](OSType& v) {
-        seen.push_back(v);
-        other.RemoveNode(other.Head());
-    });
+    other.Walk(
+        [&](OSType& v)
+        {
+            seen.push_back(v);
+            other.RemoveNode(other.Head());
+        });
     EXPECT_EQ(seen, (std::vector<OSType>{1, 2, 3, 4}));
     EXPECT_EQ(other.Count(), 0);
 }

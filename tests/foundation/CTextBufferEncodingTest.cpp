@@ -9,7 +9,10 @@
 
 namespace
 {
-std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
+std::string Bytes(const CTextBuffer& inText)
+{
+    return std::string(inText.View());
+}
 } // namespace
 
 TEST(CTextBufferEncoding, HTMLTextCleanUps)
@@ -30,8 +33,14 @@ TEST(CTextBufferEncoding, HTMLTextCleanUps)
         {"blank", "a&amp;b<i>c", &CTextBuffer::BlankTagsAndEntities, "a     b   c"},
         {"blank unfinished", "a<b c", &CTextBuffer::BlankTagsAndEntities, "a    "},
         {"blank stray close", "a>b;c", &CTextBuffer::BlankTagsAndEntities, "a>b;c"},
-        {"non alphanumeric", "a-b\xE9" "1", &CTextBuffer::ReplaceNonAlphanumeric, "a b 1"},
-        {"non printable", "a\tb\xA5" "c\r~", &CTextBuffer::ReplaceNonPrintable, "a b c ~"},
+        {"non alphanumeric",
+         "a-b\xE9"
+         "1",
+         &CTextBuffer::ReplaceNonAlphanumeric, "a b 1"},
+        {"non printable",
+         "a\tb\xA5"
+         "c\r~",
+         &CTextBuffer::ReplaceNonPrintable, "a b c ~"},
         {"collapse", "a   b c  ", &CTextBuffer::CollapseSpaces, "a b c "},
         {"collapse none", "a b", &CTextBuffer::CollapseSpaces, "a b"},
         {"collapse all", "    ", &CTextBuffer::CollapseSpaces, " "},

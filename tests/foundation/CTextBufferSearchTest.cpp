@@ -7,7 +7,10 @@
 
 namespace
 {
-std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
+std::string Bytes(const CTextBuffer& inText)
+{
+    return std::string(inText.View());
+}
 
 CCharSet Separators(const char* inChars)
 {
@@ -51,7 +54,7 @@ TEST(CTextBufferSearch, FindsAndTests)
     const CTextBuffer page("<html><a href=x>link</a>");
     EXPECT_TRUE(page.IsInsideTag(page.Find("href")));
     EXPECT_FALSE(page.IsInsideTag(page.Find("link")));
-    EXPECT_FALSE(page.IsInsideTag(SInt64(0)));                  // the '<' itself
+    EXPECT_FALSE(page.IsInsideTag(SInt64(0)));                      // the '<' itself
     EXPECT_FALSE(CTextBuffer("<a href=x>").IsInsideTag(SInt64(3))); // not HTML
     EXPECT_TRUE(page.IsInsideTag(page.PointerAt(page.Find("href"))));
 }
@@ -69,17 +72,17 @@ TEST(CTextBufferSearch, WholeWords)
         SInt64 found;
     } cases[] = {
         {"concat cat", "cat", " ", false, 0, 7},
-        {"cat's", "cat", " ", false, 0, 0},      // at 0 only the next char counts
+        {"cat's", "cat", " ", false, 0, 0}, // at 0 only the next char counts
         {"cats", "cat", " ", false, 0, -1},
-        {"a cat.", "cat", " ", false, 0, -1},    // '.' is no separator here
+        {"a cat.", "cat", " ", false, 0, -1}, // '.' is no separator here
         {"a cat.", "cat", " .", false, 0, 2},
         {"a cat b", "cat", " ", false, 0, 2},
         {"a CAT b", "cat", " ", true, 0, 2},
         {"a CAT b", "cat", " ", false, 0, -1},
         {"cat cat", "cat", " ", false, 1, 4},
-        {"x cat", "cat", "", false, 0, -1},      // an empty set only matches at 0
+        {"x cat", "cat", "", false, 0, -1}, // an empty set only matches at 0
         {"cat", "cat", "", false, 0, 0},
-        {"a b", "a b", " ", false, 0, -1},       // a separator inside the word
+        {"a b", "a b", " ", false, 0, -1}, // a separator inside the word
     };
     for (const auto& c : cases)
     {
@@ -109,34 +112,39 @@ TEST(CTextBufferSearch, MarkerOperations)
         const char* after;
     } cases[] = {
         {"get between", "x<B>bold</b>y",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</B>", o); }, true, "bold", "x<B>bold</b>y"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</B>", o); }, true, "bold",
+         "x<B>bold</b>y"},
         {"get between exact misses", "x<B>bold</b>y",
          [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetweenExact("<b>", "</B>", o); }, false, "",
          "x<B>bold</b>y"},
         {"get between no end", "x<b>bold",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "", "x<b>bold"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "",
+         "x<b>bold"},
         {"get between no start", "bold</b>",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "", "bold</b>"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "",
+         "bold</b>"},
         {"end before start", "</b>x<b>",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "", "</b>x<b>"},
-        {"empty marker", "abc", [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("", "c", o); }, false, "",
-         "abc"},
-        {"get span", "x<a href=y>z",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.GetSpan("<a", ">", o); }, true, "<a href=y>",
-         "x<a href=y>z"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("<b>", "</b>", o); }, false, "",
+         "</b>x<b>"},
+        {"empty marker", "abc", [](CTextBuffer& t, CTextBuffer& o) { return t.GetBetween("", "c", o); },
+         false, "", "abc"},
+        {"get span", "x<a href=y>z", [](CTextBuffer& t, CTextBuffer& o) { return t.GetSpan("<a", ">", o); },
+         true, "<a href=y>", "x<a href=y>z"},
         {"get span end inside start", "x<<y",
          [](CTextBuffer& t, CTextBuffer& o) { return t.GetSpan("<<", "<", o); }, true, "<<", "x<<y"},
-        {"cut between", "xaby", [](CTextBuffer& t, CTextBuffer& o) { return t.CutBetween("a", "b", o); }, true, "",
-         "xy"},
+        {"cut between", "xaby", [](CTextBuffer& t, CTextBuffer& o) { return t.CutBetween("a", "b", o); },
+         true, "", "xy"},
         {"cut between case", "1<FORM a>f</form>2",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.CutBetween("<form", "</form>", o); }, true, " a>f", "12"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.CutBetween("<form", "</form>", o); }, true, " a>f",
+         "12"},
         {"cut between exact", "1<FORM>f</form>2<form>g</form>",
          [](CTextBuffer& t, CTextBuffer& o) { return t.CutBetweenExact("<form>", "</form>", o); }, true, "g",
          "1<FORM>f</form>2"},
-        {"cut inside", "p[q]r", [](CTextBuffer& t, CTextBuffer& o) { return t.CutInside("[", "]", o); }, true, "q",
-         "p[]r"},
+        {"cut inside", "p[q]r", [](CTextBuffer& t, CTextBuffer& o) { return t.CutInside("[", "]", o); }, true,
+         "q", "p[]r"},
         {"cut and replace", "a{b}c",
-         [](CTextBuffer& t, CTextBuffer& o) { return t.CutAndReplaceExact("{", "}", "X", o); }, true, "b", "aXc"},
+         [](CTextBuffer& t, CTextBuffer& o) { return t.CutAndReplaceExact("{", "}", "X", o); }, true, "b",
+         "aXc"},
     };
     for (const auto& c : cases)
     {
@@ -163,19 +171,21 @@ TEST(CTextBufferSearch, MarkerEditsWithoutDelivery)
          [](CTextBuffer& t) { return t.ReplaceBetween("<body", "</body>", "X"); }, "<bodyX</body>"},
         {"replace between case", "<BODY>text</body>",
          [](CTextBuffer& t) { return t.ReplaceBetween("<body", "</body>", "X"); }, "<BODYX</body>"},
-        {"replace between null deletes", "[abc]", [](CTextBuffer& t) { return t.ReplaceBetween("[", "]", nullptr); },
-         "[]"},
+        {"replace between null deletes", "[abc]",
+         [](CTextBuffer& t) { return t.ReplaceBetween("[", "]", nullptr); }, "[]"},
         {"replace between exact null", "[abc]",
          [](CTextBuffer& t) { return t.ReplaceBetweenExact("[", "]", nullptr); }, "[abc]"},
-        {"replace between exact", "[abc]", [](CTextBuffer& t) { return t.ReplaceBetweenExact("[", "]", "z"); },
-         "[z]"},
-        {"replace span", "a<I>b</i>c", [](CTextBuffer& t) { return t.ReplaceSpan("<i>", "</i>", "-"); }, "a-c"},
-        {"replace span exact", "a<I>b</i>c", [](CTextBuffer& t) { return t.ReplaceSpanExact("<i>", "</i>", "-"); },
-         "a<I>b</i>c"},
+        {"replace between exact", "[abc]",
+         [](CTextBuffer& t) { return t.ReplaceBetweenExact("[", "]", "z"); }, "[z]"},
+        {"replace span", "a<I>b</i>c", [](CTextBuffer& t) { return t.ReplaceSpan("<i>", "</i>", "-"); },
+         "a-c"},
+        {"replace span exact", "a<I>b</i>c",
+         [](CTextBuffer& t) { return t.ReplaceSpanExact("<i>", "</i>", "-"); }, "a<I>b</i>c"},
         {"delete span", "a<!--x-->b", [](CTextBuffer& t) { return t.DeleteSpan("<!--", "-->"); }, "ab"},
         {"delete span exact", "a(x)b", [](CTextBuffer& t) { return t.DeleteSpanExact("(", ")"); }, "ab"},
         {"delete inside", "a(x)b", [](CTextBuffer& t) { return t.DeleteInside("(", ")"); }, "a()b"},
-        {"delete between exact", "a(x)b", [](CTextBuffer& t) { return t.DeleteBetweenExact("(", ")"); }, "a()b"},
+        {"delete between exact", "a(x)b", [](CTextBuffer& t) { return t.DeleteBetweenExact("(", ")"); },
+         "a()b"},
         {"missing end", "a(x", [](CTextBuffer& t) { return t.DeleteSpan("(", ")"); }, "a(x"},
     };
     for (const auto& c : cases)
@@ -235,7 +245,8 @@ TEST(CTextBufferSearch, Replacing)
         {"all overlapping", "aaa", [](CTextBuffer& t) { t.ReplaceAll("aa", "b"); }, "ba"},
         {"first", "say hello hello", [](CTextBuffer& t) { t.ReplaceFirst("hello", "bye"); }, "say bye hello"},
         {"first from", "ab ab", [](CTextBuffer& t) { t.ReplaceFirst(1, "ab", "X"); }, "ab X"},
-        {"first no case", "say hello", [](CTextBuffer& t) { t.ReplaceFirstNoCase("HELLO", "bye"); }, "say bye"},
+        {"first no case", "say hello", [](CTextBuffer& t) { t.ReplaceFirstNoCase("HELLO", "bye"); },
+         "say bye"},
         {"first buffers", "a.b", [](CTextBuffer& t) { t.ReplaceFirst(CTextBuffer("."), CTextBuffer("::")); },
          "a::b"},
         {"first buffers no case", "aBc",
@@ -255,7 +266,8 @@ TEST(CTextBufferSearch, Replacing)
         {"embolden words", "cat cats cat",
          [](CTextBuffer& t) { t.EmboldenWholeWords(Separators(" "), "cat"); }, "<B>cat</B> cats <B>cat</B>"},
         {"embolden words no case", "Cat x CAT",
-         [](CTextBuffer& t) { t.EmboldenWholeWordsNoCase(Separators(" "), "cat"); }, "<B>cat</B> x <B>cat</B>"},
+         [](CTextBuffer& t) { t.EmboldenWholeWordsNoCase(Separators(" "), "cat"); },
+         "<B>cat</B> x <B>cat</B>"},
     };
     for (const auto& c : cases)
     {
@@ -292,8 +304,8 @@ TEST(CTextBufferSearch, WritesEntries)
     list.Append("a");
     list.Append("b");
     text.WriteListEntry("list", list);
-    EXPECT_EQ(Bytes(text), "name " + kTerminator + "n -3" + kTerminator + "text a\rb" + kTerminator + "list " +
-                               kTerminator + "list a,b" + kTerminator);
+    EXPECT_EQ(Bytes(text), "name " + kTerminator + "n -3" + kTerminator + "text a\rb" + kTerminator +
+                               "list " + kTerminator + "list a,b" + kTerminator);
 
     text.Clear();
     text.PrintNumberEntry("linkDepth", 99).PrintEntry("t", CTextBuffer("v")).PrintListEntry("l", list);
@@ -303,8 +315,9 @@ TEST(CTextBufferSearch, WritesEntries)
 TEST(CTextBufferSearch, ReadsEntriesOnlyAtTheirStart)
 {
     const std::string file = "alwaysUseExtension 1" + kTerminator + "extension html" + kTerminator +
-                             "note has name inside" + kTerminator + "name first" + kTerminator + "name second" +
-                             kTerminator + "list a,,b," + kTerminator + "empty " + kTerminator;
+                             "note has name inside" + kTerminator + "name first" + kTerminator +
+                             "name second" + kTerminator + "list a,,b," + kTerminator + "empty " +
+                             kTerminator;
     CTextBuffer text(file.c_str());
     CFixedString256 value("stale");
 

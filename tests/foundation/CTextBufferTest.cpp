@@ -20,7 +20,10 @@
 
 namespace
 {
-std::string Bytes(const CTextBuffer& inText) { return std::string(inText.View()); }
+std::string Bytes(const CTextBuffer& inText)
+{
+    return std::string(inText.View());
+}
 
 std::string ReadFile(const std::filesystem::path& inPath)
 {
@@ -167,14 +170,16 @@ TEST(CTextBuffer, NumbersAndChars)
 TEST(CTextBuffer, CoreFoundationStringsInMacRoman)
 {
     CFStringRef cafe = CFStringCreateWithCString(kCFAllocatorDefault, "caf\xC3\xA9", kCFStringEncodingUTF8);
-    CFStringRef chinese = CFStringCreateWithCString(kCFAllocatorDefault, "\xE4\xB8\xAD", kCFStringEncodingUTF8);
+    CFStringRef chinese =
+        CFStringCreateWithCString(kCFAllocatorDefault, "\xE4\xB8\xAD", kCFStringEncodingUTF8);
     CFStringRef empty = CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
     CTextBuffer text("old");
     EXPECT_STREQ(text.AssignCFString(cafe).Text(), "caf\x8E");
     EXPECT_STREQ(text.AssignCFString(chinese).Text(), "caf\x8E"); // no MacRoman form
     EXPECT_STREQ(text.AssignCFString(empty).Text(), "caf\x8E");
     EXPECT_STREQ(text.AssignCFString(nullptr).Text(), "caf\x8E");
-    EXPECT_STREQ(text.AppendCFString(cafe).AppendCFString(chinese).Text(), "caf\x8E" "caf\x8E");
+    EXPECT_STREQ(text.AppendCFString(cafe).AppendCFString(chinese).Text(), "caf\x8E"
+                                                                           "caf\x8E");
     CFRelease(cafe);
     CFRelease(chinese);
     CFRelease(empty);
@@ -194,7 +199,8 @@ TEST(CTextBuffer, EditingTable)
         {"delete clamped first", "abcdef", [](CTextBuffer& t) { t.DeleteRange(-5, 2); }, "def"},
         {"delete clamped last", "abcdef", [](CTextBuffer& t) { t.DeleteRange(2, 1000); }, "ab"},
         {"delete past end", "abc", [](CTextBuffer& t) { t.DeleteRange(5, 9); }, "abc"},
-        {"delete pointers", "abcdef", [](CTextBuffer& t) { t.DeleteRange(t.PointerAt(1), t.PointerAt(2)); }, "adef"},
+        {"delete pointers", "abcdef", [](CTextBuffer& t) { t.DeleteRange(t.PointerAt(1), t.PointerAt(2)); },
+         "adef"},
         {"insert middle", "ad", [](CTextBuffer& t) { t.InsertAt(1, "bc"); }, "abcd"},
         {"insert at end", "ab", [](CTextBuffer& t) { t.InsertAt(2, "c"); }, "abc"},
         {"insert past end", "ab", [](CTextBuffer& t) { t.InsertAt(3, "c"); }, "ab"},
@@ -334,7 +340,9 @@ TEST(CTextBuffer, SaveKeepsModeAndAttributesAndCreatesFromUmask)
     const bool hasAttributes = ::setxattr(path.c_str(), "user.xdg.comment", "note", 4, 0) == 0;
 
     ASSERT_EQ(CTextBuffer("new").SaveFile(FSRef{path}), noErr);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     if (hasAttributes)
@@ -376,7 +384,9 @@ TEST(CTextBuffer, FailedSavesReportErrorsAndKeepTheOldFile)
     // A write that fails part way (the file-size limit) leaves the old contents.
     const auto page = sandbox.Root() / "page.html";
     WriteFile(page, "old page");
-    struct rlimit saved{};
+    struct rlimit saved
+    {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
@@ -396,7 +406,8 @@ TEST(CTextBuffer, FailedSavesReportErrorsAndKeepTheOldFile)
         const auto locked = sandbox.Root() / "locked";
         std::filesystem::create_directory(locked);
         WriteFile(locked / "file.txt", "old");
-        std::filesystem::permissions(locked, std::filesystem::perms(0555), std::filesystem::perm_options::replace);
+        std::filesystem::permissions(locked, std::filesystem::perms(0555),
+                                     std::filesystem::perm_options::replace);
         EXPECT_EQ(CTextBuffer("new").SaveFile(FSRef{locked / "file.txt"}), afpAccessDenied);
         EXPECT_EQ(ReadFile(locked / "file.txt"), "old");
     }

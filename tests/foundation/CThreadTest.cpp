@@ -50,7 +50,8 @@ TEST(CThread, AStopRaisesAtTheNextYieldAndAtNoLaterOne)
     std::atomic<int> cleanUpYields = 0;
     std::atomic<int> deleted = 0;
     auto* thread = new TestThread(
-        [&](TestThread& self) {
+        [&](TestThread& self)
+        {
             try
             {
                 for (;;)
@@ -90,7 +91,8 @@ TEST(CThread, AStopBeforeTheThreadRunsWaitsForItsFirstYield)
     std::atomic<bool> raised = false;
     std::atomic<int> deleted = 0;
     auto* thread = new TestThread(
-        [&](TestThread& self) {
+        [&](TestThread& self)
+        {
             bodyStarted = true;
             try
             {
@@ -116,7 +118,8 @@ TEST(CThread, AStopThatLeavesRunStillEndsTheThread)
 {
     std::atomic<int> deleted = 0;
     auto* thread = new TestThread(
-        [](TestThread& self) {
+        [](TestThread& self)
+        {
             for (;;)
                 self.Yield();
         },
@@ -147,7 +150,8 @@ TEST(CThread, StopAllEndsTheThreadsAndNamesThoseLeftAtTheTimeOut)
     std::atomic<int> deleted = 0;
     for (int i = 0; i < 3; ++i)
         (new TestThread(
-             [](TestThread& self) {
+             [](TestThread& self)
+             {
                  for (;;)
                      self.Yield();
              },

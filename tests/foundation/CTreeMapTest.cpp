@@ -1,6 +1,6 @@
+#include "CTreeMap.h"
 #include "CFixedString.h"
 #include "CFixedStringList.h"
-#include "CTreeMap.h"
 #include "CTreeSet.h"
 
 #include <gtest/gtest.h>

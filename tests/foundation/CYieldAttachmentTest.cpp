@@ -1,6 +1,6 @@
+#include "CYieldAttachment.h"
 #include "CIdlePumpClient.h"
 #include "CThread.h"
-#include "CYieldAttachment.h"
 #include "ThreadManager.h"
 #include "TickClock.h"
 

@@ -1,9 +1,9 @@
 #include "CustomIcons.h"
 
 #include "CBitmapContext.h"
+#include "FileText.h"
 #include "HttpTestServer.h"
 #include "PictureCodec.h"
-#include "FileText.h"
 #include "TestSupport.h"
 #include "Thumbnails.h"
 
@@ -26,17 +26,25 @@ TEST(CustomIcons, PicturesAreFittedIntoTheSquare)
         IconRect expected; // left, top, right, bottom
     };
     const Case cases[] = {
-        {64, 32, 16, {0, 4, 16, 12}},      {64, 32, 32, {0, 8, 32, 24}},
-        {64, 32, 48, {0, 12, 48, 36}},     {64, 32, 128, {32, 48, 96, 80}},
-        {10, 10, 16, {3, 3, 13, 13}},      {10, 10, 128, {59, 59, 69, 69}},
-        {20, 10, 16, {0, 4, 16, 12}},      {20, 10, 32, {6, 11, 26, 21}},
-        {300, 300, 128, {0, 0, 128, 128}}, {320, 240, 32, {0, 4, 32, 28}},
-        {240, 320, 32, {4, 0, 28, 32}},    {128, 10, 128, {0, 59, 128, 69}}, // one side reaching the square scales
-        {1000, 3, 128, {0, 64, 128, 64}},  {640, 480, 256, {0, 32, 256, 224}},
+        {64, 32, 16, {0, 4, 16, 12}},
+        {64, 32, 32, {0, 8, 32, 24}},
+        {64, 32, 48, {0, 12, 48, 36}},
+        {64, 32, 128, {32, 48, 96, 80}},
+        {10, 10, 16, {3, 3, 13, 13}},
+        {10, 10, 128, {59, 59, 69, 69}},
+        {20, 10, 16, {0, 4, 16, 12}},
+        {20, 10, 32, {6, 11, 26, 21}},
+        {300, 300, 128, {0, 0, 128, 128}},
+        {320, 240, 32, {0, 4, 32, 28}},
+        {240, 320, 32, {4, 0, 28, 32}},
+        {128, 10, 128, {0, 59, 128, 69}}, // one side reaching the square scales
+        {1000, 3, 128, {0, 64, 128, 64}},
+        {640, 480, 256, {0, 32, 256, 224}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in " + std::to_string(c.side));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in " +
+                     std::to_string(c.side));
         EXPECT_EQ(FitPictureInSquare(c.width, c.height, c.side), c.expected);
     }
 }
@@ -51,7 +59,8 @@ std::vector<UInt8> ReadBytes(const fs::path& inPath)
 
 void WriteBytes(const fs::path& inPath, const std::vector<UInt8>& inBytes)
 {
-    std::ofstream(inPath, std::ios::binary).write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
+    std::ofstream(inPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
 }
 
 // A picture with a red left half and a blue right half, so scaling shows.
@@ -126,8 +135,9 @@ TEST_F(CustomIconsTest, SavedPicturesGetThumbnailsOfTheFittedSizes)
         ASSERT_EQ(SetCustomIconFromContent(FSRef{file.string()}), noErr);
         EXPECT_EQ(ReadBytes(file), before); // the file itself is untouched
 
-        for (const auto& [side, width, height] : {std::tuple{kThumbnailNormalSide, c.normalWidth, c.normalHeight},
-                                                  std::tuple{kThumbnailLargeSide, c.largeWidth, c.largeHeight}})
+        for (const auto& [side, width, height] :
+             {std::tuple{kThumbnailNormalSide, c.normalWidth, c.normalHeight},
+              std::tuple{kThumbnailLargeSide, c.largeWidth, c.largeHeight}})
         {
             SCOPED_TRACE(side);
             const Thumbnail thumbnail = ReadThumbnail(file, side);
@@ -172,7 +182,8 @@ TEST_F(CustomIconsTest, WhatIsNoPictureGetsNoIcon)
         const fs::path file = mFolder / c.name;
         WriteBytes(file, c.bytes);
         EXPECT_EQ(SetCustomIconFromContent(FSRef{file.string()}), noErr);
-        EXPECT_EQ(SetCustomIconFromImageData(c.bytes.data(), SInt64(c.bytes.size()), FSRef{file.string()}), noErr);
+        EXPECT_EQ(SetCustomIconFromImageData(c.bytes.data(), SInt64(c.bytes.size()), FSRef{file.string()}),
+                  noErr);
         EXPECT_FALSE(ReadThumbnail(file, kThumbnailNormalSide).exists);
         EXPECT_FALSE(ReadThumbnail(file, kThumbnailLargeSide).exists);
     }
@@ -215,7 +226,8 @@ TEST_F(CustomIconsTest, ImageDataInMemoryAndTheFileManagersIcon)
 
     icon = nullptr;
     EXPECT_EQ(GetFileIconSuite(FSSpec{mFolder.string(), "missing.html"}, icon), fnfErr);
-    EXPECT_EQ(GetFileIconSuite(FSSpec{mFolder.parent_path().string(), mFolder.filename().string()}, icon), noErr);
+    EXPECT_EQ(GetFileIconSuite(FSSpec{mFolder.parent_path().string(), mFolder.filename().string()}, icon),
+              noErr);
     EXPECT_EQ(icon, nullptr); // a folder: the file manager draws its own
 }
 
@@ -231,12 +243,15 @@ TEST_F(CustomIconsTest, WriteCustomIconReplacesTheOldIcon)
     WriteCustomIcon(FSSpec{mFolder.string(), "picture.gif"}, *family);
     EXPECT_EQ(ReadThumbnail(file, kThumbnailLargeSide).width, 64);
     // One thumbnail per size and file, however often it is written.
-    EXPECT_EQ(std::distance(fs::directory_iterator(mSandbox.Home() / ".cache/thumbnails/large"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mSandbox.Home() / ".cache/thumbnails/large"),
+                            fs::directory_iterator()),
+              1);
 }
 
 TEST(CustomIcons, BundleIconsAreRegisteredUnderTheProgramsCreator)
 {
-    for (const char* name : {"Search", "Grab", "GrabQuickly", "DownloadOne", "PictureFrame", "Pause", "Quillfin"})
+    for (const char* name :
+         {"Search", "Grab", "GrabQuickly", "DownloadOne", "PictureFrame", "Pause", "Quillfin"})
     {
         SCOPED_TRACE(name);
         IconRef icon = nullptr;

@@ -1,5 +1,5 @@
-#include "CThread.h"
 #include "DateTime.h"
+#include "CThread.h"
 #include "ThreadManager.h"
 
 #include <gtest/gtest.h>
@@ -71,22 +71,23 @@ TEST(DateTime, FormatsHTTPDatesInUTCWithATwoDigitDay)
     EXPECT_EQ(Format(FormatHTTPDate, MacTimeOf(1994, 11, 6, 8, 49, 37)), "Sun, 06 Nov 1994 08:49:37 GMT");
     EXPECT_EQ(Format(FormatHTTPDate, MacTimeOf(2026, 3, 5, 23, 0, 9)), "Thu, 05 Mar 2026 23:00:09 GMT");
     EXPECT_EQ(Format(FormatHTTPDate, -1), "Thu, 31 Dec 1903 23:59:59 GMT");
-    EXPECT_EQ(Format(FormatDateDescription, MacTimeOf(2026, 12, 14, 22, 15, 42)), "2026-12-14 22:15:42 +0000");
+    EXPECT_EQ(Format(FormatDateDescription, MacTimeOf(2026, 12, 14, 22, 15, 42)),
+              "2026-12-14 22:15:42 +0000");
 }
 
 TEST(DateTime, TheThreeHTTPFormsRoundTripAcrossTheCenturies)
 {
-    static const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+    static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};
     struct Case
     {
         int year, month, day, hour, minute, second;
     };
     const Case cases[] = {
-        {1994, 11, 6, 8, 49, 37},  {1904, 1, 1, 0, 0, 0},     {1969, 12, 31, 23, 59, 59},
-        {1970, 1, 1, 0, 0, 0},     {2000, 2, 29, 12, 0, 0},   {2038, 1, 19, 3, 14, 8},
-        {2040, 2, 6, 6, 28, 16},   {2041, 7, 4, 17, 30, 1},   {2106, 2, 7, 6, 28, 16},
-        {2999, 12, 31, 23, 59, 59}, {1850, 6, 15, 10, 5, 0},   {1601, 1, 1, 0, 0, 0},
+        {1994, 11, 6, 8, 49, 37},   {1904, 1, 1, 0, 0, 0},   {1969, 12, 31, 23, 59, 59},
+        {1970, 1, 1, 0, 0, 0},      {2000, 2, 29, 12, 0, 0}, {2038, 1, 19, 3, 14, 8},
+        {2040, 2, 6, 6, 28, 16},    {2041, 7, 4, 17, 30, 1}, {2106, 2, 7, 6, 28, 16},
+        {2999, 12, 31, 23, 59, 59}, {1850, 6, 15, 10, 5, 0}, {1601, 1, 1, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -107,7 +108,8 @@ TEST(DateTime, TheThreeHTTPFormsRoundTripAcrossTheCenturies)
         for (const char* name : kWeekdays)
             if (weekday3 == std::string(name, 3))
                 weekdayLong = name;
-        const std::string rfc850 = weekdayLong + ", " + day2 + "-" + month + "-" + year.substr(2) + " " + time + " GMT";
+        const std::string rfc850 =
+            weekdayLong + ", " + day2 + "-" + month + "-" + year.substr(2) + " " + time + " GMT";
         const std::string dayPadded = day2[0] == '0' ? " " + day2.substr(1) : day2;
         const std::string asctime = weekday3 + " " + month + " " + dayPadded + " " + time + " " + year;
         const bool twoDigitYearFits = c.year >= 1970 && c.year <= 2069;
@@ -285,7 +287,8 @@ TEST(DateTime, WaitSecondsYieldingWaitsWholeClockSecondsAndLetsOthersRun)
     // The main thread keeps its turns while the thread waits.
     int mainTurns = 0;
     EXPECT_TRUE(YieldUntil(
-        [&] {
+        [&]
+        {
             ++mainTurns;
             return done.load();
         },

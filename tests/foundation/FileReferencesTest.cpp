@@ -1,7 +1,7 @@
+#include "FileReferences.h"
 #include "CFile.h"
 #include "CoreFoundation.h"
 #include "ExtendedAttributes.h"
-#include "FileReferences.h"
 #include "LException.h"
 #include "TestSupport.h"
 
@@ -31,13 +31,17 @@ bool IsUniqueName(const std::string& inName, const std::string& inPrefix, const 
     for (std::size_t i = 0; i < uuid.size(); ++i)
     {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? uuid[i] != '-' : !std::isxdigit(static_cast<unsigned char>(uuid[i])) || std::islower(uuid[i]))
+        if (dash ? uuid[i] != '-'
+                 : !std::isxdigit(static_cast<unsigned char>(uuid[i])) || std::islower(uuid[i]))
             return false;
     }
     return uuid[14] == '4';
 }
 
-void WriteText(const fs::path& inPath, const std::string& inText) { std::ofstream(inPath, std::ios::binary) << inText; }
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
 
 std::string ReadText(const fs::path& inPath)
 {
@@ -45,7 +49,10 @@ std::string ReadText(const fs::path& inPath)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string CFText(CFStringRef inText) { return inText ? inText->UTF8() : "(null)"; }
+std::string CFText(CFStringRef inText)
+{
+    return inText ? inText->UTF8() : "(null)";
+}
 
 class FileReferences : public ::testing::Test
 {
@@ -123,7 +130,8 @@ TEST_F(FileReferences, UniqueNamesOfCoreFoundationNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CFRef<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, c.name, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> name(
+            CFStringCreateWithCString(kCFAllocatorDefault, c.name, kCFStringEncodingUTF8));
         CFRef<CFMutableStringRef> free(UniqueNameInFolder(mFolder, name));
         EXPECT_EQ(CFText(free), c.name); // nothing of that name yet
         FSRef made;
@@ -150,8 +158,13 @@ TEST_F(FileReferences, RefusesChildNamesThatLeaveTheFolder)
         std::string name;
         OSErr expected;
     } cases[] = {
-        {"", bdNamErr},           {".", bdNamErr}, {"..", bdNamErr}, {"a/b", bdNamErr}, {"../outside", bdNamErr},
-        {std::string("a\0b", 3), bdNamErr}, {longName, errFSNameTooLong},
+        {"", bdNamErr},
+        {".", bdNamErr},
+        {"..", bdNamErr},
+        {"a/b", bdNamErr},
+        {"../outside", bdNamErr},
+        {std::string("a\0b", 3), bdNamErr},
+        {longName, errFSNameTooLong},
     };
     for (const auto& c : cases)
     {
@@ -160,7 +173,8 @@ TEST_F(FileReferences, RefusesChildNamesThatLeaveTheFolder)
         EXPECT_EQ(LookupChildRef(mFolder, c.name, ref), c.expected);
         EXPECT_FALSE(ref.IsValid());
         std::u16string chars(c.name.begin(), c.name.end());
-        CFRef<CFStringRef> name(CFStringCreateWithCharacters(kCFAllocatorDefault, chars.data(), CFIndex(chars.size())));
+        CFRef<CFStringRef> name(
+            CFStringCreateWithCharacters(kCFAllocatorDefault, chars.data(), CFIndex(chars.size())));
         EXPECT_EQ(LookupChildRefCF(mFolder, name, ref), c.expected);
         EXPECT_EQ(CreateSubfolderCF(mFolder, name, ref), c.expected);
         EXPECT_EQ(CreateFileCF(mFolder, name, ref), c.expected);
@@ -176,7 +190,8 @@ TEST_F(FileReferences, RefusesChildNamesThatLeaveTheFolder)
     EXPECT_EQ(RenameItem(victim, "../escaped"), bdNamErr);
     EXPECT_EQ(RenameItem(victim, ".."), bdNamErr);
     EXPECT_TRUE(fs::exists(mFolderPath / "victim"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(mSandbox.Root() / "outside"), fs::directory_iterator()), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mSandbox.Root() / "outside"), fs::directory_iterator()),
+              0);
 }
 
 TEST_F(FileReferences, LookupsTellFoundMissingAndErrorApart)
@@ -199,7 +214,8 @@ TEST_F(FileReferences, LookupsTellFoundMissingAndErrorApart)
     EXPECT_EQ(CreateSubfolder(mFolder, "sub", made), noErr); // found
     WriteText(mFolderPath / "file", "");
     EXPECT_EQ(CreateSubfolder(mFolder, "file", made), errFSNotAFolder);
-    EXPECT_EQ(CreateFileNamedCF(FSRef{(mFolderPath / "nowhere").string()}, CFSTR("x"), made, false), dirNFErr);
+    EXPECT_EQ(CreateFileNamedCF(FSRef{(mFolderPath / "nowhere").string()}, CFSTR("x"), made, false),
+              dirNFErr);
 }
 
 TEST_F(FileReferences, NamesParentsAndDescriptors)
@@ -236,7 +252,8 @@ TEST_F(FileReferences, NamesParentsAndDescriptors)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(path + 1), path[0]), found.mPath);
 
     FSRef fromDesc;
-    ASSERT_EQ(GetFSRefFromDesc(fromDesc, {typeFileURL, "file://" + mFolderPath.string() + "/caf%C3%A9.txt"}), noErr);
+    ASSERT_EQ(GetFSRefFromDesc(fromDesc, {typeFileURL, "file://" + mFolderPath.string() + "/caf%C3%A9.txt"}),
+              noErr);
     EXPECT_EQ(fromDesc, found);
     ASSERT_EQ(GetFSRefFromDesc(fromDesc, {typeChar, mFolderPath.string() + "/caf\x8E.txt"}), noErr);
     EXPECT_EQ(fromDesc, found);

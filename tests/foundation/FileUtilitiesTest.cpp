@@ -113,13 +113,15 @@ TEST(FileUtilities, PathComponentsFromTheRootDown)
     fs::create_directories(folder);
     std::ofstream(folder / "file.txt") << "x";
 
-    auto expected = [&](const fs::path& inLast) {
+    auto expected = [&](const fs::path& inLast)
+    {
         std::vector<std::string> names{"Root"};
         for (const auto& part : inLast.relative_path())
             names.push_back(part.string());
         return names;
     };
-    auto components = [](const fs::path& inItem) {
+    auto components = [](const fs::path& inItem)
+    {
         CFixedStringList list;
         list.Append("stale");
         EXPECT_EQ(GetPathComponents(FSRef{inItem.string()}, list), noErr);
@@ -143,7 +145,8 @@ TEST(FileUtilities, ReadWriteForAllFollowsTheUmask)
     {
         mode_t umask, before, after;
     };
-    for (const Case& c : {Case{022, 0400, 0644}, Case{077, 0400, 0600}, Case{002, 0600, 0664}, Case{022, 0755, 0755}})
+    for (const Case& c :
+         {Case{022, 0400, 0644}, Case{077, 0400, 0600}, Case{002, 0600, 0664}, Case{022, 0755, 0755}})
     {
         SCOPED_TRACE(c.umask);
         ::chmod(file.c_str(), c.before);
@@ -179,8 +182,8 @@ TEST(FileUtilities, CodesDatesAndMigration)
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "page.html", macDate, 0), noErr);
     EXPECT_EQ(GetFSSpecModificationDate(fileSpec), macDate);
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "", macDate + 60, 0), noErr); // the folder itself
-    EXPECT_EQ(GetFSSpecModificationDate(FSSpec{sandbox.Root().parent_path().string(),
-                                               sandbox.Root().filename().string()}),
+    EXPECT_EQ(GetFSSpecModificationDate(
+                  FSSpec{sandbox.Root().parent_path().string(), sandbox.Root().filename().string()}),
               macDate + 60);
     EXPECT_EQ(SetItemDatesByName(sandbox.Root().c_str(), "../escape", macDate, 0), bdNamErr);
     EXPECT_EQ(GetFSSpecModificationDate(FSSpec{sandbox.Root().string(), "missing"}), 0u);

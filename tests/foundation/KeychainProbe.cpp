@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     }
     else if (command == "store")
     {
-        const std::string password((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        const std::string password((std::istreambuf_iterator<char>(std::cin)),
+                                   std::istreambuf_iterator<char>());
         status = StoreKeychainPassword(argv[2], argv[3], password.c_str(), &message);
     }
     else if (command == "delete")

@@ -13,18 +13,25 @@ namespace
 {
 [[maybe_unused]] const auto* const gHarness = ::testing::AddGlobalTestEnvironment(new SecretServiceHarness);
 
-SecretServiceHarness& Harness() { return SecretServiceHarness::Instance(); }
+SecretServiceHarness& Harness()
+{
+    return SecretServiceHarness::Instance();
+}
 
 // Each test uses its own server text: the per-run cache and the keyring are
 // shared by every test of this process.
-std::string ServerFor(const char* inTest) { return std::string("mail.") + inTest + ".example"; }
+std::string ServerFor(const char* inTest)
+{
+    return std::string("mail.") + inTest + ".example";
+}
 
 int CountItems(const std::string& inServer, const std::string& inUser)
 {
     return Harness().CountItems({{"service", "Quillfin"}, {"server", inServer}, {"account", inUser}});
 }
 
-int Probe(const std::vector<std::string>& inArgs, std::string* outOutput = nullptr, const std::string& inInput = {})
+int Probe(const std::vector<std::string>& inArgs, std::string* outOutput = nullptr,
+          const std::string& inInput = {})
 {
     std::vector<std::string> args = {KEYCHAIN_PROBE};
     args.insert(args.end(), inArgs.begin(), inArgs.end());
@@ -187,8 +194,9 @@ TEST(Keychain, AProcessWithoutASessionBusIsToldThereIsNoSecretService)
                                          ServerFor("nobus"), "hal"},
                                         &output, "never-stored"),
               1);
-    EXPECT_EQ(output.rfind("status " + std::to_string(errSecNotAvailable) + ": Could not store a password: no secret "
-                                                                            "service could be reached",
+    EXPECT_EQ(output.rfind("status " + std::to_string(errSecNotAvailable) +
+                               ": Could not store a password: no secret "
+                               "service could be reached",
                            0),
               0u)
         << output;

@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string PText(const unsigned char* inText) { return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]); }
+std::string PText(const unsigned char* inText)
+{
+    return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
+}
 
 void SetPText(Str255 outText, const std::string& inText)
 {
@@ -46,7 +49,8 @@ protected:
     void SetDefault(const std::string& inKey, const std::string& inEntry)
     {
         std::ofstream(mSandbox.Home() / ".config/mimeapps.list", std::ios::app)
-            << "[Default Applications]\n" << inKey << "=" << inEntry << ";\n";
+            << "[Default Applications]\n"
+            << inKey << "=" << inEntry << ";\n";
     }
 
     testing_support::Sandbox mSandbox;
@@ -140,7 +144,8 @@ TEST_F(InternetConfigTest, MapsNamesBothWays)
     const std::string cutToPNG = std::string(251, 'a') + ".png" + std::string(45, 'x');
     EXPECT_EQ(connection.MapFilenameCString(cutToPNG.c_str(), entry), noErr);
     EXPECT_EQ(PText(entry.MIMEType), "image/png");
-    EXPECT_EQ(connection.MapFilenameCString((std::string(296, 'a') + ".png").c_str(), entry), icPrefNotFoundErr);
+    EXPECT_EQ(connection.MapFilenameCString((std::string(296, 'a') + ".png").c_str(), entry),
+              icPrefNotFoundErr);
 }
 
 TEST_F(HelperTest, SchemeHelpersComeFromTheDesktopDefaults)
@@ -211,7 +216,8 @@ TEST(ExtensionMap, MIMETypesForFilesAndCodes)
     EXPECT_FALSE(GetMIMETypeForTypeCreator(FOUR_CHAR_CODE("none"), FOUR_CHAR_CODE("TEXT"), mime));
     EXPECT_STREQ(mime.c_str(), "text/css");
     mime = "unchanged";
-    EXPECT_FALSE(GetMIMETypeForTypeCreator(FOUR_CHAR_CODE("prvw"), FOUR_CHAR_CODE("GIFf"), mime)); // empty MIME
+    EXPECT_FALSE(
+        GetMIMETypeForTypeCreator(FOUR_CHAR_CODE("prvw"), FOUR_CHAR_CODE("GIFf"), mime)); // empty MIME
     EXPECT_STREQ(mime.c_str(), "unchanged");
 
     testing_support::Sandbox sandbox;

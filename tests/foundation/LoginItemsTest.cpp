@@ -62,7 +62,8 @@ TEST(LoginItems, AnEntryForAnotherProgramOrHiddenIsNotOurs)
     EXPECT_FALSE(FindLoginItem("/opt/old/quillfin"));
 
     // The desktop's way of switching an entry off.
-    std::ofstream(LoginItemPath()) << "[Desktop Entry]\nType=Application\nExec=/usr/bin/quillfin\nHidden=true\n";
+    std::ofstream(LoginItemPath())
+        << "[Desktop Entry]\nType=Application\nExec=/usr/bin/quillfin\nHidden=true\n";
     EXPECT_FALSE(FindLoginItem("/usr/bin/quillfin"));
     EXPECT_TRUE(AddToLoginItems("/usr/bin/quillfin"));
     EXPECT_TRUE(FindLoginItem("/usr/bin/quillfin"));
@@ -70,8 +71,8 @@ TEST(LoginItems, AnEntryForAnotherProgramOrHiddenIsNotOurs)
 
 TEST(LoginItems, ProgramPathsSurviveTheExecLine)
 {
-    for (const char* path : {"/usr/bin/quillfin", "/home/a b/Quillfin App/quillfin", "/x/\"q\"/$HOME/`cmd`/a\\b/50%/c",
-                             "/x/caf\xC3\xA9"})
+    for (const char* path : {"/usr/bin/quillfin", "/home/a b/Quillfin App/quillfin",
+                             "/x/\"q\"/$HOME/`cmd`/a\\b/50%/c", "/x/caf\xC3\xA9"})
     {
         SCOPED_TRACE(path);
         const std::optional<std::string> exec = DesktopExecValue(path);

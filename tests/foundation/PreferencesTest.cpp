@@ -57,7 +57,8 @@ std::string RunTool(std::vector<std::string> inArguments)
 
 std::string PreferencesFile()
 {
-    return PreferencesDomainPath(kCFPreferencesCurrentApplication, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    return PreferencesDomainPath(kCFPreferencesCurrentApplication, kCFPreferencesCurrentUser,
+                                 kCFPreferencesAnyHost);
 }
 } // namespace
 
@@ -71,8 +72,10 @@ TEST(Preferences, EveryGetterDefault)
         std::function<SInt32()> get;
         SInt32 expected;
     };
-    auto out = [](void (*getter)(SInt32*)) {
-        return [getter] {
+    auto out = [](void (*getter)(SInt32*))
+    {
+        return [getter]
+        {
             SInt32 value = -99;
             getter(&value);
             return value;
@@ -103,7 +106,9 @@ TEST(Preferences, EveryGetterDefault)
         {"OpenImageFile", GetOpenImageFile, false},
         {"PauseGrabberOnNetworkError", GetPauseGrabberOnNetworkError, false},
         {"Preview", [] { return SInt32(GetPreview(nullptr)); }, false},
-        {"PreviewIn", [] {
+        {"PreviewIn",
+         []
+         {
              SInt32 in = -99;
              GetPreview(&in);
              return in;
@@ -116,7 +121,8 @@ TEST(Preferences, EveryGetterDefault)
         {"StayInFolder", GetStayInFolder, false},
         {"UseURLDiskFile", GetUseURLDiskFile, false},
         {"BD_Display_Download_Filename",
-         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); }, false},
+         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); },
+         false},
     };
     for (const Case& c : cases)
     {
@@ -139,12 +145,14 @@ TEST(Preferences, StoredTextsFollowEachRule)
     const Case cases[] = {
         {kPrefPreview, "true", [] { return SInt32(GetPreview(nullptr)); }, true},
         {kPrefPreview, "TRUE", [] { return SInt32(GetPreview(nullptr)); }, false}, // exact comparison
-        {kPrefRestoreBatch, "no", GetRestoreBatch, true},                           // false rule
+        {kPrefRestoreBatch, "no", GetRestoreBatch, true},                          // false rule
         {kPrefRestoreBatch, "false", GetRestoreBatch, false},
         {kPrefBDDisplayDownloadFilename, "yes",
-         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); }, true},
+         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); },
+         true},
         {kPrefBDDisplayDownloadFilename, "false",
-         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); }, false},
+         [] { return SInt32(GetSwitchPreference(kPrefBDDisplayDownloadFilename, ESwitchRule::PresentRule)); },
+         false},
         {kPrefNetworkTimeout, "", GetNetworkTimeout, 15},
         {kPrefNetworkTimeout, "abc", GetNetworkTimeout, 0},
         {kPrefNetworkTimeout, " 42 seconds", GetNetworkTimeout, 42},
@@ -184,7 +192,8 @@ TEST(Preferences, TextsKeepTheirBytes)
 
     // Values stored directly by their owners: not text reads as absent, text that
     // MacRoman cannot hold as "".
-    CFRef<CFStringRef> bookmarks(CFStringCreateWithCString(nullptr, kPrefShowBookmarks, kCFStringEncodingUTF8));
+    CFRef<CFStringRef> bookmarks(
+        CFStringCreateWithCString(nullptr, kPrefShowBookmarks, kCFStringEncodingUTF8));
     CFPreferencesSetAppValue(bookmarks, kCFBooleanTrue, kCFPreferencesCurrentApplication);
     EXPECT_EQ(Get(kPrefShowBookmarks), "<absent>");
     CFRef<CFStringRef> terms(

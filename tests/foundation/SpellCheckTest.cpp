@@ -9,7 +9,7 @@
 namespace
 {
 // The tests that need the system's speller skip without one.
-#define REQUIRE_SPELLER()                                                                                   \
+#define REQUIRE_SPELLER()                                                                                    \
     if (!SpellServiceAvailable())                                                                            \
     GTEST_SKIP() << "no Hunspell library or dictionary here (scripts/test.sh installs them)"
 } // namespace

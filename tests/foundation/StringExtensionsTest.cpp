@@ -37,7 +37,9 @@ TEST(StringExtensions, PatternExpansion)
         {"negative step refused", ExpandNumericalRange, "p[1-5:-1]", {}, Status::kRefused},
         {"empty step refused", ExpandNumericalRange, "p[1-5:]", {}, Status::kRefused},
         {"list and range", ExpandAll, "h/{a,b}[1-2]", {"h/a1", "h/a2", "h/b1", "h/b2"}},
-        {"only the first list and range", ExpandAll, "{a,b}[1-2]{c,d}[3-4]",
+        {"only the first list and range",
+         ExpandAll,
+         "{a,b}[1-2]{c,d}[3-4]",
          {"a1{c,d}[3-4]", "a2{c,d}[3-4]", "b1{c,d}[3-4]", "b2{c,d}[3-4]"}},
         {"a refused step refuses the whole pattern", ExpandAll, "{a,b}[1-2:0]", {}, Status::kRefused},
     };
@@ -83,7 +85,7 @@ TEST(StringExtensions, DecodingHTMLEntities)
         {"a &amp; b &#65;&#x42; &foo;", "a & b AB &foo;"},
         {"&AMP;&Lt;&gT;&quot;&apos;", "&<>\"'"},
         {"&#233;t&#xE9;", "\xC3\xA9t\xC3\xA9"},
-        {"&#x1F600;", "\xF0\x9F\x98\x80"},          // past 16 bits
+        {"&#x1F600;", "\xF0\x9F\x98\x80"}, // past 16 bits
         {"&#0;&#xD800;&#x110000;&#-5;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"&#99999999999999999999;", "\xEF\xBF\xBD"}, // never wraps into a valid character
         {"&#zz;", "&#zz;"},

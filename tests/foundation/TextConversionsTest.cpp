@@ -20,8 +20,8 @@ TEST(FindNoCase, FindsFirstOccurrenceIgnoringAsciiCase)
         const char* pattern;
         int at; // -1: not found
     } cases[] = {
-        {"<BODY>", "Body", 1},  {"abc", "abcd", -1}, {"abc", "", 0},     {"xxaXAb", "xab", 3},
-        {"aaaab", "AAB", 2},    {"\xC4x", "\xE4x", -1}, {"end", "END", 0}, {"AAAAAAAAAA", "aab", -1},
+        {"<BODY>", "Body", 1}, {"abc", "abcd", -1},    {"abc", "", 0},    {"xxaXAb", "xab", 3},
+        {"aaaab", "AAB", 2},   {"\xC4x", "\xE4x", -1}, {"end", "END", 0}, {"AAAAAAAAAA", "aab", -1},
     };
     for (const auto& c : cases)
     {
@@ -63,7 +63,9 @@ TEST(TextConversions, LengthPrefixedStringsKeepTheirBytes)
     CStringToPString(long300.c_str(), pascal);
     EXPECT_EQ(pascal[0], 255);
     EXPECT_EQ(CFixedString256(pascal).Length(), 255u);
-    EXPECT_STREQ(CFixedString256().AssignPString(reinterpret_cast<ConstStringPtr>("\x03" "abcdef")), "abc");
+    EXPECT_STREQ(CFixedString256().AssignPString(reinterpret_cast<ConstStringPtr>("\x03"
+                                                                                  "abcdef")),
+                 "abc");
 }
 
 TEST(TextConversions, FourCharacterCodes)
@@ -92,7 +94,8 @@ TEST(TextConversions, UniCharsAndCoreFoundationStrings)
     DisposePtr(macRoman);
     DisposePtr(reinterpret_cast<Ptr>(chars));
 
-    CFRef<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, "\xE4\xB8\xAD\xC3\xA9", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> text(
+        CFStringCreateWithCString(kCFAllocatorDefault, "\xE4\xB8\xAD\xC3\xA9", kCFStringEncodingUTF8));
     chars = CopyUniChars(text, &count);
     ASSERT_NE(chars, nullptr);
     EXPECT_EQ(count, 2);
@@ -102,13 +105,15 @@ TEST(TextConversions, UniCharsAndCoreFoundationStrings)
     DisposePtr(reinterpret_cast<Ptr>(chars));
 
     // A fixed string takes MacRoman where it can, else the UTF-8 bytes, never half a character.
-    CFRef<CFStringRef> latin(CFStringCreateWithCString(kCFAllocatorDefault, "caf\xC3\xA9", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> latin(
+        CFStringCreateWithCString(kCFAllocatorDefault, "caf\xC3\xA9", kCFStringEncodingUTF8));
     EXPECT_STREQ(CFixedString256().AssignCFString(latin), "caf\x8E");
     EXPECT_STREQ(CFixedString256().AssignCFString(text), "\xE4\xB8\xAD\xC3\xA9");
     std::string many;
     for (int i = 0; i < 100; ++i)
         many += "\xE4\xB8\xAD";
-    CFRef<CFStringRef> longText(CFStringCreateWithCString(kCFAllocatorDefault, many.c_str(), kCFStringEncodingUTF8));
+    CFRef<CFStringRef> longText(
+        CFStringCreateWithCString(kCFAllocatorDefault, many.c_str(), kCFStringEncodingUTF8));
     EXPECT_EQ(CFixedString256().AssignCFString(longText).Length(), 255u);
     EXPECT_EQ(CFixedString<32>().AssignCFString(longText).Length(), 30u);
     EXPECT_STREQ(CFixedString256("x").AssignCFString(nullptr), "");
@@ -121,8 +126,8 @@ TEST(TextConversions, PercentDecodingLeavesAStrayPercentSign)
         const char* text;
         std::string expected;
     } cases[] = {
-        {"a%20b+c", "a b+c"}, {"100%", "100%"}, {"%zz%4", "%zz%4"}, {"%4g%41", "%4gA"},
-        {"%e9%E9", "\xE9\xE9"}, {"%00x", std::string("\0x", 2)},
+        {"a%20b+c", "a b+c"}, {"100%", "100%"},       {"%zz%4", "%zz%4"},
+        {"%4g%41", "%4gA"},   {"%e9%E9", "\xE9\xE9"}, {"%00x", std::string("\0x", 2)},
     };
     for (const auto& c : cases)
     {
@@ -140,7 +145,8 @@ TEST(TextConversions, FormDecodingWithoutASettingsObjectUsesTheCodeTable)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"a+b%2Fc", "a b/c"}, {"%41", " "}, {"%E9", "\x8E"}, {"%7F", " "}, {"%3d%B7", "=\xE1"}, {"50%", "50%"},
+        {"a+b%2Fc", "a b/c"}, {"%41", " "},        {"%E9", "\x8E"},
+        {"%7F", " "},         {"%3d%B7", "=\xE1"}, {"50%", "50%"},
     };
     for (const auto& c : cases)
     {
@@ -159,9 +165,17 @@ TEST(TextConversions, NumericEntitiesFollowTheCodePointRules)
         const char* entity;
         char32_t codePoint; // 0: not a numeric reference
     } cases[] = {
-        {"&#233;", 0xE9},     {"&#xE9;", 0xE9},       {"&#X1F600;", 0x1F600}, {"&#0;", 0xFFFD},
-        {"&#xD800;", 0xFFFD}, {"&#x110000;", 0xFFFD}, {"&#99999999999999999999;", 0xFFFD},
-        {"&#;", 0},           {"&#x;", 0},            {"&#12a;", 0},          {"&amp;", 0},
+        {"&#233;", 0xE9},
+        {"&#xE9;", 0xE9},
+        {"&#X1F600;", 0x1F600},
+        {"&#0;", 0xFFFD},
+        {"&#xD800;", 0xFFFD},
+        {"&#x110000;", 0xFFFD},
+        {"&#99999999999999999999;", 0xFFFD},
+        {"&#;", 0},
+        {"&#x;", 0},
+        {"&#12a;", 0},
+        {"&amp;", 0},
         {"&#65", 0},
     };
     for (const auto& c : cases)

@@ -16,10 +16,11 @@ TEST(URLCharacters, EscapeRuleAndClasses)
         bool mustEscape;
         bool componentEscape;
     } cases[] = {
-        {'/', false, true}, {'%', false, true}, {' ', true, true},  {0x7F, true, true}, {0xE9, true, true},
-        {'~', false, true}, {'_', false, false}, {'a', false, false}, {'Z', false, false}, {'7', false, false},
-        {'&', false, false}, {'#', false, true}, {'?', false, true}, {0x00, true, true}, {0x1F, true, true},
-        {'|', false, true}, {'`', false, true}, {'$', false, false},
+        {'/', false, true},  {'%', false, true},  {' ', true, true},   {0x7F, true, true},
+        {0xE9, true, true},  {'~', false, true},  {'_', false, false}, {'a', false, false},
+        {'Z', false, false}, {'7', false, false}, {'&', false, false}, {'#', false, true},
+        {'?', false, true},  {0x00, true, true},  {0x1F, true, true},  {'|', false, true},
+        {'`', false, true},  {'$', false, false},
     };
     for (const auto& c : cases)
     {
@@ -50,7 +51,7 @@ TEST(URLCharacters, OneByteEncoders)
         const char* component;
     } cases[] = {
         {'\x0A', "%0a", "%0a"}, {'\xE9', "%e9", "%e9"}, {'a', "a", "a"},   {'/', "/", "%2f"},
-        {'&', "&", "&"},         {' ', "%20", "%20"},    {'~', "~", "%7e"},
+        {'&', "&", "&"},        {' ', "%20", "%20"},    {'~', "~", "%7e"},
     };
     for (const auto& c : cases)
     {

@@ -1,9 +1,9 @@
+#include "CQuickerGrabber.h"
 #include "CAppGlobals.h"
+#include "CLogFile.h"
+#include "CQuickerGrabberList.h"
 #include "CURL.h"
 #include "HttpTestServer.h"
-#include "CLogFile.h"
-#include "CQuickerGrabber.h"
-#include "CQuickerGrabberList.h"
 #include "TransferProgressText.h"
 
 #include "TestSupport.h"
@@ -132,10 +132,13 @@ TEST_F(DrainTest, TextsFromManyPosixThreadsAllArriveInTheirOrder)
     constexpr int kPosts = 200;
     std::vector<std::thread> fetchers;
     for (int t = 0; t < kThreads; ++t)
-        fetchers.emplace_back([&, t] {
-            for (int i = 0; i < kPosts; ++i)
-                window.PostServerResponse(("http://h" + std::to_string(t) + "/" + std::to_string(i)).c_str(), "x");
-        });
+        fetchers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPosts; ++i)
+                    window.PostServerResponse(
+                        ("http://h" + std::to_string(t) + "/" + std::to_string(i)).c_str(), "x");
+            });
     // Drains while the fetchers still post.
     for (int i = 0; i < 50; ++i)
         CQuickerGrabber::DrainMessages(&window);

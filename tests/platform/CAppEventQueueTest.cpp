@@ -13,11 +13,14 @@ TEST(CAppEventQueue, EventsComeOutInOrderFromManyThreads)
     queue.SetWakeHook([&] { ++wakes; });
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
-        posters.emplace_back([&queue, t] {
-            for (int i = 0; i < 100; ++i)
-                EXPECT_EQ(queue.Post({kInternetEventClass, kAEGetURL, std::to_string(t) + ":" + std::to_string(i)}),
-                          noErr);
-        });
+        posters.emplace_back(
+            [&queue, t]
+            {
+                for (int i = 0; i < 100; ++i)
+                    EXPECT_EQ(queue.Post({kInternetEventClass, kAEGetURL,
+                                          std::to_string(t) + ":" + std::to_string(i)}),
+                              noErr);
+            });
     for (std::thread& poster : posters)
         poster.join();
     EXPECT_EQ(queue.Count(), 400u);

@@ -12,11 +12,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-CFStringRef Text(const char* inUTF8) { return CFStringCreateWithCString(nullptr, inUTF8, kCFStringEncodingUTF8); }
+CFStringRef Text(const char* inUTF8)
+{
+    return CFStringCreateWithCString(nullptr, inUTF8, kCFStringEncodingUTF8);
+}
 
 std::string AppFile()
 {
-    return PreferencesDomainPath(kCFPreferencesCurrentApplication, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    return PreferencesDomainPath(kCFPreferencesCurrentApplication, kCFPreferencesCurrentUser,
+                                 kCFPreferencesAnyHost);
 }
 } // namespace
 
@@ -28,8 +32,9 @@ TEST(CFPreferences, DomainFilesLiveInTheXDGConfigFolder)
     CFRef<CFStringRef> other(Text("org.example.other"));
     EXPECT_EQ(PreferencesDomainPath(other, kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
               config + "/Quillfin/org.example.other.plist");
-    EXPECT_NE(PreferencesDomainPath(other, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost).find("/ByHost/"),
-              std::string::npos);
+    EXPECT_NE(
+        PreferencesDomainPath(other, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost).find("/ByHost/"),
+        std::string::npos);
     CFRef<CFStringRef> escaping(Text("../../evil"));
     EXPECT_EQ(PreferencesDomainPath(escaping, kCFPreferencesCurrentUser, kCFPreferencesAnyHost), "");
 }
@@ -46,13 +51,15 @@ TEST(CFPreferences, ValuesSurviveSynchronisationAndRemoval)
     EXPECT_FALSE(fs::exists(AppFile())); // nothing written before synchronising
     ASSERT_TRUE(CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication));
     ASSERT_TRUE(fs::exists(AppFile()));
-    EXPECT_EQ(fs::status(fs::path(AppFile()).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fs::path(AppFile()).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
 
     CFPreferencesSetAppValue(other, nullptr, kCFPreferencesCurrentApplication);
     ASSERT_TRUE(CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication));
     CFRef<CFPropertyListRef> back(CFPreferencesCopyAppValue(key, kCFPreferencesCurrentApplication));
     EXPECT_TRUE(CFEqual(back.Get(), items.Get()));
-    EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(other, kCFPreferencesCurrentApplication)));
+    EXPECT_FALSE(
+        CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(other, kCFPreferencesCurrentApplication)));
 
     // What another process saved meanwhile is picked up and kept.
     std::string saved = testing_support::FileText(AppFile());
@@ -63,7 +70,8 @@ TEST(CFPreferences, ValuesSurviveSynchronisationAndRemoval)
     CFRef<CFStringRef> elsewhere(Text("Written Elsewhere")), mine(Text("Mine"));
     CFPreferencesSetAppValue(mine, kCFBooleanFalse, kCFPreferencesCurrentApplication);
     ASSERT_TRUE(CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication));
-    EXPECT_TRUE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(elsewhere, kCFPreferencesCurrentApplication)));
+    EXPECT_TRUE(
+        CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(elsewhere, kCFPreferencesCurrentApplication)));
     EXPECT_TRUE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(mine, kCFPreferencesCurrentApplication)));
 }
 
@@ -85,7 +93,8 @@ TEST(CFPreferences, DamagedFileIsKeptAsideAndDefaultsApply)
 
     // A file that is a property list but not a dictionary counts as damaged too.
     CFRef<CFStringRef> other(Text("org.example.array"));
-    const std::string otherFile = PreferencesDomainPath(other, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    const std::string otherFile =
+        PreferencesDomainPath(other, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     std::ofstream(otherFile) << "<plist version=\"1.0\"><array/></plist>";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(key, other)));
@@ -108,8 +117,8 @@ TEST(CFPreferences, UnwritableDomainReportsFailureAndKeepsTheChange)
                           kCFPreferencesCurrentHost);
     EXPECT_FALSE(CFPreferencesSynchronize(kCFPreferencesCurrentApplication, kCFPreferencesAnyUser,
                                           kCFPreferencesCurrentHost));
-    CFRef<CFPropertyListRef> pending(CFPreferencesCopyValue(key, kCFPreferencesCurrentApplication,
-                                                            kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
+    CFRef<CFPropertyListRef> pending(CFPreferencesCopyValue(
+        key, kCFPreferencesCurrentApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
     EXPECT_TRUE(CFEqual(pending.Get(), value.Get()));
     if (oldDirs)
         ::setenv("XDG_CONFIG_DIRS", saved.c_str(), 1);

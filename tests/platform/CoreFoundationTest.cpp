@@ -22,7 +22,7 @@ TEST(CoreFoundation, ReferencesAreCountedAndTypesTold)
     CFRelease(text);
 
     EXPECT_EQ(CFSTR("key"), CFSTR("key")); // one object per literal
-    CFRelease(CFSTR("key"));                // which no release can free
+    CFRelease(CFSTR("key"));               // which no release can free
     EXPECT_EQ(CFStringGetLength(CFSTR("key")), 3);
     EXPECT_TRUE(CFBooleanGetValue(kCFBooleanTrue));
     EXPECT_FALSE(CFBooleanGetValue(kCFBooleanFalse));
@@ -56,7 +56,8 @@ TEST(CoreFoundation, StringsConvertCompareAndFind)
     EXPECT_TRUE(CFEqual(copy, CFSTR("My Index.HTML")));
 
     // A character MacRoman lacks fails the conversion, or takes the loss byte.
-    CFRef<CFStringRef> chinese(CFStringCreateWithCString(kCFAllocatorDefault, "a\xE4\xB8\xAD", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> chinese(
+        CFStringCreateWithCString(kCFAllocatorDefault, "a\xE4\xB8\xAD", kCFStringEncodingUTF8));
     EXPECT_FALSE(CFStringGetCString(chinese, buffer, sizeof buffer, kCFStringEncodingMacRoman));
     CFIndex used = 0;
     EXPECT_EQ(CFStringGetBytes(chinese, CFRangeMake(0, 2), kCFStringEncodingMacRoman, '?', false,
@@ -94,7 +95,7 @@ TEST(CoreFoundation, DictionariesKeepKeysAndOrder)
     CFDictionarySetValue(dictionary, key, CFSTR("first"));
     CFDictionarySetValue(dictionary, CFSTR("a"), kCFBooleanTrue);
     CFDictionaryAddValue(dictionary, CFSTR("a"), kCFBooleanFalse); // present: kept
-    CFStringAppend(key, CFSTR("x"));                                // the dictionary copied its key
+    CFStringAppend(key, CFSTR("x"));                               // the dictionary copied its key
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dictionary, CFSTR("b")), CFSTR("first")));
     EXPECT_EQ(CFDictionaryGetValue(dictionary, CFSTR("a")), kCFBooleanTrue);
 
@@ -131,7 +132,8 @@ TEST(CoreFoundation, ArraysDataAndDates)
     CFDataAppendBytes(data, reinterpret_cast<const UInt8*>("hello"), 5);
     CFDataReplaceBytes(data, CFRangeMake(1, 3), reinterpret_cast<const UInt8*>("ipp"), 3);
     CFDataDeleteBytes(data, CFRangeMake(4, 1));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), std::size_t(CFDataGetLength(data))),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                          std::size_t(CFDataGetLength(data))),
               "hipp");
     CFDataSetLength(data, 6);
     EXPECT_EQ(CFDataGetBytePtr(data)[5], 0);

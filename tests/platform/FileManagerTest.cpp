@@ -68,12 +68,13 @@ private:
             nullptr, nullptr, nullptr);
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
         static const GDBusInterfaceVTable vtable = {&FileManagerStandIn::HandleCall, nullptr, nullptr, {}};
-        const guint object = g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1",
-                                                               node->interfaces[0], &vtable, this, nullptr, nullptr);
+        const guint object =
+            g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1",
+                                              node->interfaces[0], &vtable, this, nullptr, nullptr);
         GVariant* reply = g_dbus_connection_call_sync(
-            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.freedesktop.FileManager1", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u /* do not queue */),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         if (reply)
         {
             guint32 result = 0;
@@ -138,7 +139,8 @@ TEST_F(FileManagerTest, AsksTheFileManagerOnTheSessionBus)
     FileManagerStandIn fileManager;
     ASSERT_TRUE(fileManager.IsOwned());
     EXPECT_EQ(RevealInFileManager(mFile.string()), noErr);
-    EXPECT_EQ(fileManager.Shown(), std::vector<std::string>{"file://" + mSandbox.Root().string() + "/site/a%20page.html"});
+    EXPECT_EQ(fileManager.Shown(),
+              std::vector<std::string>{"file://" + mSandbox.Root().string() + "/site/a%20page.html"});
     EXPECT_FALSE(mXdgOpen.WasRun());
 }
 

@@ -1,7 +1,7 @@
+#include "FileSystem.h"
 #include "Bundle.h"
 #include "ExtendedAttributes.h"
 #include "FSRef.h"
-#include "FileSystem.h"
 #include "Folders.h"
 #include "TestSupport.h"
 
@@ -60,8 +60,11 @@ TEST(Paths, NormalisedSplitAndJoinedWithoutTheDisk)
         const char* parent;
         const char* last;
     } cases[] = {
-        {"/a/b/c", "/a/b/c", "/a/b", "c"}, {"/a//b/./c/", "/a/b/c", "/a/b", "c"}, {"/a/../b", "/b", "/", "b"},
-        {"/", "/", "", ""},                 {"/..", "/", "", ""},
+        {"/a/b/c", "/a/b/c", "/a/b", "c"},
+        {"/a//b/./c/", "/a/b/c", "/a/b", "c"},
+        {"/a/../b", "/b", "/", "b"},
+        {"/", "/", "", ""},
+        {"/..", "/", "", ""},
     };
     for (const auto& c : cases)
     {

@@ -8,7 +8,8 @@ TEST(Frameworks, LoadsOnceFromTheFrameworksFolderAndFindsFunctions)
     CFBundleRef bundle = nullptr, again = nullptr;
     ASSERT_EQ(LoadFramework(CFSTR("libquillfin_test_framework.so"), &bundle), noErr);
     ASSERT_NE(bundle, nullptr);
-    auto answer = reinterpret_cast<int (*)()>(CFBundleGetFunctionPointerForName(bundle, CFSTR("QuillfinTestFrameworkAnswer")));
+    auto answer = reinterpret_cast<int (*)()>(
+        CFBundleGetFunctionPointerForName(bundle, CFSTR("QuillfinTestFrameworkAnswer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(CFBundleGetFunctionPointerForName(bundle, CFSTR("NoSuchFunction")), nullptr);

@@ -356,10 +356,10 @@ TEST_F(HTTPFetchTest, BodiesOverTheCapFail)
         bool mFits;
     } cases[] = {
         {"/big?size=1000000", 1000000, true},
-        {"/big?size=1000001", 1000000, false},            // refused from its Content-Length
+        {"/big?size=1000001", 1000000, false}, // refused from its Content-Length
         {"/big?size=1000000&chunked=1", 1000000, true},
-        {"/big?size=1000001&chunked=1", 1000000, false},  // cut off while it arrives
-        {"/big", 16 * 1024 * 1024, false},                // 100 MiB against the default cap
+        {"/big?size=1000001&chunked=1", 1000000, false}, // cut off while it arrives
+        {"/big", 16 * 1024 * 1024, false},               // 100 MiB against the default cap
         {"/big?chunked=1", 16 * 1024 * 1024, false},
     };
     for (const auto& c : cases)
@@ -419,10 +419,12 @@ TEST_F(HTTPFetchTest, CancelStopsAWaitingFetch)
     std::atomic<bool> cancel{false};
     HTTPFetchRequest request = Request("/slow?delay=10");
     request.mCancel = &cancel;
-    std::thread stopper([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cancel = true;
-    });
+    std::thread stopper(
+        [&cancel]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel = true;
+        });
     const auto start = std::chrono::steady_clock::now();
     const HTTPFetchResult result = FetchHTTP(request);
     stopper.join();
@@ -446,11 +448,13 @@ TEST_F(HTTPFetchTest, AShareReusesTheConnectionBetweenFetches)
         for (int i = 0; i < 3; ++i)
         {
             // Each fetch on a thread of its own, one after the other, as the crawl does.
-            std::thread fetcher([&share] {
-                HTTPFetchRequest request = Request("/sub/a.txt");
-                request.mShare = &share;
-                EXPECT_TRUE(FetchHTTP(request).Succeeded());
-            });
+            std::thread fetcher(
+                [&share]
+                {
+                    HTTPFetchRequest request = Request("/sub/a.txt");
+                    request.mShare = &share;
+                    EXPECT_TRUE(FetchHTTP(request).Succeeded());
+                });
             fetcher.join();
         }
     }
@@ -465,16 +469,18 @@ TEST_F(HTTPFetchTest, FetchesThatOverlapOnAShareStillSucceed)
     std::atomic<int> succeeded{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5; ++i)
+        threads.emplace_back(
+            [&]
             {
-                HTTPFetchRequest request = Request("/trickle?chunks=2&size=10&pause=0.01");
-                request.mShare = &share;
-                const HTTPFetchResult result = FetchHTTP(request);
-                if (result.Succeeded() && result.mBody.size() == 20)
-                    ++succeeded;
-            }
-        });
+                for (int i = 0; i < 5; ++i)
+                {
+                    HTTPFetchRequest request = Request("/trickle?chunks=2&size=10&pause=0.01");
+                    request.mShare = &share;
+                    const HTTPFetchResult result = FetchHTTP(request);
+                    if (result.Succeeded() && result.mBody.size() == 20)
+                        ++succeeded;
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(succeeded.load(), 20);
@@ -484,9 +490,10 @@ TEST_F(HTTPFetchTest, UnverifiedCertificatesAreRefused)
 {
     const std::filesystem::path key = sSandbox->Root() / "key.pem";
     const std::filesystem::path certificate = sSandbox->Root() / "cert.pem";
-    ASSERT_TRUE(RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                     "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                     "-keyout", key.string(), "-out", certificate.string()}));
+    ASSERT_TRUE(
+        RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                    "subjectAltName=IP:127.0.0.1", "-keyout", key.string(), "-out", certificate.string()}));
     HttpTestServer tls({}, {"--tls-cert", certificate.string(), "--tls-key", key.string()});
     HTTPFetchRequest request;
     request.mURL = tls.URL("/echo");

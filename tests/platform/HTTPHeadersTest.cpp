@@ -18,8 +18,9 @@ HTTPResponseHead Parse(const std::vector<std::string>& inLines)
 
 TEST(HTTPResponseHead, NamesAreLowerCaseAndValuesTrimmedInOrder)
 {
-    const HTTPResponseHead head = Parse({"HTTP/1.1 200 OK\r\n", "Content-Type:  text/html \r\n",
-                                         "SET-COOKIE: a=1\r\n", "Set-Cookie: b=2\r\n", "X-Empty:\r\n", "\r\n"});
+    const HTTPResponseHead head =
+        Parse({"HTTP/1.1 200 OK\r\n", "Content-Type:  text/html \r\n", "SET-COOKIE: a=1\r\n",
+               "Set-Cookie: b=2\r\n", "X-Empty:\r\n", "\r\n"});
     EXPECT_EQ(head.mStatusCode, 200);
     EXPECT_EQ(head.mStatusLine, "HTTP/1.1 200 OK");
     ASSERT_EQ(head.mHeaders.size(), 4u);
@@ -29,7 +30,7 @@ TEST(HTTPResponseHead, NamesAreLowerCaseAndValuesTrimmedInOrder)
     EXPECT_EQ(head.mHeaders[2].mValue, "b=2");
     EXPECT_EQ(head.mHeaders[3].mValue, "");
     ASSERT_NE(FindHTTPHeader(head.mHeaders, "set-cookie"), nullptr);
-    EXPECT_EQ(*FindHTTPHeader(head.mHeaders, "set-cookie"), "a=1"); // the first of repeated fields
+    EXPECT_EQ(*FindHTTPHeader(head.mHeaders, "set-cookie"), "a=1");    // the first of repeated fields
     EXPECT_EQ(FindHTTPHeader(head.mHeaders, "Content-Type"), nullptr); // names are looked up in lower case
     EXPECT_EQ(head.mRawText, "HTTP/1.1 200 OK\r\nContent-Type:  text/html \r\nSET-COOKIE: a=1\r\n"
                              "Set-Cookie: b=2\r\nX-Empty:\r\n\r\n");

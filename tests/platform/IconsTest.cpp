@@ -39,14 +39,17 @@ TEST(Icons, RegisteredIconsAreFoundByCreatorAndType)
     EXPECT_EQ(UnregisterIconRef(kCreator, FOUR_CHAR_CODE("Srch")), noErr);
     EXPECT_EQ(GetIconRef(kOnSystemDisk, kCreator, FOUR_CHAR_CODE("Srch"), &found), noSuchIconErr);
     EXPECT_EQ(UnregisterIconRef(kCreator, FOUR_CHAR_CODE("Srch")), noSuchIconErr);
-    EXPECT_EQ(RegisterIconRefFromPath(kCreator, FOUR_CHAR_CODE("Gone"), (sandbox.Root() / "gone.png").string(), &found),
+    EXPECT_EQ(RegisterIconRefFromPath(kCreator, FOUR_CHAR_CODE("Gone"),
+                                      (sandbox.Root() / "gone.png").string(), &found),
               fnfErr);
-    EXPECT_EQ(RegisterIconRefFromPath(kCreator, FOUR_CHAR_CODE("Fldr"), sandbox.Root().string(), &found), fnfErr);
+    EXPECT_EQ(RegisterIconRefFromPath(kCreator, FOUR_CHAR_CODE("Fldr"), sandbox.Root().string(), &found),
+              fnfErr);
 }
 
 TEST(Icons, SystemIconsComeFromTheShippedPictures)
 {
-    for (OSType type : {kGenericPreferencesIcon, kGenericFolderIcon, kInternetLocationGenericIcon, kGenericDocumentIcon})
+    for (OSType type :
+         {kGenericPreferencesIcon, kGenericFolderIcon, kInternetLocationGenericIcon, kGenericDocumentIcon})
     {
         SCOPED_TRACE(type);
         IconRef icon = nullptr;

@@ -1,5 +1,5 @@
-#include "EventLoopTimers.h"
 #include "LApplication.h"
+#include "EventLoopTimers.h"
 #include "LAttachment.h"
 #include "LPeriodical.h"
 #include "LThread.h"
@@ -68,7 +68,10 @@ private:
 class FunctionAttachment : public LAttachment
 {
 public:
-    explicit FunctionAttachment(std::function<void()> inWork) : LAttachment(msg_Event), mWork(std::move(inWork)) {}
+    explicit FunctionAttachment(std::function<void()> inWork)
+        : LAttachment(msg_Event), mWork(std::move(inWork))
+    {
+    }
 
 protected:
     void ExecuteSelf(MessageT, void*) override { mWork(); }
@@ -91,7 +94,8 @@ public:
 };
 
 // Runs passes of the loop until inDone() holds; false when it did not within the time.
-bool RunPassesUntil(LApplication& ioApp, const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout)
+bool RunPassesUntil(LApplication& ioApp, const std::function<bool()>& inDone,
+                    std::chrono::milliseconds inTimeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + inTimeout;
     while (!inDone())
@@ -130,18 +134,20 @@ TEST(LApplication, RunsStartUpOnceAndEndsWhenQuitIsAllowed)
     TestApp app;
     app.SetSleepTime(1);
     int passes = 0;
-    app.AddAttachment(new FunctionAttachment([&] {
-        if (++passes == 3)
+    app.AddAttachment(new FunctionAttachment(
+        [&]
         {
-            app.mRefuseQuit = true;
-            app.AttemptQuit(); // refused
-        }
-        if (passes == 5)
-        {
-            app.mRefuseQuit = false;
-            app.AttemptQuit();
-        }
-    }));
+            if (++passes == 3)
+            {
+                app.mRefuseQuit = true;
+                app.AttemptQuit(); // refused
+            }
+            if (passes == 5)
+            {
+                app.mRefuseQuit = false;
+                app.AttemptQuit();
+            }
+        }));
     app.Run();
     EXPECT_EQ(app.mStartUps, 1);
     EXPECT_EQ(passes, 5);
@@ -154,14 +160,18 @@ TEST(LApplication, WorkPostedFromAnotherThreadWakesTheLoopAtOnce)
     app.SetSleepTime(60); // a whole second of sleep per idle pass
     std::chrono::steady_clock::time_point posted;
     std::chrono::steady_clock::time_point ran;
-    std::thread poster([&] {
-        std::this_thread::sleep_for(20ms);
-        posted = std::chrono::steady_clock::now();
-        LApplication::PostToMainThread([&] {
-            ran = std::chrono::steady_clock::now();
-            app.AttemptQuit();
+    std::thread poster(
+        [&]
+        {
+            std::this_thread::sleep_for(20ms);
+            posted = std::chrono::steady_clock::now();
+            LApplication::PostToMainThread(
+                [&]
+                {
+                    ran = std::chrono::steady_clock::now();
+                    app.AttemptQuit();
+                });
         });
-    });
     app.Run();
     poster.join();
     EXPECT_LT(ran - posted, 30ms);
@@ -175,17 +185,23 @@ TEST(LApplication, AWaitingThreadResumesBetweenTicksWhileTheLoopSleeps)
     std::chrono::steady_clock::time_point workEnded;
     std::chrono::steady_clock::time_point resumed;
     std::thread worker;
-    app.mOnStartUp = [&] {
-        (new FunctionThread([&] {
-            worker = std::thread([&] {
-                std::this_thread::sleep_for(50ms);
-                workEnded = std::chrono::steady_clock::now();
-                done.Signal();
-            });
-            done.Wait(5s);
-            resumed = std::chrono::steady_clock::now();
-            LApplication::PostToMainThread([&] { app.AttemptQuit(); });
-        }))->Resume();
+    app.mOnStartUp = [&]
+    {
+        (new FunctionThread(
+             [&]
+             {
+                 worker = std::thread(
+                     [&]
+                     {
+                         std::this_thread::sleep_for(50ms);
+                         workEnded = std::chrono::steady_clock::now();
+                         done.Signal();
+                     });
+                 done.Wait(5s);
+                 resumed = std::chrono::steady_clock::now();
+                 LApplication::PostToMainThread([&] { app.AttemptQuit(); });
+             }))
+            ->Resume();
     };
     // Gives the threads their turn on each pass, as the idle pump does.
     app.AddAttachment(new FunctionAttachment([] { YieldToAnyThread(); }));
@@ -200,13 +216,17 @@ TEST(LApplication, NeverSleepsWhileAThreadIsReady)
     app.SetSleepTime(60);
     std::atomic<int> passes = 0;
     std::atomic<bool> quit = false;
-    (new FunctionThread([&] {
-        while (!quit)
-            YieldToAnyThread();
-    }))->Resume();
+    (new FunctionThread(
+         [&]
+         {
+             while (!quit)
+                 YieldToAnyThread();
+         }))
+        ->Resume();
     app.AddAttachment(new FunctionAttachment([] { YieldToAnyThread(); }));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(RunPassesUntil(app, [&] { return ++passes == 20; }, 5s));
+    EXPECT_TRUE(RunPassesUntil(
+        app, [&] { return ++passes == 20; }, 5s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     quit = true;
     EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
@@ -222,7 +242,8 @@ TEST(LPeriodical, RepeatersRunEveryPassAndMayStopDuringIt)
     repeater.StartRepeating();
     idler.StartIdling();
     quitter.StartRepeating();
-    quitter.mOnCall = [&] {
+    quitter.mOnCall = [&]
+    {
         if (quitter.mCalls == 2)
             quitter.StopRepeating();
     };
@@ -269,7 +290,8 @@ TEST(EventLoopTimers, FireOnceOrRepeatAndWakeTheLoop)
               noErr);
     ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.01, 0.01, CountFiring, &repeating, &repeatingTimer),
               noErr);
-    EXPECT_TRUE(RunPassesUntil(app, [&] { return once.mFired == 1 && repeating.mFired == 3; }, 2s));
+    EXPECT_TRUE(RunPassesUntil(
+        app, [&] { return once.mFired == 1 && repeating.mFired == 3; }, 2s));
     // The loop sleeps 30 ticks when idle; the timers woke it much sooner.
     EXPECT_LT(once.mLast - start, 300ms);
     EXPECT_GE(once.mLast - start, 30ms);

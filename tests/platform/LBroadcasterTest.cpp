@@ -74,7 +74,8 @@ TEST(LBroadcasterTest, ListenersMayChangeTheListDuringABroadcast)
 {
     LBroadcaster broadcaster;
     Recorder first, second, late;
-    first.mOnMessage = [&](MessageT) {
+    first.mOnMessage = [&](MessageT)
+    {
         broadcaster.RemoveListener(&second);
         broadcaster.AddListener(&late);
     };

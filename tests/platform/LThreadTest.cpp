@@ -35,7 +35,8 @@ TEST(LThread, OnlyOneThreadRunsAtATime)
     for (int i = 0; i < kThreads; ++i)
     {
         (new FunctionThread(
-             [&] {
+             [&]
+             {
                  for (int pass = 0; pass < 200; ++pass)
                  {
                      const int now = ++running;
@@ -51,7 +52,8 @@ TEST(LThread, OnlyOneThreadRunsAtATime)
     // The main thread is a participant too: while it runs, no thread may.
     bool mainSawOther = false;
     EXPECT_TRUE(YieldUntil(
-        [&] {
+        [&]
+        {
             mainSawOther = mainSawOther || running != 0;
             return deleted == kThreads;
         },
@@ -87,7 +89,8 @@ TEST(LThread, SuspendKeepsAThreadOffUntilResumed)
     std::atomic<bool> quit = false;
     std::atomic<int> deleted = 0;
     auto* worker = new FunctionThread(
-        [&] {
+        [&]
+        {
             while (!quit)
             {
                 ++passes;
@@ -116,7 +119,8 @@ TEST(LThread, AThreadSuspendsItselfUntilAnotherResumesIt)
     std::atomic<int> deleted = 0;
     LThread* self = nullptr;
     auto* thread = new FunctionThread(
-        [&] {
+        [&]
+        {
             stage = 1;
             LThread::GetCurrentThread()->Suspend();
             stage = 2;
@@ -141,12 +145,15 @@ TEST(LThread, AWaitingThreadRunsAsSoonAsItsWorkIsDone)
     std::atomic<int> deleted = 0;
     std::thread worker; // stands for a fetch on a POSIX thread
     (new FunctionThread(
-         [&] {
-             worker = std::thread([&] {
-                 std::this_thread::sleep_for(50ms);
-                 workEnded = std::chrono::steady_clock::now();
-                 fetched.Signal();
-             });
+         [&]
+         {
+             worker = std::thread(
+                 [&]
+                 {
+                     std::this_thread::sleep_for(50ms);
+                     workEnded = std::chrono::steady_clock::now();
+                     fetched.Signal();
+                 });
              EXPECT_TRUE(fetched.Wait(5s));
              resumed = std::chrono::steady_clock::now();
          },
@@ -155,7 +162,8 @@ TEST(LThread, AWaitingThreadRunsAsSoonAsItsWorkIsDone)
     // The main thread keeps taking turns meanwhile; the waiting thread holds no token.
     std::atomic<int> mainTurns = 0;
     EXPECT_TRUE(YieldUntil(
-        [&] {
+        [&]
+        {
             ++mainTurns;
             return deleted == 1;
         },
@@ -170,7 +178,8 @@ TEST(LThread, AThousandYieldsBetweenTwoThreadsAreQuick)
     std::atomic<int> yields = 0;
     LThreadEvent bothDone;
     std::atomic<int> finished = 0;
-    auto body = [&] {
+    auto body = [&]
+    {
         for (int i = 0; i < 1000; ++i)
         {
             ++yields;
@@ -219,10 +228,13 @@ TEST(ThreadManager, APosixThreadIsNoParticipant)
 {
     OSErr result = noErr;
     bool mainThread = true;
-    std::thread([&] {
-        result = YieldToAnyThread();
-        mainThread = InMainThread();
-    }).join();
+    std::thread(
+        [&]
+        {
+            result = YieldToAnyThread();
+            mainThread = InMainThread();
+        })
+        .join();
     EXPECT_EQ(result, threadProtocolErr);
     EXPECT_FALSE(mainThread);
     EXPECT_TRUE(InMainThread());

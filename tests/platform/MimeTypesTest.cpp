@@ -24,8 +24,8 @@ TEST(MimeTypes, SystemTableMapsNamesBothWays)
     struct Case
     {
         const char* fileName;
-        const char* mimeType;        // null: not mapped
-        const char* usualExtension;  // the first extension listed for the MIME type
+        const char* mimeType;       // null: not mapped
+        const char* usualExtension; // the first extension listed for the MIME type
         OSType fileType;
         OSType creator;
     };

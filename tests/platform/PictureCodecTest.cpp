@@ -91,7 +91,8 @@ std::vector<UInt8> JPEGClaiming(UInt32 inWidth, UInt32 inHeight)
 std::string OnePagePDF()
 {
     std::string pdf;
-    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    auto append = [](void* closure, const unsigned char* data, unsigned int length)
+    {
         static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
         return CAIRO_STATUS_SUCCESS;
     };
@@ -111,10 +112,10 @@ std::string OnePagePDF()
 std::string TinyBMP()
 {
     const unsigned char bytes[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                   // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,     // info header
-        8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0xFF, 0, 0, 0, 0, 0xFF, 0, 0, // one row, B G R order, padded to 4 bytes
+        'B',  'M', 62, 0, 0,    0,    0, 0, 0,    0,    54, 0, 0, 0,                    // file header
+        40,   0,   0,  0, 2,    0,    0, 0, 1,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0, // info header
+        8,    0,   0,  0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+        0xFF, 0,   0,  0, 0,    0xFF, 0, 0, // one row, B G R order, padded to 4 bytes
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }

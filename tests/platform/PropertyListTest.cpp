@@ -6,14 +6,18 @@
 
 namespace
 {
-CFStringRef Text(const char* inUTF8) { return CFStringCreateWithCString(nullptr, inUTF8, kCFStringEncodingUTF8); }
+CFStringRef Text(const char* inUTF8)
+{
+    return CFStringCreateWithCString(nullptr, inUTF8, kCFStringEncodingUTF8);
+}
 
 // A dictionary holding one value of every kind.
 CFMutableDictionaryRef MakeSample()
 {
-    CFMutableDictionaryRef root =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    auto put = [&](const char* key, CFTypeRef value) {
+    CFMutableDictionaryRef root = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    auto put = [&](const char* key, CFTypeRef value)
+    {
         CFRef<CFStringRef> k(Text(key));
         CFDictionarySetValue(root, k.Get(), value);
         CFRelease(value);
@@ -32,8 +36,8 @@ CFMutableDictionaryRef MakeSample()
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     CFRef<CFStringRef> item(Text("item"));
     CFArrayAppendValue(array, item.Get());
-    CFMutableDictionaryRef empty =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                             &kCFTypeDictionaryValueCallBacks);
     CFArrayAppendValue(array, empty);
     CFRelease(empty);
     put("array", array);
@@ -44,7 +48,8 @@ CFMutableDictionaryRef MakeSample()
 TEST(PropertyList, RoundTripsEveryKindInBothFormats)
 {
     CFRef<CFMutableDictionaryRef> sample(MakeSample());
-    for (const CFPropertyListFormat format : {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0})
+    for (const CFPropertyListFormat format :
+         {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0})
     {
         SCOPED_TRACE(format);
         std::vector<char> bytes;
@@ -58,7 +63,8 @@ TEST(PropertyList, RoundTripsEveryKindInBothFormats)
             CreatePropertyListFromBytes(bytes.data(), bytes.size(), kCFPropertyListImmutable, &read));
         ASSERT_TRUE(back);
         EXPECT_EQ(read, format);
-        EXPECT_TRUE(CFEqual(back.Get(), sample.Get())) << static_cast<const CFType*>(back.Get())->Description();
+        EXPECT_TRUE(CFEqual(back.Get(), sample.Get()))
+            << static_cast<const CFType*>(back.Get())->Description();
     }
 }
 
@@ -73,9 +79,9 @@ TEST(PropertyList, MutabilityFollowsTheOptions)
         CFOptionFlags options;
         bool containers, leaves;
     };
-    for (const Case& c : {Case{kCFPropertyListImmutable, false, false},
-                          Case{kCFPropertyListMutableContainers, true, false},
-                          Case{kCFPropertyListMutableContainersAndLeaves, true, true}})
+    for (const Case& c :
+         {Case{kCFPropertyListImmutable, false, false}, Case{kCFPropertyListMutableContainers, true, false},
+          Case{kCFPropertyListMutableContainersAndLeaves, true, true}})
     {
         SCOPED_TRACE(c.options);
         CFRef<CFPropertyListRef> value(CreatePropertyListFromBytes(bytes.data(), bytes.size(), c.options));
@@ -109,8 +115,8 @@ TEST(PropertyList, DamagedOrForeignBytesAreRefused)
     }
 
     // A dictionary key that is not a string cannot be written.
-    CFRef<CFMutableDictionaryRef> dictionary(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const SInt64 one = 1;
     CFRef<CFNumberRef> key(CFNumberCreate(nullptr, kCFNumberSInt64Type, &one));
     CFDictionarySetValue(dictionary, key.Get(), kCFBooleanTrue);

@@ -76,11 +76,13 @@ TEST(SecretStore, WithoutAServiceEveryCallSaysSoAndTheNextServiceIsFound)
     ASSERT_TRUE(StoreSecret(key, "kept", "test item").Ok());
     SecretServiceHarness::Instance().StopKeyring();
     std::string found;
-    const SecretOutcome outcomes[] = {StoreSecret(key, "new", "test item"), FindSecret(key, found), DeleteSecret(key)};
+    const SecretOutcome outcomes[] = {StoreSecret(key, "new", "test item"), FindSecret(key, found),
+                                      DeleteSecret(key)};
     for (const auto& outcome : outcomes)
     {
         EXPECT_EQ(outcome.status, ESecretStatus::kUnreachable);
-        EXPECT_NE(outcome.message.find("no secret service could be reached"), std::string::npos) << outcome.message;
+        EXPECT_NE(outcome.message.find("no secret service could be reached"), std::string::npos)
+            << outcome.message;
     }
     ASSERT_TRUE(SecretServiceHarness::Instance().StartKeyring());
     ASSERT_TRUE(FindSecret(key, found).Ok());

@@ -1,5 +1,5 @@
-#include "CoreFoundation.h"
 #include "TextEncoding.h"
+#include "CoreFoundation.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST(TextEncoding, EveryMacRomanByteSurvivesUTF8AndUTF16)
 TEST(TextEncoding, EveryMacRomanByteSurvivesCoreFoundationStrings)
 {
     const std::string bytes = AllBytes();
-    CFRef<CFStringRef> text(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+    CFRef<CFStringRef> text(CFStringCreateWithBytes(kCFAllocatorDefault,
+                                                    reinterpret_cast<const UInt8*>(bytes.data()),
                                                     CFIndex(bytes.size()), kCFStringEncodingMacRoman, false));
     ASSERT_TRUE(text);
     EXPECT_EQ(CFStringGetLength(text), 256);
@@ -43,9 +44,11 @@ TEST(TextEncoding, EveryMacRomanByteSurvivesCoreFoundationStrings)
     // Byte 0 would end a C string, so the bytes go through CFStringGetBytes.
     CFIndex used = 0;
     UInt8 buffer[1024];
-    ASSERT_EQ(CFStringGetBytes(text, CFRangeMake(0, 256), kCFStringEncodingUTF8, 0, false, buffer, sizeof buffer, &used),
+    ASSERT_EQ(CFStringGetBytes(text, CFRangeMake(0, 256), kCFStringEncodingUTF8, 0, false, buffer,
+                               sizeof buffer, &used),
               256);
-    CFRef<CFStringRef> again(CFStringCreateWithBytes(kCFAllocatorDefault, buffer, used, kCFStringEncodingUTF8, false));
+    CFRef<CFStringRef> again(
+        CFStringCreateWithBytes(kCFAllocatorDefault, buffer, used, kCFStringEncodingUTF8, false));
     ASSERT_TRUE(again);
     EXPECT_TRUE(CFEqual(text, again));
 
@@ -63,7 +66,8 @@ TEST(TextEncoding, TableFollowsTheProgramsCodeTable)
         unsigned char byte;
         char16_t unicode;
     } cases[] = {
-        {0x41, u'A'}, {0x8E, 0x00E9}, {0xA5, 0x2022}, {0xCA, 0x00A0}, {0xDB, 0x00A4}, {0xF0, 0xF8FF}, {0xFF, 0x02C7},
+        {0x41, u'A'},   {0x8E, 0x00E9}, {0xA5, 0x2022}, {0xCA, 0x00A0},
+        {0xDB, 0x00A4}, {0xF0, 0xF8FF}, {0xFF, 0x02C7},
     };
     for (const auto& c : cases)
     {
@@ -115,8 +119,8 @@ TEST(TextEncoding, ProgramTextsCrossTheEdgeBothWays)
         const char* utf8;    // as Linux sees it
     } cases[] = {
         {"plain.html", "plain.html"},
-        {"caf\x8E.html", "caf\xC3\xA9.html"},            // MacRoman
-        {"\xE4\xB8\xAD.html", "\xE4\xB8\xAD.html"},      // not in MacRoman: UTF-8 kept
+        {"caf\x8E.html", "caf\xC3\xA9.html"},             // MacRoman
+        {"\xE4\xB8\xAD.html", "\xE4\xB8\xAD.html"},       // not in MacRoman: UTF-8 kept
         {"\xE2\x88\x9A\xC2\xA9", "\xE2\x88\x9A\xC2\xA9"}, // its MacRoman form would read as UTF-8
     };
     for (const auto& c : cases)

@@ -71,15 +71,16 @@ TEST(Thumbnails, URIsAndNamesAreTheDesktops)
 TEST(Thumbnails, TextChunksAreReadByOtherPNGReaders)
 {
     auto picture = Picture(7, 5);
-    const std::vector<UInt8> png = AddPNGTextChunks(picture->EncodePNG(), {{"Thumb::URI", "file:///x%20y"},
-                                                                         {"Thumb::MTime", "1234"},
-                                                                         {"", "no key: left out"}});
+    const std::vector<UInt8> png = AddPNGTextChunks(
+        picture->EncodePNG(),
+        {{"Thumb::URI", "file:///x%20y"}, {"Thumb::MTime", "1234"}, {"", "no key: left out"}});
     std::map<std::string, std::string> entries;
     SInt32 width = 0, height = 0;
     ASSERT_TRUE(ReadPNGTextChunks(png, entries, &width, &height));
     EXPECT_EQ(width, 7);
     EXPECT_EQ(height, 5);
-    EXPECT_EQ(entries, (std::map<std::string, std::string>{{"Thumb::URI", "file:///x%20y"}, {"Thumb::MTime", "1234"}}));
+    EXPECT_EQ(entries, (std::map<std::string, std::string>{{"Thumb::URI", "file:///x%20y"},
+                                                           {"Thumb::MTime", "1234"}}));
 
     // gdk-pixbuf checks every chunk's CRC and reports the text chunks as options.
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -102,7 +103,8 @@ TEST(Thumbnails, DamagedPNGsAreRefused)
     for (std::size_t cut : {std::size_t(20), std::size_t(40), png.size() - 1})
     {
         SCOPED_TRACE(cut);
-        EXPECT_FALSE(ReadPNGTextChunks(std::vector<UInt8>(png.begin(), png.begin() + std::ptrdiff_t(cut)), entries));
+        EXPECT_FALSE(
+            ReadPNGTextChunks(std::vector<UInt8>(png.begin(), png.begin() + std::ptrdiff_t(cut)), entries));
     }
     std::vector<UInt8> flipped = png;
     flipped[45] ^= 0x01; // inside the text chunk: its CRC no longer holds
@@ -131,7 +133,8 @@ TEST_F(ThumbnailsTest, WritesAPrivateThumbnailThatDescribesTheFile)
     EXPECT_EQ(entries["Thumb::Size"], "14");
 
     EXPECT_EQ(FindValidThumbnail(mFile.string()), thumbnail.string());
-    EXPECT_EQ(FindValidThumbnail(mFile.string(), kThumbnailLargeSide), thumbnail.string()); // the only one there
+    EXPECT_EQ(FindValidThumbnail(mFile.string(), kThumbnailLargeSide),
+              thumbnail.string()); // the only one there
 
     // A changed file makes the thumbnail stale.
     const struct timeval later[2] = {{info.st_mtim.tv_sec + 10, 0}, {info.st_mtim.tv_sec + 10, 0}};
@@ -146,8 +149,9 @@ TEST_F(ThumbnailsTest, RefusesWhatTheCacheCannotHold)
 {
     EXPECT_EQ(WriteThumbnail(mFile.string(), 100, *Picture(10, 10)), paramErr);
     EXPECT_EQ(WriteThumbnail(mFile.string(), kThumbnailNormalSide, *Picture(129, 10)), paramErr);
-    EXPECT_EQ(WriteThumbnail((mSandbox.Root() / "missing.png").string(), kThumbnailNormalSide, *Picture(10, 10)),
-              fnfErr);
+    EXPECT_EQ(
+        WriteThumbnail((mSandbox.Root() / "missing.png").string(), kThumbnailNormalSide, *Picture(10, 10)),
+        fnfErr);
     EXPECT_EQ(WriteThumbnail("relative.png", kThumbnailNormalSide, *Picture(10, 10)), paramErr);
     EXPECT_FALSE(fs::exists(mSandbox.Home() / ".cache" / "thumbnails" / "normal"));
 }

@@ -62,7 +62,8 @@ public:
     // (plain HTTP only); the body, or "" when the request failed.
     std::string Get(std::string_view inPath) const
     {
-        const std::string response = RawExchange("GET " + std::string(inPath) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+        const std::string response =
+            RawExchange("GET " + std::string(inPath) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
         const std::size_t end = response.find("\r\n\r\n");
         return end == std::string::npos ? std::string() : response.substr(end + 4);
     }
@@ -106,7 +107,8 @@ private:
     // to 127.0.0.1 away to another machine.
     static void KeepLoopbackOffProxies()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         {
             const char* proxy = std::getenv(name);
             if (!proxy || !*proxy)

@@ -19,8 +19,8 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,7 +98,8 @@ public:
         const std::string_view password(kKeyringPassword);
         const bool written = ::write(input[1], password.data(), password.size()) == ssize_t(password.size());
         ::close(input[1]);
-        return written && mKeyringPid > 0 && waitFor([this] { return NameHasOwner("org.freedesktop.secrets"); });
+        return written && mKeyringPid > 0 &&
+               waitFor([this] { return NameHasOwner("org.freedesktop.secrets"); });
     }
 
     // Ends the keyring daemon; the secrets stay in its encrypted file.
@@ -113,9 +114,10 @@ public:
     {
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
-            mConnection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
-            "Lock", g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"),
-            nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+            mConnection, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.freedesktop.Secret.Service", "Lock",
+            g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         if (error)
         {
             ADD_FAILURE() << error->message;
@@ -135,9 +137,9 @@ public:
             g_variant_builder_add(&builder, "{ss}", name.c_str(), value.c_str());
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
-            mConnection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
-            "SearchItems", g_variant_new("(a{ss})", &builder), G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-            nullptr, &error);
+            mConnection, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.freedesktop.Secret.Service", "SearchItems", g_variant_new("(a{ss})", &builder),
+            G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         if (!reply)
         {
             ADD_FAILURE() << (error ? error->message : "no reply");
@@ -176,7 +178,8 @@ public:
 
     // Runs a program with an argument list in this environment; its exit code
     // (or -1) and what it printed to standard output.
-    static int Run(const std::vector<std::string>& inArgs, std::string* outOutput, const std::string& inInput = {})
+    static int Run(const std::vector<std::string>& inArgs, std::string* outOutput,
+                   const std::string& inInput = {})
     {
         int input[2], output[2];
         if (::pipe2(input, O_CLOEXEC) != 0)
@@ -215,8 +218,8 @@ public:
     }
 
 private:
-    static pid_t Spawn(const std::vector<std::string>& inArgs, const std::vector<std::string>& inEnv, int inStdin,
-                       int inStdout)
+    static pid_t Spawn(const std::vector<std::string>& inArgs, const std::vector<std::string>& inEnv,
+                       int inStdin, int inStdout)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -259,13 +262,14 @@ private:
     void StartBus()
     {
         const auto config = mSandbox->Root() / "session-bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>unix:dir="
-                              << mRuntime.string()
-                              << "</listen><auth>EXTERNAL</auth>\n"
-                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        std::ofstream(config)
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:dir="
+            << mRuntime.string()
+            << "</listen><auth>EXTERNAL</auth>\n"
+               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         // No service directories: nothing is started on demand, so a stopped
         // keyring stays stopped.
         int output[2];
@@ -274,8 +278,8 @@ private:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             env.emplace_back(*e);
-        mBusPid = Spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"}, env,
-                        -1, output[1]);
+        mBusPid = Spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"},
+                        env, -1, output[1]);
         ::close(output[1]);
         std::string line;
         pollfd wait = {output[0], POLLIN, 0};
@@ -294,10 +298,10 @@ private:
 
     bool NameHasOwner(const char* inName)
     {
-        GVariant* reply = g_dbus_connection_call_sync(mConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", inName), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            mConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", g_variant_new("(s)", inName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+            nullptr, nullptr);
         if (!reply)
             return false;
         gboolean owned = FALSE;

@@ -12,4 +12,7 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:secret_password_clearv_sync\n";
 }
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}

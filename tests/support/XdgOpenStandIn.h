@@ -23,10 +23,11 @@ public:
     {
         std::filesystem::create_directories(mBin);
         const auto script = mBin / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
-                                 "mv \"$0.tmp\" '"
-                              << mLog.string() << "'\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n"
+               "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+               "mv \"$0.tmp\" '"
+            << mLog.string() << "'\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         mOldPath = path ? path : "";

@@ -52,8 +52,8 @@ std::string BundleResourceFolder()
 {
     if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsFolder(folder))
         return folder;
-    for (const std::string& folder :
-         {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(), std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
+    for (const std::string& folder : {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(),
+                                      std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
         if (IsFolder(folder))
             return folder;
     return {};
@@ -90,7 +90,8 @@ CFDictionaryRef BundleInfoDictionary()
     CFDictionaryRef info = nullptr;
     if (ReadWholeFile(path, bytes, count) == noErr)
     {
-        CFPropertyListRef value = CreatePropertyListFromBytes(bytes.get(), std::size_t(count), kCFPropertyListImmutable);
+        CFPropertyListRef value =
+            CreatePropertyListFromBytes(bytes.get(), std::size_t(count), kCFPropertyListImmutable);
         if (value && CFGetTypeID(value) == kCFDictionaryTypeID)
             info = static_cast<CFDictionaryRef>(value);
         else

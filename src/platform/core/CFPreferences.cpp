@@ -2,8 +2,8 @@
 
 #include "Bundle.h"
 #include "DesktopOpen.h"
-#include "Folders.h"
 #include "FileSystem.h"
+#include "Folders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,9 +49,15 @@ std::map<std::string, Domain>& Domains()
     return *sDomains;
 }
 
-bool SameText(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
+bool SameText(CFStringRef a, CFStringRef b)
+{
+    return a && b && CFEqual(a, b);
+}
 
-std::string Text(CFStringRef inText) { return static_cast<const CFString*>(inText)->UTF8(); }
+std::string Text(CFStringRef inText)
+{
+    return static_cast<const CFString*>(inText)->UTF8();
+}
 
 // The application's identifier as a file-name part, or "" when it cannot be one.
 std::string ApplicationName(CFStringRef inApplication)
@@ -100,7 +106,8 @@ namespace
 {
 CFMutableDictionaryRef NewDictionary()
 {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 // The file's values; a missing or empty file has none. A damaged file is renamed

@@ -19,7 +19,10 @@
 namespace
 {
 // The C interface passes values as const void*; they always point at a CFType.
-CFTypeRef AsType(const void* inValue) { return static_cast<CFTypeRef>(inValue); }
+CFTypeRef AsType(const void* inValue)
+{
+    return static_cast<CFTypeRef>(inValue);
+}
 
 template <typename T> const T* As(CFTypeRef inValue, CFTypeID inTypeID)
 {
@@ -55,7 +58,8 @@ bool Decode(std::string_view inBytes, CFStringEncoding inEncoding, std::u16strin
         std::size_t start = 0;
         if (inBytes.size() >= 2)
         {
-            const auto b0 = static_cast<unsigned char>(inBytes[0]), b1 = static_cast<unsigned char>(inBytes[1]);
+            const auto b0 = static_cast<unsigned char>(inBytes[0]),
+                       b1 = static_cast<unsigned char>(inBytes[1]);
             const char16_t mark = char16_t(b0 | (b1 << 8));
             if (mark == 0xFEFF || mark == 0xFFFE)
             {
@@ -66,7 +70,8 @@ bool Decode(std::string_view inBytes, CFStringEncoding inEncoding, std::u16strin
         outText.clear();
         for (std::size_t i = start; i < inBytes.size(); i += 2)
         {
-            const auto lo = static_cast<unsigned char>(inBytes[i]), hi = static_cast<unsigned char>(inBytes[i + 1]);
+            const auto lo = static_cast<unsigned char>(inBytes[i]),
+                       hi = static_cast<unsigned char>(inBytes[i + 1]);
             outText += swap ? char16_t((lo << 8) | hi) : char16_t(lo | (hi << 8));
         }
         return true;
@@ -119,7 +124,10 @@ CFString* NewString(std::u16string inText, bool inMutable = false)
     return new CFString(std::move(inText), inMutable);
 }
 
-char16_t FoldASCII(char16_t c) { return (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : c; }
+char16_t FoldASCII(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : c;
+}
 
 bool SameAt(const std::u16string& inText, std::size_t inAt, const std::u16string& inFound, bool inFold)
 {
@@ -132,7 +140,10 @@ bool SameAt(const std::u16string& inText, std::size_t inAt, const std::u16string
     return true;
 }
 
-std::string Quoted(const std::string& inText) { return "\"" + inText + "\""; }
+std::string Quoted(const std::string& inText)
+{
+    return "\"" + inText + "\"";
+}
 } // namespace
 
 // ---- the base
@@ -171,9 +182,15 @@ void CFRelease(const void* inValue)
         AsType(inValue)->Release();
 }
 
-CFIndex CFGetRetainCount(const void* inValue) { return inValue ? AsType(inValue)->RetainCount() : 0; }
+CFIndex CFGetRetainCount(const void* inValue)
+{
+    return inValue ? AsType(inValue)->RetainCount() : 0;
+}
 
-CFTypeID CFGetTypeID(const void* inValue) { return inValue ? AsType(inValue)->TypeID() : 0; }
+CFTypeID CFGetTypeID(const void* inValue)
+{
+    return inValue ? AsType(inValue)->TypeID() : 0;
+}
 
 bool CFEqual(const void* inA, const void* inB)
 {
@@ -185,7 +202,10 @@ bool CFEqual(const void* inA, const void* inB)
     return a->Equal(*b);
 }
 
-CFHashCode CFHash(const void* inValue) { return inValue ? AsType(inValue)->Hash() : 0; }
+CFHashCode CFHash(const void* inValue)
+{
+    return inValue ? AsType(inValue)->Hash() : 0;
+}
 
 CFStringRef CFCopyDescription(const void* inValue)
 {
@@ -221,7 +241,10 @@ bool CFString::Equal(const CFType& inOther) const
     return mCharacters == static_cast<const CFString&>(inOther).mCharacters;
 }
 
-CFHashCode CFString::Hash() const { return std::hash<std::u16string>()(mCharacters); }
+CFHashCode CFString::Hash() const
+{
+    return std::hash<std::u16string>()(mCharacters);
+}
 
 CFStringRef CFStringMakeConstant(const char* inText)
 {
@@ -242,7 +265,10 @@ CFStringRef CFStringMakeConstant(const char* inText)
     return made;
 }
 
-CFStringEncoding CFStringGetSystemEncoding() { return kCFStringEncodingMacRoman; }
+CFStringEncoding CFStringGetSystemEncoding()
+{
+    return kCFStringEncodingMacRoman;
+}
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* inText, CFStringEncoding inEncoding)
 {
@@ -260,7 +286,8 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* inBytes, CFInde
     if (inCount < 0 || (!inBytes && inCount > 0))
         return nullptr;
     std::u16string text;
-    if (!Decode(std::string_view(reinterpret_cast<const char*>(inBytes), std::size_t(inCount)), inEncoding, text))
+    if (!Decode(std::string_view(reinterpret_cast<const char*>(inBytes), std::size_t(inCount)), inEncoding,
+                text))
         return nullptr;
     return NewString(std::move(text));
 }
@@ -272,7 +299,8 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* inChars,
     return NewString(std::u16string(inChars, inChars + inCount));
 }
 
-CFStringRef CFStringCreateWithPascalString(CFAllocatorRef a, ConstStr255Param inText, CFStringEncoding inEncoding)
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef a, ConstStr255Param inText,
+                                           CFStringEncoding inEncoding)
 {
     if (!inText)
         return nullptr;
@@ -295,14 +323,20 @@ CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef inText, CFRa
     return NewString(inText->Characters().substr(std::size_t(inRange.location), std::size_t(inRange.length)));
 }
 
-CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) { return NewString({}, true); }
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex)
+{
+    return NewString({}, true);
+}
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex, CFStringRef inText)
 {
     return NewString(inText ? inText->Characters() : std::u16string(), true);
 }
 
-CFIndex CFStringGetLength(CFStringRef inText) { return inText ? CFIndex(inText->Characters().size()) : 0; }
+CFIndex CFStringGetLength(CFStringRef inText)
+{
+    return inText ? CFIndex(inText->Characters().size()) : 0;
+}
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef inText, CFIndex inIndex)
 {
@@ -325,7 +359,8 @@ CFIndex CFStringGetBytes(CFStringRef inText, CFRange inRange, CFStringEncoding i
     if (inText && ValidRange(CFIndex(inText->Characters().size()), inRange))
     {
         const std::u16string_view chars =
-            std::u16string_view(inText->Characters()).substr(std::size_t(inRange.location), std::size_t(inRange.length));
+            std::u16string_view(inText->Characters())
+                .substr(std::size_t(inRange.location), std::size_t(inRange.length));
         std::size_t pos = 0;
         std::string bytes;
         while (pos < chars.size())
@@ -355,7 +390,8 @@ CFIndex CFStringGetBytes(CFStringRef inText, CFRange inRange, CFStringEncoding i
     return converted;
 }
 
-Boolean CFStringGetCString(CFStringRef inText, char* outBuffer, CFIndex inBufferSize, CFStringEncoding inEncoding)
+Boolean CFStringGetCString(CFStringRef inText, char* outBuffer, CFIndex inBufferSize,
+                           CFStringEncoding inEncoding)
 {
     if (!inText || !outBuffer || inBufferSize <= 0)
         return false;
@@ -381,7 +417,10 @@ Boolean CFStringGetPascalString(CFStringRef inText, StringPtr outBuffer, CFIndex
     return converted == length;
 }
 
-const char* CFStringGetCStringPtr(CFStringRef, CFStringEncoding) { return nullptr; }
+const char* CFStringGetCStringPtr(CFStringRef, CFStringEncoding)
+{
+    return nullptr;
+}
 
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex inLength, CFStringEncoding inEncoding)
 {
@@ -538,7 +577,10 @@ CFStringRef CFStringCreateWithUUID()
 
 // ---- data
 
-bool CFData::Equal(const CFType& inOther) const { return mBytes == static_cast<const CFData&>(inOther).mBytes; }
+bool CFData::Equal(const CFType& inOther) const
+{
+    return mBytes == static_cast<const CFData&>(inOther).mBytes;
+}
 
 CFHashCode CFData::Hash() const
 {
@@ -589,11 +631,20 @@ CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef, CFIndex, CFDataRef inDa
     return new CFData(inData ? inData->Bytes() : std::vector<UInt8>(), true);
 }
 
-CFIndex CFDataGetLength(CFDataRef inData) { return inData ? CFIndex(inData->Bytes().size()) : 0; }
+CFIndex CFDataGetLength(CFDataRef inData)
+{
+    return inData ? CFIndex(inData->Bytes().size()) : 0;
+}
 
-const UInt8* CFDataGetBytePtr(CFDataRef inData) { return inData ? inData->Bytes().data() : nullptr; }
+const UInt8* CFDataGetBytePtr(CFDataRef inData)
+{
+    return inData ? inData->Bytes().data() : nullptr;
+}
 
-UInt8* CFDataGetMutableBytePtr(CFMutableDataRef inData) { return inData ? inData->Bytes().data() : nullptr; }
+UInt8* CFDataGetMutableBytePtr(CFMutableDataRef inData)
+{
+    return inData ? inData->Bytes().data() : nullptr;
+}
 
 void CFDataGetBytes(CFDataRef inData, CFRange inRange, UInt8* outBytes)
 {
@@ -621,7 +672,8 @@ void CFDataAppendBytes(CFMutableDataRef ioData, const UInt8* inBytes, CFIndex in
 
 void CFDataReplaceBytes(CFMutableDataRef ioData, CFRange inRange, const UInt8* inBytes, CFIndex inCount)
 {
-    if (!ioData || inCount < 0 || (!inBytes && inCount > 0) || !ValidRange(CFIndex(ioData->Bytes().size()), inRange))
+    if (!ioData || inCount < 0 || (!inBytes && inCount > 0) ||
+        !ValidRange(CFIndex(ioData->Bytes().size()), inRange))
         return;
     auto& bytes = ioData->Bytes();
     // Copy first: the new bytes may lie inside the data itself.
@@ -669,7 +721,8 @@ namespace
 {
 template <typename T> bool StoreInteger(SInt64 inValue, void* outValue)
 {
-    const bool fits = inValue >= SInt64(std::numeric_limits<T>::min()) && inValue <= SInt64(std::numeric_limits<T>::max());
+    const bool fits =
+        inValue >= SInt64(std::numeric_limits<T>::min()) && inValue <= SInt64(std::numeric_limits<T>::max());
     const T stored = T(inValue);
     std::memcpy(outValue, &stored, sizeof stored);
     return fits;
@@ -776,11 +829,17 @@ CFNumberType CFNumberGetType(CFNumberRef inNumber)
     return inNumber && inNumber->IsFloat() ? kCFNumberFloat64Type : kCFNumberSInt64Type;
 }
 
-Boolean CFNumberIsFloatType(CFNumberRef inNumber) { return inNumber && inNumber->IsFloat(); }
+Boolean CFNumberIsFloatType(CFNumberRef inNumber)
+{
+    return inNumber && inNumber->IsFloat();
+}
 
 // ---- booleans
 
-bool CFBoolean::Equal(const CFType& inOther) const { return mValue == static_cast<const CFBoolean&>(inOther).mValue; }
+bool CFBoolean::Equal(const CFType& inOther) const
+{
+    return mValue == static_cast<const CFBoolean&>(inOther).mValue;
+}
 
 namespace
 {
@@ -792,13 +851,22 @@ constinit CFBoolean sFalse(false, true);
 const CFBooleanRef kCFBooleanTrue = &sTrue;
 const CFBooleanRef kCFBooleanFalse = &sFalse;
 
-Boolean CFBooleanGetValue(CFBooleanRef inBoolean) { return inBoolean && inBoolean->Value(); }
+Boolean CFBooleanGetValue(CFBooleanRef inBoolean)
+{
+    return inBoolean && inBoolean->Value();
+}
 
 // ---- dates
 
-bool CFDate::Equal(const CFType& inOther) const { return mTime == static_cast<const CFDate&>(inOther).mTime; }
+bool CFDate::Equal(const CFType& inOther) const
+{
+    return mTime == static_cast<const CFDate&>(inOther).mTime;
+}
 
-CFHashCode CFDate::Hash() const { return std::hash<double>()(mTime); }
+CFHashCode CFDate::Hash() const
+{
+    return std::hash<double>()(mTime);
+}
 
 std::string CFDate::Description() const
 {
@@ -818,15 +886,24 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
 }
 
-CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime inTime) { return new CFDate(inTime); }
+CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime inTime)
+{
+    return new CFDate(inTime);
+}
 
-CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef inDate) { return inDate ? inDate->AbsoluteTime() : 0; }
+CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef inDate)
+{
+    return inDate ? inDate->AbsoluteTime() : 0;
+}
 
 // ---- arrays
 
 const CFArrayCallBacks kCFTypeArrayCallBacks = {0};
 
-CFArray::~CFArray() { Clear(); }
+CFArray::~CFArray()
+{
+    Clear();
+}
 
 void CFArray::Insert(CFIndex inIndex, CFTypeRef inValue)
 {
@@ -899,7 +976,10 @@ CFArrayRef CFArrayCreateCopy(CFAllocatorRef, CFArrayRef inArray)
     return array;
 }
 
-CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex, const CFArrayCallBacks*) { return new CFArray(true); }
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex, const CFArrayCallBacks*)
+{
+    return new CFArray(true);
+}
 
 CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef, CFIndex, CFArrayRef inArray)
 {
@@ -910,7 +990,10 @@ CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef, CFIndex, CFArrayRef i
     return array;
 }
 
-CFIndex CFArrayGetCount(CFArrayRef inArray) { return inArray ? CFIndex(inArray->Values().size()) : 0; }
+CFIndex CFArrayGetCount(CFArrayRef inArray)
+{
+    return inArray ? CFIndex(inArray->Values().size()) : 0;
+}
 
 const void* CFArrayGetValueAtIndex(CFArrayRef inArray, CFIndex inIndex)
 {
@@ -987,7 +1070,10 @@ const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0};
 
-CFDictionary::~CFDictionary() { Clear(); }
+CFDictionary::~CFDictionary()
+{
+    Clear();
+}
 
 CFTypeRef CFDictionary::Find(CFTypeRef inKey) const
 {
@@ -1067,14 +1153,15 @@ std::string CFDictionary::Description() const
     for (const auto& [key, value] : mEntries)
     {
         const bool isString = CFGetTypeID(value) == kCFStringTypeID;
-        text += "    " + key->Description() + " = " + (isString ? Quoted(value->Description()) : value->Description()) +
-                ";\n";
+        text += "    " + key->Description() + " = " +
+                (isString ? Quoted(value->Description()) : value->Description()) + ";\n";
     }
     return text + "}";
 }
 
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** inKeys, const void** inValues, CFIndex inCount,
-                                   const CFDictionaryKeyCallBacks*, const CFDictionaryValueCallBacks*)
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** inKeys, const void** inValues,
+                                   CFIndex inCount, const CFDictionaryKeyCallBacks*,
+                                   const CFDictionaryValueCallBacks*)
 {
     auto* dictionary = new CFDictionary(false);
     for (CFIndex i = 0; inKeys && inValues && i < inCount; ++i)
@@ -1145,7 +1232,8 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef inDictionary, const void** out
     }
 }
 
-void CFDictionaryApplyFunction(CFDictionaryRef inDictionary, CFDictionaryApplierFunction inApplier, void* inContext)
+void CFDictionaryApplyFunction(CFDictionaryRef inDictionary, CFDictionaryApplierFunction inApplier,
+                               void* inContext)
 {
     if (!inDictionary || !inApplier)
         return;

@@ -30,7 +30,7 @@ using CFTypeID = unsigned long;
 using CFHashCode = unsigned long;
 using CFOptionFlags = unsigned long;
 using CFStringEncoding = UInt32;
-using CFAbsoluteTime = double;    // seconds since 1 January 2001, 00:00 UTC
+using CFAbsoluteTime = double; // seconds since 1 January 2001, 00:00 UTC
 using CFTimeInterval = double;
 
 struct CFRange
@@ -38,7 +38,10 @@ struct CFRange
     CFIndex location;
     CFIndex length;
 };
-inline CFRange CFRangeMake(CFIndex inLocation, CFIndex inLength) { return {inLocation, inLength}; }
+inline CFRange CFRangeMake(CFIndex inLocation, CFIndex inLength)
+{
+    return {inLocation, inLength};
+}
 inline constexpr CFIndex kCFNotFound = -1;
 
 // Allocators are accepted and ignored: every value comes from the C++ heap.
@@ -126,13 +129,34 @@ CFHashCode CFHash(const void* inValue);
 // A readable text of the value (arrays and dictionaries with their contents).
 CFStringRef CFCopyDescription(const void* inValue);
 
-inline CFTypeID CFStringGetTypeID() { return kCFStringTypeID; }
-inline CFTypeID CFDataGetTypeID() { return kCFDataTypeID; }
-inline CFTypeID CFNumberGetTypeID() { return kCFNumberTypeID; }
-inline CFTypeID CFBooleanGetTypeID() { return kCFBooleanTypeID; }
-inline CFTypeID CFDateGetTypeID() { return kCFDateTypeID; }
-inline CFTypeID CFArrayGetTypeID() { return kCFArrayTypeID; }
-inline CFTypeID CFDictionaryGetTypeID() { return kCFDictionaryTypeID; }
+inline CFTypeID CFStringGetTypeID()
+{
+    return kCFStringTypeID;
+}
+inline CFTypeID CFDataGetTypeID()
+{
+    return kCFDataTypeID;
+}
+inline CFTypeID CFNumberGetTypeID()
+{
+    return kCFNumberTypeID;
+}
+inline CFTypeID CFBooleanGetTypeID()
+{
+    return kCFBooleanTypeID;
+}
+inline CFTypeID CFDateGetTypeID()
+{
+    return kCFDateTypeID;
+}
+inline CFTypeID CFArrayGetTypeID()
+{
+    return kCFArrayTypeID;
+}
+inline CFTypeID CFDictionaryGetTypeID()
+{
+    return kCFDictionaryTypeID;
+}
 
 // Holds one reference and releases it: CFRef<CFStringRef> name(CFStringCreate...(...)).
 template <typename Ref> class CFRef
@@ -200,7 +224,8 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* inText, CFStri
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* inBytes, CFIndex inCount,
                                     CFStringEncoding inEncoding, Boolean inIsExternalRepresentation);
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* inChars, CFIndex inCount);
-CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param inText, CFStringEncoding inEncoding);
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param inText,
+                                           CFStringEncoding inEncoding);
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef inText);
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef inText, CFRange inRange);
 // inMaxLength is a hint only.
@@ -212,7 +237,8 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef inText, CFIndex inIndex);
 void CFStringGetCharacters(CFStringRef inText, CFRange inRange, UniChar* outChars);
 // The whole text and a NUL into the buffer; false (buffer content unspecified)
 // when a character has no form in the encoding or the buffer is too small.
-Boolean CFStringGetCString(CFStringRef inText, char* outBuffer, CFIndex inBufferSize, CFStringEncoding inEncoding);
+Boolean CFStringGetCString(CFStringRef inText, char* outBuffer, CFIndex inBufferSize,
+                           CFStringEncoding inEncoding);
 Boolean CFStringGetPascalString(CFStringRef inText, StringPtr outBuffer, CFIndex inBufferSize,
                                 CFStringEncoding inEncoding);
 // Never a pointer into the string here: callers fall back to CFStringGetCString.
@@ -476,8 +502,9 @@ private:
 
 using CFDictionaryApplierFunction = void (*)(const void* inKey, const void* inValue, void* inContext);
 
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** inKeys, const void** inValues, CFIndex inCount,
-                                   const CFDictionaryKeyCallBacks*, const CFDictionaryValueCallBacks*);
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** inKeys, const void** inValues,
+                                   CFIndex inCount, const CFDictionaryKeyCallBacks*,
+                                   const CFDictionaryValueCallBacks*);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef inDictionary);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex inCapacity,
                                                  const CFDictionaryKeyCallBacks*,

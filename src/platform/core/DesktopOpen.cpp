@@ -104,18 +104,21 @@ bool IsUnsafeToOpen(const std::string& inPath)
 int SpawnDetached(const char* const* inArguments)
 {
     pid_t child = 0;
-    const int error = ::posix_spawnp(&child, inArguments[0], nullptr, nullptr, const_cast<char* const*>(inArguments),
-                                     environ);
+    const int error = ::posix_spawnp(&child, inArguments[0], nullptr, nullptr,
+                                     const_cast<char* const*>(inArguments), environ);
     if (error != 0)
         return error;
     try
     {
-        std::thread([child] {
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+        std::thread(
+            [child]
             {
-            }
-        }).detach();
+                int status = 0;
+                while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
     }
     catch (const std::system_error&)
     {
@@ -163,9 +166,15 @@ OSErr OpenURLWithDesktop(const std::string& inURL)
 namespace
 {
 // $XDG_CONFIG_HOME: the folder that holds the program's preferences folder.
-std::string ConfigHome() { return ParentPath(FolderPath(kPreferencesFolderType)); }
+std::string ConfigHome()
+{
+    return ParentPath(FolderPath(kPreferencesFolderType));
+}
 // $XDG_DATA_HOME, which is also the application-support folder.
-std::string DataHome() { return FolderPath(kApplicationSupportFolderType); }
+std::string DataHome()
+{
+    return FolderPath(kApplicationSupportFolderType);
+}
 } // namespace
 
 std::vector<std::string> XdgFolderList(const char* inVariable, const char* inFallback)

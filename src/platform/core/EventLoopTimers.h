@@ -20,7 +20,10 @@ using EventLoopTimerRef = OpaqueEventLoopTimerRef*;
 using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef inTimer, void* inUserData);
 using EventLoopTimerUPP = EventLoopTimerProcPtr;
 
-inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr inProc) { return inProc; }
+inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr inProc)
+{
+    return inProc;
+}
 inline void DisposeEventLoopTimerUPP(EventLoopTimerUPP) {}
 
 // The one loop that runs timers.

@@ -18,7 +18,8 @@ std::vector<std::string_view> Split(std::string_view inText, char inSeparator)
     for (;;)
     {
         const std::size_t end = inText.find(inSeparator, start);
-        parts.push_back(inText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            inText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             return parts;
         start = end + 1;

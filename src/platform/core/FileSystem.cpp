@@ -102,7 +102,8 @@ OSErr WriteAll(int inFile, const void* inBytes, std::size_t inCount)
 }
 } // namespace
 
-OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount, mode_t inNewMode)
+OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount,
+                          mode_t inNewMode)
 {
     if (inPath.empty())
         return bdNamErr;

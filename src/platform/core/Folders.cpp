@@ -37,7 +37,8 @@ std::string UserFolder(const char* inKey, const char* inDefaultName)
     std::string line;
     while (std::getline(file, line))
     {
-        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 ||
+            line.back() != '"')
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.compare(0, 5, "$HOME") == 0)

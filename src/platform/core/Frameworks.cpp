@@ -3,8 +3,8 @@
 #include "Bundle.h"
 #include "FSRef.h"
 
-#include <dlfcn.h>
 #include <cstdio>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -35,9 +35,8 @@ void LAttachable::RemoveAllAttachments()
 Boolean LAttachable::ExecuteAttachments(MessageT inMessage, void* ioParam)
 {
     Boolean executeHost = true;
-    mAttachments.Walk([&](LAttachment* attachment) {
-        executeHost = attachment->Execute(inMessage, ioParam) && executeHost;
-    });
+    mAttachments.Walk([&](LAttachment* attachment)
+                      { executeHost = attachment->Execute(inMessage, ioParam) && executeHost; });
     return executeHost;
 }
 

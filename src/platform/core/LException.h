@@ -29,21 +29,21 @@ private:
 // Assertion texts have the form "!(mWindow != 0)".
 #define Throw_(err) throw LException((err), __func__, __FILE__, __LINE__)
 #define ThrowIfOSErr_(err)                                                                                   \
-    do                                                                                                         \
-    {                                                                                                          \
-        const SInt32 quillfin_err_ = (err);                                                                    \
-        if (quillfin_err_ != 0)                                                                                \
-            Throw_(quillfin_err_);                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        const SInt32 quillfin_err_ = (err);                                                                  \
+        if (quillfin_err_ != 0)                                                                              \
+            Throw_(quillfin_err_);                                                                           \
     } while (false)
 #define ThrowIfNil_(ptr)                                                                                     \
-    do                                                                                                         \
-    {                                                                                                          \
-        if ((ptr) == nullptr)                                                                                  \
-            throw LException(memFullErr, __func__, __FILE__, __LINE__, "!(" #ptr " != 0)");                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        if ((ptr) == nullptr)                                                                                \
+            throw LException(memFullErr, __func__, __FILE__, __LINE__, "!(" #ptr " != 0)");                  \
     } while (false)
 #define SignalIf_(cond)                                                                                      \
-    do                                                                                                         \
-    {                                                                                                          \
-        if (cond)                                                                                              \
-            throw LException(paramErr, __func__, __FILE__, __LINE__, "!(" #cond ")");                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (cond)                                                                                            \
+            throw LException(paramErr, __func__, __FILE__, __LINE__, "!(" #cond ")");                        \
     } while (false)

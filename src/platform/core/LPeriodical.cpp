@@ -30,12 +30,30 @@ LPeriodical::~LPeriodical()
     StopRepeating();
 }
 
-void LPeriodical::StartIdling() { Start(Idlers(), this); }
-void LPeriodical::StopIdling() { Idlers().Remove(this); }
-bool LPeriodical::IsIdling() const { return Idlers().Contains(this); }
-void LPeriodical::StartRepeating() { Start(Repeaters(), this); }
-void LPeriodical::StopRepeating() { Repeaters().Remove(this); }
-bool LPeriodical::IsRepeating() const { return Repeaters().Contains(this); }
+void LPeriodical::StartIdling()
+{
+    Start(Idlers(), this);
+}
+void LPeriodical::StopIdling()
+{
+    Idlers().Remove(this);
+}
+bool LPeriodical::IsIdling() const
+{
+    return Idlers().Contains(this);
+}
+void LPeriodical::StartRepeating()
+{
+    Start(Repeaters(), this);
+}
+void LPeriodical::StopRepeating()
+{
+    Repeaters().Remove(this);
+}
+bool LPeriodical::IsRepeating() const
+{
+    return Repeaters().Contains(this);
+}
 
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& inEvent)
 {

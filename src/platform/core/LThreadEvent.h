@@ -28,7 +28,10 @@ public:
     {
         return thread_manager::Wait(&mState, MonotonicClock::now() + inTimeout);
     }
-    bool WaitUntil(MonotonicClock::time_point inDeadline) { return thread_manager::Wait(&mState, inDeadline); }
+    bool WaitUntil(MonotonicClock::time_point inDeadline)
+    {
+        return thread_manager::Wait(&mState, inDeadline);
+    }
 
 private:
     thread_manager::EventState mState;

@@ -14,7 +14,10 @@ struct HandleBlock
     SInt64 size;
 };
 
-HandleBlock* BlockOf(Handle h) { return reinterpret_cast<HandleBlock*>(h); }
+HandleBlock* BlockOf(Handle h)
+{
+    return reinterpret_cast<HandleBlock*>(h);
+}
 } // namespace
 
 Ptr NewPtr(SInt64 inSize)
@@ -31,7 +34,10 @@ Ptr NewPtrClear(SInt64 inSize)
     return static_cast<Ptr>(std::calloc(inSize > 0 ? size_t(inSize) : 1, 1));
 }
 
-void DisposePtr(Ptr inBlock) { std::free(inBlock); }
+void DisposePtr(Ptr inBlock)
+{
+    std::free(inBlock);
+}
 
 Handle NewHandle(SInt64 inSize)
 {
@@ -66,7 +72,10 @@ void DisposeHandle(Handle inHandle)
     delete block;
 }
 
-SInt64 GetHandleSize(Handle inHandle) { return inHandle ? BlockOf(inHandle)->size : 0; }
+SInt64 GetHandleSize(Handle inHandle)
+{
+    return inHandle ? BlockOf(inHandle)->size : 0;
+}
 
 OSErr SetHandleSize(Handle inHandle, SInt64 inSize)
 {

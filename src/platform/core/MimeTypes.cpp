@@ -99,7 +99,8 @@ void SetPString(unsigned char* outPString, std::string_view inText)
 
 const CMimeTypes& CMimeTypes::Shared()
 {
-    static const CMimeTypes sShared = [] {
+    static const CMimeTypes sShared = []
+    {
         CMimeTypes table;
         // The user's own file takes precedence, as the system file's header promises.
         if (const char* home = std::getenv("HOME"); home && *home)

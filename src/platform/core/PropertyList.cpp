@@ -27,7 +27,8 @@ struct NodeOwner
 CFTypeRef NewString(const char* inText, std::size_t inLength, bool inMutable)
 {
     const auto* bytes = reinterpret_cast<const UInt8*>(inText);
-    CFStringRef text = CFStringCreateWithBytes(nullptr, bytes, CFIndex(inLength), kCFStringEncodingUTF8, false);
+    CFStringRef text =
+        CFStringCreateWithBytes(nullptr, bytes, CFIndex(inLength), kCFStringEncodingUTF8, false);
     if (!text) // not UTF-8: the program's own encoding, which takes every byte
         text = CFStringCreateWithBytes(nullptr, bytes, CFIndex(inLength), kCFStringEncodingMacRoman, false);
     if (text && inMutable)
@@ -46,7 +47,8 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
     const bool mutableContainers = inOptions != kCFPropertyListImmutable;
     switch (plist_get_node_type(inNode))
     {
-    case PLIST_STRING: {
+    case PLIST_STRING:
+    {
         char* text = nullptr;
         plist_get_string_val(inNode, &text);
         if (!text)
@@ -55,28 +57,33 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
         std::free(text);
         return value;
     }
-    case PLIST_BOOLEAN: {
+    case PLIST_BOOLEAN:
+    {
         uint8_t flag = 0;
         plist_get_bool_val(inNode, &flag);
         return CFRetain(flag ? kCFBooleanTrue : kCFBooleanFalse);
     }
-    case PLIST_UINT: {
+    case PLIST_UINT:
+    {
         uint64_t bits = 0;
         plist_get_uint_val(inNode, &bits);
         const SInt64 value = SInt64(bits); // negative integers travel as their two's complement
         return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
     }
-    case PLIST_REAL: {
+    case PLIST_REAL:
+    {
         double value = 0;
         plist_get_real_val(inNode, &value);
         return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
     }
-    case PLIST_DATE: {
+    case PLIST_DATE:
+    {
         int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(inNode, &seconds, &microseconds);
         return CFDateCreate(nullptr, double(seconds) + double(microseconds) / 1e6);
     }
-    case PLIST_DATA: {
+    case PLIST_DATA:
+    {
         char* bytes = nullptr;
         uint64_t length = 0;
         plist_get_data_val(inNode, &bytes, &length);
@@ -92,7 +99,8 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
         std::free(bytes);
         return value;
     }
-    case PLIST_ARRAY: {
+    case PLIST_ARRAY:
+    {
         CFRef<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         const uint32_t count = plist_array_get_size(inNode);
         for (uint32_t i = 0; i < count; ++i)
@@ -104,7 +112,8 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
         }
         return mutableContainers ? CFTypeRef(array.Detach()) : CFTypeRef(CFArrayCreateCopy(nullptr, array));
     }
-    case PLIST_DICT: {
+    case PLIST_DICT:
+    {
         CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         plist_dict_iter iterator = nullptr;
@@ -149,11 +158,13 @@ plist_t ToNode(CFTypeRef inValue, int inDepth)
     {
     case kCFStringTypeID:
         return plist_new_string(static_cast<const CFString*>(inValue)->UTF8().c_str());
-    case kCFDataTypeID: {
+    case kCFDataTypeID:
+    {
         const auto& bytes = static_cast<const CFData*>(inValue)->Bytes();
         return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    case kCFNumberTypeID: {
+    case kCFNumberTypeID:
+    {
         const auto* number = static_cast<const CFNumber*>(inValue);
         if (number->IsFloat())
             return plist_new_real(number->FloatValue());
@@ -161,7 +172,8 @@ plist_t ToNode(CFTypeRef inValue, int inDepth)
     }
     case kCFBooleanTypeID:
         return plist_new_bool(static_cast<const CFBoolean*>(inValue)->Value() ? 1 : 0);
-    case kCFDateTypeID: {
+    case kCFDateTypeID:
+    {
         // The format keeps 32-bit seconds since 2001: dates beyond it are clamped.
         double time = static_cast<const CFDate*>(inValue)->AbsoluteTime();
         if (!std::isfinite(time))
@@ -182,7 +194,8 @@ plist_t ToNode(CFTypeRef inValue, int inDepth)
         }
         return plist_new_date(int32_t(seconds), microseconds);
     }
-    case kCFArrayTypeID: {
+    case kCFArrayTypeID:
+    {
         plist_t array = plist_new_array();
         for (CFTypeRef item : static_cast<const CFArray*>(inValue)->Values())
         {
@@ -196,7 +209,8 @@ plist_t ToNode(CFTypeRef inValue, int inDepth)
         }
         return array;
     }
-    case kCFDictionaryTypeID: {
+    case kCFDictionaryTypeID:
+    {
         plist_t dictionary = plist_new_dict();
         for (const auto& [key, item] : static_cast<const CFDictionary*>(inValue)->Entries())
         {
@@ -216,8 +230,8 @@ plist_t ToNode(CFTypeRef inValue, int inDepth)
 }
 } // namespace
 
-CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t inCount, CFOptionFlags inOptions,
-                                              CFPropertyListFormat* outFormat)
+CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t inCount,
+                                              CFOptionFlags inOptions, CFPropertyListFormat* outFormat)
 {
     if (!inBytes || inCount == 0 || inCount > std::numeric_limits<uint32_t>::max())
         return nullptr;
@@ -236,7 +250,8 @@ CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t i
     return value;
 }
 
-bool WritePropertyListBytes(CFPropertyListRef inValue, CFPropertyListFormat inFormat, std::vector<char>& outBytes)
+bool WritePropertyListBytes(CFPropertyListRef inValue, CFPropertyListFormat inFormat,
+                            std::vector<char>& outBytes)
 {
     outBytes.clear();
     if (inFormat != kCFPropertyListXMLFormat_v1_0 && inFormat != kCFPropertyListBinaryFormat_v1_0)
@@ -266,8 +281,8 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef inData,
 {
     if (!inData)
         return nullptr;
-    return CreatePropertyListFromBytes(CFDataGetBytePtr(inData), std::size_t(CFDataGetLength(inData)), inOptions,
-                                       outFormat);
+    return CreatePropertyListFromBytes(CFDataGetBytePtr(inData), std::size_t(CFDataGetLength(inData)),
+                                       inOptions, outFormat);
 }
 
 CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef inData, CFOptionFlags inOptions,
@@ -275,8 +290,9 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef inDa
 {
     CFPropertyListRef value = CFPropertyListCreateWithData(nullptr, inData, inOptions, nullptr, nullptr);
     if (outErrorString)
-        *outErrorString = value ? nullptr : CFStringCreateWithCString(nullptr, "not a property list",
-                                                                      kCFStringEncodingUTF8);
+        *outErrorString =
+            value ? nullptr
+                  : CFStringCreateWithCString(nullptr, "not a property list", kCFStringEncodingUTF8);
     return value;
 }
 

@@ -27,11 +27,13 @@ enum : CFOptionFlags
 // A new value read from XML or binary property-list bytes (the caller releases
 // it), or null when the bytes are not a property list. inOptions says which of the
 // new values are mutable; outFormat (may be null) gets the format read.
-CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t inCount, CFOptionFlags inOptions,
+CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t inCount,
+                                              CFOptionFlags inOptions,
                                               CFPropertyListFormat* outFormat = nullptr);
 // The value as property-list bytes; false when it holds something a property list
 // cannot (a dictionary key that is not a string, say).
-bool WritePropertyListBytes(CFPropertyListRef inValue, CFPropertyListFormat inFormat, std::vector<char>& outBytes);
+bool WritePropertyListBytes(CFPropertyListRef inValue, CFPropertyListFormat inFormat,
+                            std::vector<char>& outBytes);
 
 // The same with Core Foundation data, under the platform's names.
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef inData, CFOptionFlags inOptions,

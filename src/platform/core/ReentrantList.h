@@ -62,7 +62,8 @@ public:
 
     std::size_t Count() const
     {
-        return std::size_t(std::count_if(mItems.begin(), mItems.end(), [](const T* p) { return p != nullptr; }));
+        return std::size_t(
+            std::count_if(mItems.begin(), mItems.end(), [](const T* p) { return p != nullptr; }));
     }
 
 private:

@@ -1,10 +1,10 @@
 #include "ShellScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <algorithm>
 #include <set>
 
 #include <fcntl.h>
@@ -86,7 +86,8 @@ std::vector<std::string> MakeEnvironment(const ShellScriptRequest& inRequest)
     for (char** entry = environ; entry && *entry; ++entry)
     {
         const char* equals = std::strchr(*entry, '=');
-        const std::string name = equals ? std::string(*entry, std::size_t(equals - *entry)) : std::string(*entry);
+        const std::string name =
+            equals ? std::string(*entry, std::size_t(equals - *entry)) : std::string(*entry);
         if (!replaced.count(name))
             environment.emplace_back(*entry);
     }
@@ -166,7 +167,8 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
         sigaddset(&defaults, sig);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     ::posix_spawnattr_setpgroup(&attributes, 0);
     ::posix_spawnattr_setsigmask(&attributes, &noSignals);
     ::posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -203,8 +205,10 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     ::fcntl(errRead.Get(), F_SETFL, O_NONBLOCK);
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(inRequest.mTimeLimitMs < 0 ? 0 : inRequest.mTimeLimitMs);
-    const auto tooLarge = [&] {
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(inRequest.mTimeLimitMs < 0 ? 0 : inRequest.mTimeLimitMs);
+    const auto tooLarge = [&]
+    {
         return SInt64(result.mOutput.size()) > inRequest.mMaxOutputBytes ||
                SInt64(result.mError.size()) > inRequest.mMaxOutputBytes;
     };
@@ -214,7 +218,8 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     bool lost = false;
     for (;;)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         // Short waits: the shell may end while a command it left in the background
         // still holds the pipes open.
         const int wait = int(left < 0 ? 0 : (left < 50 ? left : 50));
@@ -291,8 +296,10 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     if (result.mOutputTooLarge)
     {
         result.mExited = false;
-        result.mOutput.resize(std::size_t(std::min<SInt64>(SInt64(result.mOutput.size()), inRequest.mMaxOutputBytes)));
-        result.mError.resize(std::size_t(std::min<SInt64>(SInt64(result.mError.size()), inRequest.mMaxOutputBytes)));
+        result.mOutput.resize(
+            std::size_t(std::min<SInt64>(SInt64(result.mOutput.size()), inRequest.mMaxOutputBytes)));
+        result.mError.resize(
+            std::size_t(std::min<SInt64>(SInt64(result.mError.size()), inRequest.mMaxOutputBytes)));
     }
     return result;
 }

@@ -20,9 +20,9 @@ struct ShellScriptRequest
     // Set in the script's environment on top of the program's own (a name given
     // twice takes the last value).
     std::vector<std::pair<std::string, std::string>> mEnvironment;
-    std::string mInput;                   // the script's standard input; empty: end of file at once
-    SInt64 mTimeLimitMs = 30'000;         // the whole process group is killed after this
-    SInt64 mMaxOutputBytes = 16 << 20;    // for each of stdout and stderr; more fails the run
+    std::string mInput;                // the script's standard input; empty: end of file at once
+    SInt64 mTimeLimitMs = 30'000;      // the whole process group is killed after this
+    SInt64 mMaxOutputBytes = 16 << 20; // for each of stdout and stderr; more fails the run
 };
 
 struct ShellScriptResult
@@ -30,11 +30,11 @@ struct ShellScriptResult
     int mSpawnError = 0;  // errno of starting /bin/sh (or of a pipe); 0 when it ran
     bool mExited = false; // ended by itself (mExitStatus holds its status)
     int mExitStatus = -1;
-    int mSignal = 0;          // the signal that ended it, when not mExited
-    bool mTimedOut = false;   // killed at the time limit
+    int mSignal = 0;              // the signal that ended it, when not mExited
+    bool mTimedOut = false;       // killed at the time limit
     bool mOutputTooLarge = false; // killed because an output passed mMaxOutputBytes
-    std::string mOutput;      // standard output
-    std::string mError;       // standard error
+    std::string mOutput;          // standard output
+    std::string mError;           // standard error
 
     // Started, ended by itself, status 0.
     bool Succeeded() const { return mSpawnError == 0 && mExited && mExitStatus == 0; }

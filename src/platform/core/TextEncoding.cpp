@@ -31,21 +31,24 @@ using ReverseTable = std::array<ReverseEntry, 129>;
 
 const ReverseTable& Reverse()
 {
-    static const ReverseTable table = [] {
+    static const ReverseTable table = []
+    {
         ReverseTable t{};
         for (int i = 0; i < 128; ++i)
             t[std::size_t(i)] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
         // Web pages and file names carry the euro sign where old MacRoman texts had 0xDB.
         t[128] = {0x20AC, 0xDB};
-        std::sort(t.begin(), t.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
-            return a.unicode < b.unicode;
-        });
+        std::sort(t.begin(), t.end(),
+                  [](const ReverseEntry& a, const ReverseEntry& b) { return a.unicode < b.unicode; });
         return t;
     }();
     return table;
 }
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 } // namespace
 
 char16_t MacRomanToUnicode(unsigned char inByte) noexcept

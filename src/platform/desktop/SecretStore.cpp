@@ -19,7 +19,14 @@ const SecretSchema kSchema = {
         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {nullptr, SecretSchemaAttributeType(0)},
     },
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // libsecret keeps one connection to the service for the process; calls from
@@ -138,7 +145,8 @@ SecretOutcome Failure(const GError* inError, const char* inDoing)
     else
     {
         outcome.status = ESecretStatus::kRefused;
-        outcome.message = std::string("Could not ") + inDoing + ": the secret service refused: " + inError->message;
+        outcome.message =
+            std::string("Could not ") + inDoing + ": the secret service refused: " + inError->message;
     }
     return outcome;
 }
@@ -177,8 +185,8 @@ bool UnlockDefaultKeyring()
     if (!service)
         return false;
     bool unlocked = false;
-    if (SecretCollection* collection =
-            secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr))
+    if (SecretCollection* collection = secret_collection_for_alias_sync(
+            service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr))
     {
         GList* objects = g_list_append(nullptr, collection);
         GList* done = nullptr;
@@ -203,9 +211,10 @@ SecretOutcome StoreSecret(const SecretKey& inKey, std::string_view inSecret, std
                                     IsUTF8(inSecret) ? "text/plain" : "application/octet-stream"));
     // The service creates the item with "replace" set: the old secret of the same
     // attributes is swapped for the new one inside the service, never deleted first.
-    auto store = [&](GError** outError) {
-        secret_password_storev_binary_sync(&kSchema, attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                           value.get(), nullptr, outError);
+    auto store = [&](GError** outError)
+    {
+        secret_password_storev_binary_sync(&kSchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                           label.c_str(), value.get(), nullptr, outError);
     };
     ErrorPtr error = WithReconnect(store);
     // A locked keyring is offered to the user for unlocking (the desktop's
@@ -224,9 +233,9 @@ SecretOutcome FindSecret(const SecretKey& inKey, std::string& outSecret)
     std::lock_guard lock(gSecretMutex);
     TablePtr attributes = MakeAttributes(inKey);
     ValuePtr value;
-    ErrorPtr error = WithReconnect([&](GError** outError) {
-        value.reset(secret_password_lookupv_binary_sync(&kSchema, attributes.get(), nullptr, outError));
-    });
+    ErrorPtr error = WithReconnect(
+        [&](GError** outError)
+        { value.reset(secret_password_lookupv_binary_sync(&kSchema, attributes.get(), nullptr, outError)); });
     if (error)
         return Failure(error.get(), "look up a password");
     if (!value)
@@ -244,9 +253,9 @@ SecretOutcome DeleteSecret(const SecretKey& inKey)
         return InvalidText();
     std::lock_guard lock(gSecretMutex);
     TablePtr attributes = MakeAttributes(inKey);
-    ErrorPtr error = WithReconnect([&](GError** outError) {
-        secret_password_clearv_sync(&kSchema, attributes.get(), nullptr, outError);
-    });
+    ErrorPtr error =
+        WithReconnect([&](GError** outError)
+                      { secret_password_clearv_sync(&kSchema, attributes.get(), nullptr, outError); });
     if (error)
         return Failure(error.get(), "delete a password");
     return {};

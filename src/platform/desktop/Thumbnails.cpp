@@ -23,7 +23,8 @@ constexpr std::size_t kHeaderEnd = sizeof kPNGSignature + kChunkOverhead + 13;
 
 const std::array<UInt32, 256>& CRCTable()
 {
-    static const std::array<UInt32, 256> sTable = [] {
+    static const std::array<UInt32, 256> sTable = []
+    {
         std::array<UInt32, 256> table{};
         for (UInt32 n = 0; n < 256; ++n)
         {
@@ -49,7 +50,8 @@ UInt32 ChunkCRC(const UInt8* inBytes, std::size_t inCount)
 
 UInt32 ReadBigEndian32(const UInt8* inBytes)
 {
-    return (UInt32(inBytes[0]) << 24) | (UInt32(inBytes[1]) << 16) | (UInt32(inBytes[2]) << 8) | UInt32(inBytes[3]);
+    return (UInt32(inBytes[0]) << 24) | (UInt32(inBytes[1]) << 16) | (UInt32(inBytes[2]) << 8) |
+           UInt32(inBytes[3]);
 }
 
 void AppendBigEndian32(std::vector<UInt8>& ioBytes, UInt32 inValue)
@@ -72,7 +74,8 @@ bool IsTextKey(const std::string& inKey)
 
 bool HasPNGSignature(const std::vector<UInt8>& inPNG)
 {
-    return inPNG.size() >= kHeaderEnd && std::memcmp(inPNG.data(), kPNGSignature, sizeof kPNGSignature) == 0 &&
+    return inPNG.size() >= kHeaderEnd &&
+           std::memcmp(inPNG.data(), kPNGSignature, sizeof kPNGSignature) == 0 &&
            std::memcmp(inPNG.data() + 12, "IHDR", 4) == 0 && ReadBigEndian32(inPNG.data() + 8) == 13;
 }
 
@@ -90,7 +93,10 @@ const char* SizeFolderName(SInt32 inSide)
 }
 
 // The thumbnail cache root: the parent of our own cache folder is the XDG cache base.
-std::string ThumbnailRoot() { return JoinPath(ParentPath(FolderPath(kCachedDataFolderType)), "thumbnails"); }
+std::string ThumbnailRoot()
+{
+    return JoinPath(ParentPath(FolderPath(kCachedDataFolderType)), "thumbnails");
+}
 
 // Makes the folder private as the cache asks; an existing one is left as it is.
 OSErr MakePrivateFolder(const std::string& inPath)
@@ -110,7 +116,10 @@ bool ReadFileBytes(const std::string& inPath, std::vector<UInt8>& outBytes)
     return true;
 }
 
-std::string MTimeText(const struct stat& inInfo) { return std::to_string(static_cast<long long>(inInfo.st_mtim.tv_sec)); }
+std::string MTimeText(const struct stat& inInfo)
+{
+    return std::to_string(static_cast<long long>(inInfo.st_mtim.tv_sec));
+}
 
 bool DescribesFile(const std::string& inThumbnail, const std::string& inURI, const struct stat& inInfo)
 {
@@ -166,12 +175,13 @@ OSErr WriteThumbnail(const std::string& inPath, SInt32 inSide, const CBitmapCont
     if (::stat(inPath.c_str(), &info) != 0)
         return OSErrFromErrno(errno);
 
-    const std::vector<UInt8> png = AddPNGTextChunks(inPicture.EncodePNG(), {
-                                                                              {"Thumb::URI", uri},
-                                                                              {"Thumb::MTime", MTimeText(info)},
-                                                                              {"Thumb::Size", std::to_string(info.st_size)},
-                                                                              {"Software", "Quillfin"},
-                                                                          });
+    const std::vector<UInt8> png =
+        AddPNGTextChunks(inPicture.EncodePNG(), {
+                                                    {"Thumb::URI", uri},
+                                                    {"Thumb::MTime", MTimeText(info)},
+                                                    {"Thumb::Size", std::to_string(info.st_size)},
+                                                    {"Software", "Quillfin"},
+                                                });
     if (png.empty())
         return ioErr;
 

@@ -43,7 +43,8 @@ std::unique_ptr<CBitmapContext> CBitmapContext::Create(SInt32 inWidth, SInt32 in
     auto impl = std::unique_ptr<Impl>(new (std::nothrow) Impl);
     if (impl)
     {
-        impl->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, inWidth, inHeight, stride);
+        impl->surface =
+            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, inWidth, inHeight, stride);
         if (cairo_surface_status(impl->surface) == CAIRO_STATUS_SUCCESS)
             impl->cr = cairo_create(impl->surface);
     }
@@ -80,7 +81,10 @@ std::unique_ptr<CBitmapContext> CreateRGBBitmapContext(SInt32 inWidth, SInt32 in
     return CBitmapContext::Create(inWidth, inHeight);
 }
 
-void CBitmapContext::Flush() const { cairo_surface_flush(mImpl->surface); }
+void CBitmapContext::Flush() const
+{
+    cairo_surface_flush(mImpl->surface);
+}
 
 UInt8* CBitmapContext::Data() noexcept
 {
@@ -94,7 +98,10 @@ const UInt8* CBitmapContext::Data() const noexcept
     return mPixels;
 }
 
-void CBitmapContext::PixelsChanged() noexcept { cairo_surface_mark_dirty(mImpl->surface); }
+void CBitmapContext::PixelsChanged() noexcept
+{
+    cairo_surface_mark_dirty(mImpl->surface);
+}
 
 RGBA8 CBitmapContext::PixelAt(SInt32 inX, SInt32 inY) const
 {
@@ -106,7 +113,8 @@ RGBA8 CBitmapContext::PixelAt(SInt32 inX, SInt32 inY) const
     const unsigned alpha = word >> 24;
     if (alpha == 0)
         return {};
-    auto straight = [alpha](unsigned premultiplied) { return UInt8((premultiplied * 255 + alpha / 2) / alpha); };
+    auto straight = [alpha](unsigned premultiplied)
+    { return UInt8((premultiplied * 255 + alpha / 2) / alpha); };
     return {straight((word >> 16) & 0xFF), straight((word >> 8) & 0xFF), straight(word & 0xFF), UInt8(alpha)};
 }
 
@@ -195,7 +203,8 @@ std::vector<UInt8> CBitmapContext::EncodePNG() const
 {
     Flush();
     std::vector<UInt8> bytes;
-    auto append = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t {
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t
+    {
         auto* out = static_cast<std::vector<UInt8>*>(closure);
         try
         {
@@ -212,4 +221,7 @@ std::vector<UInt8> CBitmapContext::EncodePNG() const
     return bytes;
 }
 
-cairo_t* CBitmapContextAccess::Cairo(CBitmapContext& inContext) { return inContext.mImpl->cr; }
+cairo_t* CBitmapContextAccess::Cairo(CBitmapContext& inContext)
+{
+    return inContext.mImpl->cr;
+}

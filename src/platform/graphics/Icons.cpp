@@ -137,7 +137,10 @@ OSErr ReleaseIconRef(IconRef inIcon)
     return noErr;
 }
 
-std::string IconRefPath(IconRef inIcon) { return inIcon ? inIcon->mPath : std::string(); }
+std::string IconRefPath(IconRef inIcon)
+{
+    return inIcon ? inIcon->mPath : std::string();
+}
 
 std::unique_ptr<CBitmapContext> IconRefPicture(IconRef inIcon)
 {

@@ -136,8 +136,8 @@ bool IsWholePNGOrOther(const UInt8* inBytes, SInt64 inLength)
         return true;
     for (SInt64 at = 8; at + 12 <= inLength;)
     {
-        const SInt64 length = (SInt64(inBytes[at]) << 24) | (inBytes[at + 1] << 16) | (inBytes[at + 2] << 8) |
-                              inBytes[at + 3];
+        const SInt64 length =
+            (SInt64(inBytes[at]) << 24) | (inBytes[at + 1] << 16) | (inBytes[at + 2] << 8) | inBytes[at + 3];
         if (std::memcmp(inBytes + at + 4, "IEND", 4) == 0)
             return true;
         at += 12 + length;
@@ -202,7 +202,8 @@ std::unique_ptr<CBitmapContext> RenderPDFFirstPage(const void* inBytes, SInt64 i
     if (!document)
         return nullptr;
     std::unique_ptr<CBitmapContext> picture;
-    PopplerPage* page = poppler_document_get_n_pages(document) > 0 ? poppler_document_get_page(document, 0) : nullptr;
+    PopplerPage* page =
+        poppler_document_get_n_pages(document) > 0 ? poppler_document_get_page(document, 0) : nullptr;
     if (page)
     {
         double width = 0, height = 0;

@@ -42,8 +42,8 @@ HTTPFetchResult Failure(HTTPFetchError inError, std::string inText)
     return result;
 }
 
-void Classify(int inCode, const BodySink& inSink, const HTTPFetchRequest& inRequest, const std::string& inCurlText,
-              HTTPFetchResult& ioResult)
+void Classify(int inCode, const BodySink& inSink, const HTTPFetchRequest& inRequest,
+              const std::string& inCurlText, HTTPFetchResult& ioResult)
 {
     std::string text;
     switch (inCode)
@@ -113,7 +113,8 @@ HTTPFetchResult FetchHTTP(const HTTPFetchRequest& inRequest)
     const bool head = inRequest.mMethod == "HEAD";
     const bool post = inRequest.mMethod == "POST";
     if (!head && !post && inRequest.mMethod != "GET")
-        return Failure(HTTPFetchError::kBadRequest, "Unsupported request method \"" + inRequest.mMethod + "\".");
+        return Failure(HTTPFetchError::kBadRequest,
+                       "Unsupported request method \"" + inRequest.mMethod + "\".");
     for (const HTTPHeader& header : inRequest.mHeaders)
         if (header.mName.empty() || HasLineBreak(header.mName) || HasLineBreak(header.mValue) ||
             header.mName.find(':') != std::string::npos)
