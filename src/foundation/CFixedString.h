@@ -50,16 +50,15 @@ public:
     // From a length-prefixed (MacRoman) string.
     explicit CFixedString(ConstStringPtr inPString);
 
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): Assign() takes its own text safely.
     CFixedString& operator=(const CFixedString& other) noexcept { return Assign(other.mText); }
     CFixedString& operator=(const char* inText) noexcept { return Assign(inText); }
 
     // ---- assignment
+    // inText may be this string's own text or a part of it (AssignBytes moves).
     CFixedString& Assign(const char* inText) noexcept
     {
-        mText[0] = '\0';
-        if (inText)
-            AssignBytes(inText, std::strlen(inText));
-        return *this;
+        return inText ? AssignBytes(inText, std::strlen(inText)) : AssignBytes("", 0);
     }
     template <std::size_t M> CFixedString& Assign(const CFixedString<M>& other) noexcept
     {
