@@ -54,6 +54,7 @@ public:
     CTextBuffer(CTextBuffer&& other) noexcept;
     ~CTextBuffer();
 
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): Assign() returns at once for itself.
     CTextBuffer& operator=(const CTextBuffer& other) { return Assign(other); }
     CTextBuffer& operator=(CTextBuffer&& other) noexcept;
     CTextBuffer& operator=(const char* inText) { return Assign(inText); }

@@ -8,6 +8,7 @@ template <typename K> class CTreeSet
 public:
     struct Node
     {
+        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): nodes are made from keys, never copied.
         template <typename KK> explicit Node(KK&& inKey) : mKey(std::forward<KK>(inKey)) {}
         K mKey;
         Node* mLeft = nullptr;
@@ -23,7 +24,7 @@ public:
         Reset();
         other.mEntries.ForEach([&](Node* node) { AddIfAbsent(node->mKey); });
     }
-    CTreeSet& operator=(const CTreeSet& other)
+    CTreeSet& operator=(const CTreeSet& other) // NOLINT(bugprone-unhandled-self-assignment): Assign() checks
     {
         Assign(other);
         return *this;
