@@ -69,9 +69,8 @@ run_target() {
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "fuzz/$target/corpus" "fuzz/$target/regressions" \
     >"$logs/$target.log" 2>&1 && [[ -z $(ls -A "$findings") ]]; then
-    echo "$target: $(grep -oE 'stat::number_of_executed_units: [0-9]+' "$logs/$target.log" | grep -oE '[0-9]+') runs," \
-      "$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$logs/$target.log" | tail -1)," \
-      "corpus $(find "$corpus" -type f | wc -l) inputs"
+    # libFuzzer's last status line: runs so far, coverage, features, corpus.
+    echo "$target: $(grep -E '^#[0-9]+' "$logs/$target.log" | tail -1 | tr -s '\t ' ' ')"
   else
     echo "$target: FAILED, $(ls -A "$findings" | wc -l) findings (log: $logs/$target.log, inputs: $findings/)" >&2
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*broken rule)' "$logs/$target.log" | head -5 >&2 || true

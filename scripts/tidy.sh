@@ -7,7 +7,9 @@
 #   scripts/tidy.sh [-j JOBS] [-c] [BUILD_DIR...]
 #
 # -c checks only what changed since the branch left main (committed or not):
-# changed sources, and the sources that include a changed header.
+# changed sources, and for a changed header the source of the same name (or
+# else one source that includes it), which brings the header's findings. It
+# keeps CI's share small; run without -c before merging a widely used header.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -79,8 +81,13 @@ if ((changed)); then
   for file in "${files[@]}"; do
     [[ -f $file ]] || continue
     if [[ $file == *.h ]]; then
-      mapfile -t -O "${#sources[@]}" sources < <(grep -rlF "#include \"$(basename "$file")\"" src tests bench fuzz \
-        --include='*.cpp' 2>/dev/null || true)
+      if [[ -f ${file%.h}.cpp ]]; then
+        sources+=("${file%.h}.cpp")
+      else
+        includer=$(grep -rlF "#include \"$(basename "$file")\"" src tests bench fuzz --include='*.cpp' 2>/dev/null |
+          head -1 || true)
+        [[ -n $includer ]] && sources+=("$includer")
+      fi
     else
       sources+=("$file")
     fi
