@@ -103,7 +103,7 @@ fi
 log="$database/tidy.log"
 if "$runner" -clang-tidy-binary "$tidy" -p "$database" -j "$jobs" -quiet "${patterns[@]}" \
   >"$log" 2>&1 && ! grep -q 'warning:\|error:' "$log"; then
-  echo "clang-tidy: no findings ($(grep -c "^$tidy " "$log" || true) files checked)"
+  echo "clang-tidy: no findings ($(grep -c -- " -p=$database " "$log" || true) files checked)"
 else
   grep -E 'warning:|error:' -A3 "$log" | sed 's/\x1b\[[0-9;]*m//g' >&2
   echo "clang-tidy found problems (above)." >&2
