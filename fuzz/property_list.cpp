@@ -1,8 +1,10 @@
 // Property lists as they come from files: preferences, cookie files and the
 // program's own lists, damaged or hostile. Read with each mutability; whatever
-// was read must write out in both formats, and what that reads back as must
-// write out to the same bytes again. (Equal values are not asked for: an XML
-// date keeps whole seconds only, and NaN equals nothing.)
+// was read must write out in both formats and read back: the XML form to the
+// same bytes when written again, the binary form to an equal value (libplist
+// shares equal data objects in a binary list by chance of their addresses, so
+// its bytes may differ from one writing to the next). An XML date keeps whole
+// seconds only, so the binary form is checked with what the XML form gave back.
 
 #include "PropertyList.h"
 
@@ -15,19 +17,16 @@
 
 namespace
 {
-// Writes the value, reads it back and writes that again: the same bytes. Returns what was read back.
-CFRef<CFPropertyListRef> CheckRoundTrip(CFPropertyListRef inValue, CFPropertyListFormat inFormat)
+// The value written in the format and read back; both must work.
+CFRef<CFPropertyListRef> WriteAndRead(CFPropertyListRef inValue, CFPropertyListFormat inFormat,
+                                      std::vector<char>& outBytes)
 {
-    std::vector<char> bytes;
-    FUZZ_CHECK(WritePropertyListBytes(inValue, inFormat, bytes));
+    FUZZ_CHECK(WritePropertyListBytes(inValue, inFormat, outBytes));
     CFPropertyListFormat format = kCFPropertyListOpenStepFormat;
     CFRef<CFPropertyListRef> reread(
-        CreatePropertyListFromBytes(bytes.data(), bytes.size(), kCFPropertyListImmutable, &format));
+        CreatePropertyListFromBytes(outBytes.data(), outBytes.size(), kCFPropertyListImmutable, &format));
     FUZZ_CHECK(reread);
     FUZZ_CHECK(format == inFormat);
-    std::vector<char> again;
-    FUZZ_CHECK(WritePropertyListBytes(reread, inFormat, again));
-    FUZZ_CHECK(again == bytes);
     return reread;
 }
 } // namespace
@@ -44,11 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
             return 0;
         if (options != kCFPropertyListImmutable)
             continue;
-        // The binary form is checked with the value the XML form gave back, whose
-        // dates are whole seconds: libplist hands a date's microseconds over cut,
-        // not rounded, so a fraction of a second can lose a microsecond at each save.
-        const CFRef<CFPropertyListRef> whole = CheckRoundTrip(value, kCFPropertyListXMLFormat_v1_0);
-        CheckRoundTrip(whole, kCFPropertyListBinaryFormat_v1_0);
+        std::vector<char> xml;
+        const CFRef<CFPropertyListRef> whole = WriteAndRead(value, kCFPropertyListXMLFormat_v1_0, xml);
+        std::vector<char> xmlAgain;
+        WriteAndRead(whole, kCFPropertyListXMLFormat_v1_0, xmlAgain);
+        FUZZ_CHECK(xmlAgain == xml);
+        std::vector<char> binary;
+        const CFRef<CFPropertyListRef> fromBinary =
+            WriteAndRead(whole, kCFPropertyListBinaryFormat_v1_0, binary);
+        std::vector<char> binaryAgain;
+        WriteAndRead(fromBinary, kCFPropertyListBinaryFormat_v1_0, binaryAgain);
+        // Equal values, or (a NaN equals nothing) the same bytes.
+        FUZZ_CHECK(CFEqual(fromBinary, whole) || binaryAgain == binary);
     }
     return 0;
 }
