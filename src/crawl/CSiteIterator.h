@@ -27,6 +27,7 @@
 #include "CFixedString.h"
 #include "CRemapTable.h"
 #include "CSiteTreeNode.h"
+#include "CTextBuffer.h"
 #include "CTextSet.h"
 #include "CURL.h"
 #include "DateTime.h"
@@ -44,7 +45,6 @@ class CConfiguration;
 class CCrawlWindow;
 class CInternetConfig;
 class CNetworkReachability;
-class CTextBuffer;
 struct FSRef;
 
 // Broadcast from the URL being fetched when the crawl stops: its transfer ends.
@@ -130,6 +130,7 @@ public:
     std::optional<std::vector<std::string>> mSiteLinks;  // URLs grabbed, kept when site links are restored
     CCrawlSession mSession;                              // cookies (mSession.mCookies), logins, connections
     CTextSet mHostsSeen;                                 // every host the site filter met
+    CTextBuffer mSiteMapText;                            // the site map, built before it is written
     CCrawlRecordSet mLevelURLs;                          // the level being crawled
     CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
     std::unordered_map<std::string, std::string>
