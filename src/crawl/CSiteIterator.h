@@ -133,8 +133,8 @@ public:
     CTextBuffer mSiteMapText;                            // the site map, built before it is written
     CCrawlRecordSet mLevelURLs;                          // the level being crawled
     CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
-    std::unordered_map<std::string, std::string>
-        mTypeExtensions;              // MIME type to extension; first mapping wins
+    // MIME type to extension (with its dot); the first mapping of a type wins.
+    std::unordered_map<std::string, std::string> mTypeExtensions;
     CFixedString256 mUserAgent;       // the program's, for the HEADs of set-up, date checks and link naming
     CTextSet mOffsiteHosts;           // the configuration's off-site hosts, lower case
     CRemapTable mRemapTable;          // URL text to the record whose mLocalURL it is saved under
