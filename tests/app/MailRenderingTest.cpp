@@ -24,10 +24,10 @@
 
 namespace
 {
+// QUILLFIN_UPDATE_GOLDENS=1 in the environment writes the goldens anew (look at the diff).
 std::filesystem::path FixturePath(const std::string& inName)
 {
-    const char* source = std::getenv("QUILLFIN_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / "tests/app/fixtures/mail" / inName;
+    return std::filesystem::path(QUILLFIN_MAIL_FIXTURES) / inName;
 }
 
 // The message's DATA as the SMTP connection sends it, with the parts that change
@@ -139,7 +139,6 @@ TEST(MailRenderingTest, NoticesGoOutExactlyAsTheGoldensHoldThem)
         const std::string wire = WireText(thread->GetMessage());
         if (update)
         {
-            std::filesystem::create_directories(FixturePath("").parent_path());
             std::ofstream(FixturePath(c.mFile), std::ios::binary) << wire;
         }
         EXPECT_EQ(wire, testing_support::FileText(FixturePath(c.mFile)));
