@@ -6,7 +6,7 @@
 
 #include <cairo.h>
 
-#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace
@@ -16,7 +16,7 @@ constexpr int kBestJPEGQuality = 100;
 
 double Radians(double inDegrees)
 {
-    return inDegrees * M_PI / 180.0;
+    return inDegrees * std::numbers::pi / 180.0;
 }
 
 void DrawIcon(CBitmapContext& ioContext, IconRef inIcon, const PieRect& inRect)

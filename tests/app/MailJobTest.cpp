@@ -11,6 +11,7 @@
 #include "FileUtilities.h"
 #include "Preferences.h"
 #include "ProgressPicture.h"
+#include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "TestSupport.h"
 #include "ThreadManager.h"
@@ -172,4 +173,20 @@ TEST_F(MailJobTest, WithoutAServerTheNoticeFailsAtOnce)
     ASSERT_TRUE(WaitForSenders());
     EXPECT_NE(ProgramLog().find("was not sent (" + std::to_string(paramErr) + "): no mail server is set"),
               std::string::npos);
+}
+
+TEST_F(MailJobTest, AServersRefusalIsRecordedWithItsCodeAndText)
+{
+    using Peer = testing_support::ScriptedSmtpPeer;
+    Peer peer({Peer::Say("554-no service here\r\n554 try later\r\n"), Peer::Hang()});
+    SetPort(peer.Port());
+    CMailContent content;
+    content.mTo.Assign("bob@example.com");
+    content.mBody.Assign("body");
+    CMailJob(content).Send();
+    ASSERT_TRUE(WaitForSenders());
+    EXPECT_NE(ProgramLog().find("Quillfin: the notice mail to bob@example.com was not sent (554): "
+                                "554-no service here 554 try later\r"),
+              std::string::npos)
+        << ProgramLog();
 }

@@ -19,10 +19,7 @@ void CMailJob::Send()
     }
     catch (const LException& error)
     {
-        if (gAppGlobals)
-            gAppGlobals->WriteLogLine((std::string("Quillfin: the notice mail to ") + mContent.mTo.c_str() +
-                                       " was not sent: " + error.what())
-                                          .c_str());
+        CSMTPSendMsgThread::LogFailure(mContent.mTo.c_str(), error.GetErrorCode(), error.what());
         throw;
     }
     // Started: the thread deletes itself when its body ends.

@@ -6,6 +6,7 @@
 #include "LException.h"
 #include "MIMEText.h"
 
+#include <cctype>
 #include <memory>
 #include <string_view>
 
@@ -70,14 +71,20 @@ std::unique_ptr<LMIMEMessage> MakePlainTextPart(const CTextBuffer& inPlainText)
 
 // The text of an exception as one line of the log: without the source position
 // the class library adds, line ends made spaces.
-std::string OneLine(std::string inText)
+std::string OneLine(const std::string& inText)
 {
-    for (char& c : inText)
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    while (!inText.empty() && inText.back() == ' ')
-        inText.pop_back();
-    return inText;
+    std::string line;
+    line.reserve(inText.size());
+    for (char c : inText)
+    {
+        if (c != '\r' && c != '\n' && c != '\0')
+            line.push_back(c);
+        else if (!line.empty() && line.back() != ' ')
+            line.push_back(' '); // a reply's lines joined by one space
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
 std::string MessageOf(const LException& inError)
@@ -212,10 +219,14 @@ void CSMTPSendMsgThread::RecordFailure(SInt32 inCode, const std::string& inText)
     mJob.mSucceeded = false;
     mJob.mResultCode = inCode;
     mJob.mResultText.Assign(inText.c_str());
-    if (gAppGlobals)
-    {
-        const std::string line = "Quillfin: the notice mail to " + OneLine(mJob.mContent.mTo.c_str()) +
-                                 " was not sent (" + std::to_string(inCode) + "): " + text;
-        gAppGlobals->WriteLogLine(line.c_str());
-    }
+    LogFailure(mJob.mContent.mTo.c_str(), inCode, text);
+}
+
+void CSMTPSendMsgThread::LogFailure(const char* inRecipient, SInt32 inCode, const std::string& inText)
+{
+    if (!gAppGlobals)
+        return;
+    const std::string line = "Quillfin: the notice mail to " + OneLine(inRecipient ? inRecipient : "") +
+                             " was not sent (" + std::to_string(inCode) + "): " + OneLine(inText);
+    gAppGlobals->WriteLogLine(line.c_str());
 }

@@ -34,6 +34,8 @@ public:
     const LMailMessage& GetMessage() const { return mMessage; }
     // Sending threads made and not yet ended (for waits in tests and at quit).
     static int CountRunning() { return sRunning.load(); }
+    // The program log's line for a notice to inRecipient that was not sent.
+    static void LogFailure(const char* inRecipient, SInt32 inCode, const std::string& inText);
 
 protected:
     void* Run() override;
