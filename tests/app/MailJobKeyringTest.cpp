@@ -10,6 +10,7 @@
 #include "Preferences.h"
 #include "SecretServiceHarness.h"
 #include "SmtpTestServer.h"
+#include "SystemLibraryLeaks.h"
 #include "ThreadManager.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "ProgressPicture.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
+#include "SystemLibraryLeaks.h"
 #include "TestSupport.h"
 #include "ThreadManager.h"
 

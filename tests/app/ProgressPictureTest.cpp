@@ -3,6 +3,7 @@
 // no pie, and the pie helpers fill the slices they are asked for.
 
 #include "ProgressPicture.h"
+#include "SystemLibraryLeaks.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
