@@ -1,20 +1,21 @@
 #include "BookmarksFile.h"
 
-#include "CBookmarkGroup.h"
-#include "CFileStream.h"
-#include "FileSystem.h"
-#include "Folders.h"
-#include "TextEncoding.h"
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CBookmarkGroup.h"
+#include "CFileStream.h"
+#include "FileSystem.h"
+#include "Folders.h"
+#include "TextEncoding.h"
+
 namespace
 {
-constexpr std::size_t kMaxNameBytes = 255;
+// The longest folder or configuration name a bookmark record keeps.
+constexpr std::size_t kMaxStoredNameBytes = 255;
 
 // Where a text longer than inLimit bytes is cut: at inLimit, or before the UTF-8
 // character that inLimit would split. A text that is not UTF-8 there (MacRoman)
@@ -65,7 +66,7 @@ public:
     void ReadName(CFixedString256& outName)
     {
         const std::string text = ReadString();
-        outName.AssignBytes(text.data(), CutPoint(text, kMaxNameBytes));
+        outName.AssignBytes(text.data(), CutPoint(text, kMaxStoredNameBytes));
     }
 
     CGroupPath ReadPath()

@@ -1,8 +1,8 @@
 #include "CBookmarkGroup.h"
 
-#include "CTextBuffer.h"
-
 #include <vector>
+
+#include "CTextBuffer.h"
 
 ConfiguredURL* CBookmarkList::Find(const ConfiguredURL& inBookmark) const
 {
