@@ -169,7 +169,7 @@ protected:
     virtual void DisableSelf() {}
     virtual void ActivateSelf() {}
     virtual void DeactivateSelf() {}
-    // The superview that this pane's own constructor did not set yet.
+    // Takes the pane's fields from inInfo (all but the superview).
     void InitFromInfo(const SPaneInfo& inInfo);
 
     // States taken from the superview (used when a pane is put inside one).
