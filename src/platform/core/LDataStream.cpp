@@ -39,5 +39,5 @@ OSErr LDataStream::GetBytes(void* outBuffer, SInt64& ioByteCount)
     SetMarkerAndLength(marker + count, SInt64(mBytes.size()));
     const bool complete = count == ioByteCount;
     ioByteCount = count;
-    return complete ? noErr : OSErr(eofErr);
+    return complete ? OSErr(noErr) : OSErr(eofErr);
 }

@@ -91,5 +91,5 @@ OSStatus CaptureWindowToPNG(LWindow* inWindow, const std::string& inPath)
     cairo_destroy(cr);
     const cairo_status_t status = cairo_surface_write_to_png(surface, inPath.c_str());
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? noErr : OSStatus(ioErr);
+    return status == CAIRO_STATUS_SUCCESS ? OSStatus(noErr) : OSStatus(ioErr);
 }
