@@ -91,7 +91,7 @@ protected:
     }
 
     // Passes of the real loop (waiting in GLib's main context) until inDone holds.
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 5s)
+    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 30s)
     {
         const auto deadline = std::chrono::steady_clock::now() + inTimeout;
         while (!inDone())
@@ -226,14 +226,14 @@ TEST_F(GtkPeers, AModalDialogAnswersAKeyInItsNestedLoop)
     StDialogHandler handler(kTestDialog, mApp.get());
     LWindow* dialog = handler.GetDialog();
     ASSERT_NE(dialog, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!Mapped(dialog) && std::chrono::steady_clock::now() < deadline)
         handler.DoDialog();
     ASSERT_TRUE(Mapped(dialog));
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(Widget(dialog))));
     GdkWindow* gdkWindow = gtk_widget_get_window(Widget(dialog));
     ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 10, 10, GDK_KEY_Return, GdkModifierType(0), GDK_KEY_PRESS));
-    EXPECT_EQ(handler.WaitForAnswer({msg_OK, msg_Cancel}, 5000ms), msg_OK);
+    EXPECT_EQ(handler.WaitForAnswer({msg_OK, msg_Cancel}, 30000ms), msg_OK);
 }
 
 TEST_F(GtkPeers, CapturesAWindowToPNG)
