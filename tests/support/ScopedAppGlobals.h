@@ -20,6 +20,11 @@ public:
     CAppGlobals* operator->() { return &mGlobals; }
     CAppGlobals* Get() { return &mGlobals; }
 
+    // No settings object (gAppGlobals null) for the rest of this object's life, as
+    // code that runs before the start-up sees it; the earlier value still comes
+    // back at the end.
+    void Withdraw() { gAppGlobals = nullptr; }
+
     // Runs inBody with no settings object at all (gAppGlobals null), as code that
     // must work before the start-up or after the quit sees it.
     template <typename F> static void WithoutSettings(F&& inBody)
