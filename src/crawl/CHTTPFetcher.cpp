@@ -101,9 +101,9 @@ int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inU
     CollectCookies(session);
     SetUpTransfer(inMethod, session);
     // What the transfer refuses (a scheme, a syntax) ends here, without a thread.
-    if (!mTransfer.SetURL(mURL.View()))
+    if (!mTransfer->SetURL(mURL.View()))
     {
-        FinishWithoutThread(mTransfer.Perform());
+        FinishWithoutThread(mTransfer->Perform());
         return 0;
     }
     try
@@ -122,35 +122,38 @@ int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inU
 
 void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
 {
-    mTransfer.SetMaxURLLength(kMaxURLLength);
-    mTransfer.SetUserAgent(mUserAgent.c_str());
-    mTransfer.SetMethod(inMethod);
+    // The transfer lives for one request only, so that it gives the crawl's
+    // connections back as soon as it ends, whenever the fetcher goes.
+    mTransfer = std::make_unique<CCurlEasy>();
+    mTransfer->SetMaxURLLength(kMaxURLLength);
+    mTransfer->SetUserAgent(mUserAgent.c_str());
+    mTransfer->SetMethod(inMethod);
     if (inMethod == EHTTPMethod::kPost)
-        mTransfer.SetPostBody(std::string(mPostBody.View()));
+        mTransfer->SetPostBody(std::string(mPostBody.View()));
     // The login goes only with both parts, and inside a crawl only to its start
     // origin; the transfer keeps it to the first URL's origin across redirects.
     const bool login =
         !mUser.IsEmpty() && !mPassword.IsEmpty() && (!inSession || inSession->IsStartOrigin(mURL.View()));
-    mTransfer.SetCredentials(login ? mUser.c_str() : "", login ? mPassword.c_str() : "");
+    mTransfer->SetCredentials(login ? mUser.c_str() : "", login ? mPassword.c_str() : "");
     FetchTimeouts timeouts;
     // libcurl samples the transfer speed once a second, so a shorter limit would
     // cut off transfers that are merely slow to start.
     timeouts.mIdleSeconds = mTimeout < 2 ? 2 : mTimeout;
     timeouts.mConnectMs = timeouts.mIdleSeconds * 1000;
-    mTransfer.SetTimeouts(timeouts);
-    mTransfer.SetRedirects(mAutoRedirect, kMaxRedirects);
-    mTransfer.SetCancel(&mCancel);
+    mTransfer->SetTimeouts(timeouts);
+    mTransfer->SetRedirects(mAutoRedirect, kMaxRedirects);
+    mTransfer->SetCancel(&mCancel);
     if (inSession)
-        mTransfer.UseShare(inSession->Connections());
-    mTransfer.SetBodySink([this](const char* inBytes, std::size_t inCount)
-                          { return Receive(inBytes, inCount); });
-    mTransfer.SetProgress([this](std::int64_t, std::int64_t) { ReportProgress(false); });
+        mTransfer->UseShare(inSession->Connections());
+    mTransfer->SetBodySink([this](const char* inBytes, std::size_t inCount)
+                           { return Receive(inBytes, inCount); });
+    mTransfer->SetProgress([this](std::int64_t, std::int64_t) { ReportProgress(false); });
     if (mUseCookies)
     {
-        mTransfer.SetRequestHook([this](const std::string& inURL, HTTPHeaderList& ioHeaders)
-                                 { AddCookieHeader(inURL, ioHeaders); });
-        mTransfer.SetResponseHook([this](const std::string& inURL, const HTTPResponseHead& inHead)
-                                  { TakeCookies(inURL, inHead); });
+        mTransfer->SetRequestHook([this](const std::string& inURL, HTTPHeaderList& ioHeaders)
+                                  { AddCookieHeader(inURL, ioHeaders); });
+        mTransfer->SetResponseHook([this](const std::string& inURL, const HTTPResponseHead& inHead)
+                                   { TakeCookies(inURL, inHead); });
     }
 }
 
@@ -219,6 +222,7 @@ void CHTTPFetcher::WaitUntilFinished()
 
 void CHTTPFetcher::FinishWithoutThread(const FetchStatus& inStatus)
 {
+    mTransfer.reset();
     Finish(inStatus);
     mFinished.store(true, std::memory_order_release);
     mFinishedEvent.Signal();
@@ -228,9 +232,10 @@ void CHTTPFetcher::ThreadMain()
 {
     mStartTime = mLastReport = std::chrono::steady_clock::now();
     mData.Clear();
-    const FetchStatus status = mTransfer.Perform();
-    mResponse = mTransfer.Head();
-    mFinalURL.Assign(mTransfer.EffectiveURL().c_str());
+    const FetchStatus status = mTransfer->Perform();
+    mResponse = mTransfer->Head();
+    mFinalURL.Assign(mTransfer->EffectiveURL().c_str());
+    mTransfer.reset();
     Finish(status);
     // The last writes of the fetch thread: after the signal the caller may
     // destroy the fetcher.
@@ -270,7 +275,7 @@ bool CHTTPFetcher::Receive(const char* inBytes, std::size_t inCount)
     if (mData.ConcatenateBuffer(inBytes, SInt64(inCount)) != noErr)
         return false;
     mTotalBytes += SInt64(inCount);
-    const std::int64_t expected = mTransfer.ExpectedLength();
+    const std::int64_t expected = mTransfer->ExpectedLength();
     if (expected >= 0)
         mContentLength = expected;
     if (mObserver)

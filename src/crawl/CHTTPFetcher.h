@@ -42,6 +42,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -127,7 +128,7 @@ private:
     void TakeCookies(const std::string& inURL, const HTTPResponseHead& inHead);
     void ReportProgress(bool inForce);
 
-    CCurlEasy mTransfer;
+    std::unique_ptr<CCurlEasy> mTransfer; // from Start until the transfer ends
     std::atomic<bool> mCancel{false};
     std::atomic<bool> mFinished{false};
     LThreadEvent mFinishedEvent;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -367,6 +368,23 @@ TEST_F(CHTTPFetcherTest, AThousandPagesOfACrawlUseAFewConnections)
     EXPECT_EQ(stats.mRequests, 1000);
     EXPECT_GE(stats.mConnections, 1);
     EXPECT_LE(stats.mConnections, 5);
+}
+
+// A fetch gives the crawl's connections back when it ends, not when its fetcher
+// goes: fetchers kept for their results leave the connection to the next.
+TEST_F(CHTTPFetcherTest, AFinishedFetchLeavesTheConnectionToTheNext)
+{
+    Site().ClearRequests();
+    std::vector<std::unique_ptr<CHTTPFetcher>> kept;
+    for (int i = 0; i < 3; ++i)
+    {
+        kept.push_back(std::make_unique<CHTTPFetcher>(10, false, &mObserver));
+        Fetch(*kept.back(), URL("/dir/small.txt"));
+        EXPECT_TRUE(kept.back()->mSucceeded);
+    }
+    const testing_support::HttpTestServer::Stats stats = Site().Server().GetStats();
+    EXPECT_EQ(stats.mRequests, 3);
+    EXPECT_EQ(stats.mConnections, 1);
 }
 
 // A caller that wants a URL's text wants the page: anything but a 2xx final
