@@ -85,7 +85,7 @@ TEST_F(HTTPFetchTest, FetchesAPageWithStatusHeadersAndBytes)
     EXPECT_EQ(result.mStatusCode, 200);
     EXPECT_EQ(result.mStatusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(result.mBody, kPageText); // byte-safe past the NUL
-    EXPECT_EQ(result.mFinalURL, mSite.Server().URL("/index.html"));
+    EXPECT_EQ(result.mFinalURL, mSite.URL("/index.html"));
     ASSERT_NE(result.FindHeader("content-type"), nullptr);
     EXPECT_EQ(*result.FindHeader("content-type"), "text/html");
     ASSERT_NE(result.FindHeader("content-length"), nullptr);
@@ -217,7 +217,7 @@ TEST_F(HTTPFetchTest, RedirectsAreFollowedOnlyOnRequest)
         EXPECT_EQ(unfollowed.mStatusCode, std::stol(code));
         ASSERT_NE(unfollowed.FindHeader("location"), nullptr);
         EXPECT_EQ(*unfollowed.FindHeader("location"), "/sub/a.txt");
-        EXPECT_EQ(unfollowed.mRedirectURL, mSite.Server().URL("/sub/a.txt"));
+        EXPECT_EQ(unfollowed.mRedirectURL, mSite.URL("/sub/a.txt"));
         EXPECT_EQ(unfollowed.mFinalURL, request.mURL);
 
         request.mFollowRedirects = true;
@@ -225,7 +225,7 @@ TEST_F(HTTPFetchTest, RedirectsAreFollowedOnlyOnRequest)
         ASSERT_TRUE(followed.Succeeded()) << followed.mErrorText;
         EXPECT_EQ(followed.mStatusCode, 200);
         EXPECT_EQ(followed.mBody, "hello");
-        EXPECT_EQ(followed.mFinalURL, mSite.Server().URL("/sub/a.txt"));
+        EXPECT_EQ(followed.mFinalURL, mSite.URL("/sub/a.txt"));
         EXPECT_EQ(FindHTTPHeader(followed.mHeaders, "location"), nullptr); // the last response's fields only
     }
 }
@@ -244,7 +244,7 @@ TEST_F(HTTPFetchTest, RedirectChainsAndLoopsAreCutAtTheLimit)
     EXPECT_EQ(beyond.mError, EFetchError::kTooManyRedirects);
     EXPECT_TRUE(beyond.mBody.empty());
 
-    mSite.Server().ResetStats();
+    mSite.ClearRequests();
     HTTPFetchRequest loop = Request("/redirect/loop/a");
     loop.mFollowRedirects = true;
     loop.mMaxRedirects = 5;
@@ -366,14 +366,14 @@ TEST_F(HTTPFetchTest, BasicCredentialsGoToTheirOriginOnly)
 
 TEST_F(HTTPFetchTest, AShareReusesTheConnectionBetweenFetches)
 {
-    mSite.Server().ResetStats();
+    mSite.ClearRequests();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(FetchHTTP(Request("/sub/a.txt")).Succeeded());
     HttpTestServer::Stats stats = mSite.Server().GetStats();
     EXPECT_EQ(stats.mRequests, 3);
     EXPECT_EQ(stats.mConnections, 3); // without a share every fetch opens its own
 
-    mSite.Server().ResetStats();
+    mSite.ClearRequests();
     {
         CCurlShare share;
         ASSERT_TRUE(share.IsValid());
