@@ -1,12 +1,15 @@
 #include "CQuillfinApp.h"
 
 #include "CAppGlobals.h"
+#include "CCleanupAttachment.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
+#include "RegisterClasses.h"
 #include "StartUpSettings.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,8 @@ CQuillfinApp* gQuillfinApp = nullptr;
 
 CQuillfinApp::CQuillfinApp()
 {
+    RegisterClasses();
+    InstallWindowResources();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
 }
@@ -41,6 +46,8 @@ void CQuillfinApp::StartUp()
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
     AddAttachment(new CYieldAttachment(-1, this));
+    // After the idle pump: objects whose windows closed go at the start of the next pass.
+    AddAttachment(new CCleanupAttachment);
     SetSleepTime(1);
     FillStartUpSettings();
 }
