@@ -137,13 +137,15 @@ TEST_F(HTTPFetchTest, SendsUserAgentAndHeaderFields)
 {
     HTTPFetchRequest request = Request("/echo");
     request.mUserAgent = "Quillfin/0.1.0 (X11; Linux; en)";
-    request.mHeaders = {{"cookie", "a=1; b=2"}, {"accept", "text/html"}};
+    // A field with an empty value is sent, not taken for "do not send this field".
+    request.mHeaders = {{"cookie", "a=1; b=2"}, {"accept", "text/html"}, {"x-empty", ""}};
     const HTTPFetchResult result = FetchHTTP(request);
     ASSERT_TRUE(result.Succeeded()) << result.mErrorText;
     EXPECT_EQ(result.mBody.rfind("GET /echo HTTP/1.1\r\n", 0), 0u) << result.mBody;
     EXPECT_NE(result.mBody.find("User-Agent: Quillfin/0.1.0 (X11; Linux; en)\r\n"), std::string::npos);
     EXPECT_NE(result.mBody.find("cookie: a=1; b=2\r\n"), std::string::npos);
     EXPECT_NE(result.mBody.find("accept: text/html\r\n"), std::string::npos);
+    EXPECT_NE(result.mBody.find("x-empty: \r\n"), std::string::npos) << result.mBody;
 }
 
 TEST_F(HTTPFetchTest, HeadAndPost)
