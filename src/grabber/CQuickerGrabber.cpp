@@ -98,11 +98,14 @@ void CQuickerGrabber::AppendLogLine(const char* inText)
 
 void CQuickerGrabber::SetStatus(const char* inText)
 {
-    mShown.mStatus.assign(inText, std::min<std::size_t>(std::strlen(inText), 255));
+    // The crawl shows URLs here ("Redirected to: " and the target): their
+    // logins never reach the caption or a log.
+    const std::string text = URLWithoutLogin(inText);
+    mShown.mStatus.assign(text, 0, 255);
     if (gAppGlobals)
-        gAppGlobals->WriteLogLine(inText);
+        gAppGlobals->WriteLogLine(text.c_str());
     if (mHasLogView)
-        mLogView.append(inText).append("\r");
+        mLogView.append(text).append("\r");
 }
 
 void CQuickerGrabber::SetActivity(const char* inText)

@@ -1,6 +1,8 @@
 #include "CQuickerGrabber.h"
+#include "CConfiguration.h"
 #include "CLogFile.h"
 #include "CQuickerGrabberList.h"
+#include "CSiteIterator.h"
 #include "CURL.h"
 #include "Preferences.h"
 #include "ThreadManager.h"
@@ -254,6 +256,11 @@ TEST_F(DrainTest, StatusGoesToTheCaptionTheProgramLogAndTheLogView)
     EXPECT_NE(ProgramLog().find(longText), std::string::npos);
     window.SetActivity("Grab content");
     EXPECT_EQ(ProgramLog().find("Grab content"), std::string::npos) << "activity is not logged";
+
+    window.SetStatus("Redirected to: http://joe:secret@example.com/a@b");
+    EXPECT_EQ(window.GetShown().mStatus, "Redirected to: http://example.com/a@b");
+    EXPECT_EQ(window.GetLogViewText().find("secret"), std::string::npos);
+    EXPECT_EQ(ProgramLog().find("secret"), std::string::npos);
 }
 
 TEST(CQuickerGrabberAsCrawlWindow, FirstSaveAndTheCrawlsEnd)
@@ -330,4 +337,26 @@ TEST(CQuickerGrabberAsCrawlWindow, ANetworkErrorPausesTheCrawlThreadUntilResumed
         EXPECT_EQ(window.WasAbortedByUser(), stop);
         EXPECT_EQ(window.GetShown().mPauseVisible, !stop);
     }
+}
+
+TEST_F(DrainTest, StopStopsTheCrawlTheWindowRunsAndItsFetchesUseTheCrawlsSession)
+{
+    Serve({{"/", "<html></html>"}});
+    CConfiguration configuration;
+    CQuickerGrabber window;
+    {
+        CSiteIterator crawl(window, configuration, CURL(URL("/").c_str()));
+        EXPECT_EQ(window.GetCrawlSession(), &crawl.mSession);
+        window.Stop(true);
+        EXPECT_TRUE(crawl.mStopRequested);
+        EXPECT_TRUE(crawl.mStoppedOnError);
+        EXPECT_TRUE(window.WasAbortedByUser());
+        EXPECT_EQ(window.GetState(), CQuickerGrabber::kDone);
+    }
+    EXPECT_EQ(window.GetCrawlSession(), nullptr);
+    // Without a crawl there is nothing to stop: the state stays.
+    CQuickerGrabber idle(false);
+    idle.Stop(false);
+    EXPECT_EQ(idle.GetState(), CQuickerGrabber::kIdle);
+    EXPECT_TRUE(idle.WasAbortedByUser());
 }
