@@ -75,16 +75,16 @@ URL_NOISE = re.compile(r"[\t\n\r]")
 REFRESH_URL = re.compile(r"""^\s*[\d.]*\s*[;,]?\s*(?:url\s*=\s*)?(.*)$""", re.I | re.S)
 HTML_SNIFF = re.compile(rb"<(?:!doctype\s+html|html|head|body)[\s>]", re.I)
 
-# Comments, elements whose text is not HTML (with their start tags), and start
-# tags; a quoted attribute value may hold ">".
+# Comments, and elements whose text is not HTML, with their start tags.
 _TAG_BODY = r"""[^>"']*(?:(?:"[^"]*"|'[^']*')[^>"']*)*"""
-HTML_TOKEN = re.compile(
-    r"(?P<comment><!--.*?(?:-->|\Z))"
-    r"|(?P<raw>(?P<raw_start><(?P<raw_name>script|style)\b" + _TAG_BODY + r">)(?P<raw_text>.*?)(?:</(?P=raw_name)\s*>|\Z))"
-    r"|(?P<tag><[a-zA-Z]" + _TAG_BODY + r">)",
+NOT_HTML = re.compile(
+    r"<!--.*?(?:-->|\Z)"
+    r"|(?P<start><(?P<name>script|style)\b" + _TAG_BODY + r">)(?P<text>.*?)(?:</(?P=name)\s*>|\Z)",
     re.S | re.I)
-# A start tag that may hold a link: one of the attributes LinkParser reads.
-LINK_ATTRIBUTE = re.compile(r"[\s\"'/](?:href|src|srcset|style|background|poster|data|content)\s*=", re.I)
+# A start tag that holds one of the attributes LinkParser reads (a quoted value may hold ">").
+LINK_TAG = re.compile(
+    r"<[a-zA-Z](?=(?:[^>\"']|\"[^\"]*\"|'[^']*')*?[\s\"'/](?:href|src|srcset|style|background|poster|data|content)\s*=)"
+    + _TAG_BODY + r">", re.I)
 
 # Attributes that hold one URL, on any element (href is handled apart for <base>).
 URL_ATTRIBUTES = frozenset(("href", "src", "poster", "background"))
@@ -159,31 +159,26 @@ def html_links(text):
     """(links, base href or None) of an HTML document.
 
     The text between tags, end tags and tags without a link attribute are of no
-    interest, and html.parser spends most of its time on them: a scan for
-    comments, <script> and <style> elements and start tags hands the parser only
-    the start tags that may hold a link, and reads <style> contents as CSS.
+    interest, and html.parser spends most of its time on them: regular
+    expressions take out comments, scripts' text and style elements (read as
+    CSS) and find the start tags that may hold a link; the parser reads only those.
     """
-    parser = LinkParser()
-    wanted = []
     style_links = []
-    for match in HTML_TOKEN.finditer(text):
-        kind = match.lastgroup
-        if kind == "comment":
-            continue
-        if kind == "raw":
-            start = match.group("raw_start")
-            name = match.group("raw_name").lower()
-            if LINK_ATTRIBUTE.search(start):
-                # Closed at once: the parser would read all that follows as script text.
-                wanted.append(start + f"</{name}>")
-            if name == "style":
-                style_links.extend(css_links(match.group("raw_text")))
-            continue
-        tag = match.group(0)
-        if LINK_ATTRIBUTE.search(tag):
-            wanted.append(tag)
+
+    def outside(match):
+        start = match.group("start")
+        if start is None:
+            return ""  # a comment
+        if match.group("name").lower() == "style":
+            style_links.extend(css_links(match.group("text")))
+        # The start tag stays (<script src>), renamed: the parser would read all that
+        # follows an open script as its text.
+        return "<x-" + start[1:]
+
+    tags = LINK_TAG.findall(NOT_HTML.sub(outside, text))
+    parser = LinkParser()
     try:
-        parser.feed("".join(wanted))
+        parser.feed("".join(tags))
         parser.close()
     except Exception:  # html.parser copes with nearly anything; keep what it found
         pass
