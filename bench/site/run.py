@@ -385,8 +385,12 @@ def classify_update(entries, manifest, changed):
             counts["not_modified"] += 1
         if method == "GET" and status == "200":
             counts["get_200"] += 1
-            # A folder's page is asked for with or without its final slash.
-            fetched.add(uri + "/" if uri + "/" in pages else uri)
+            # A folder's page is asked for with or without its final slash, or by its index's name.
+            if uri + "/" in pages:
+                uri += "/"
+            elif uri.endswith("/index.html") and uri[:-len("index.html")] in pages:
+                uri = uri[:-len("index.html")]
+            fetched.add(uri)
     counts["changed_pages"] = len(fetched & changed_pages)
     counts["changed_images"] = len(fetched & changed_images)
     counts["unchanged_pages"] = len(fetched & (pages - changed_pages))
@@ -490,7 +494,7 @@ def report(results, quillfin_note):
             row("changed images downloaded again", lambda d: f"{d['changed_images']} of {d['images_changed']}")
             row("unchanged pages downloaded again", lambda d: str(d["unchanged_pages"]))
             row("unchanged images downloaded again", lambda d: str(d["unchanged_images"]))
-            row("other files downloaded again (style sheets)", lambda d: str(d["other_downloads"]))
+            row("other files downloaded again", lambda d: str(d["other_downloads"]))
             row("changed files on disk after the update",
                 lambda d: f"{d['pages_on_disk']} pages, {d['images_on_disk']} images")
             row("saved links that resolve after the update",
