@@ -22,10 +22,12 @@ wget's.
 
 Then the update scenario (unless --no-update): 40 pages and 40 images of the
 site get new content and the current time, and each tool updates its first
-mirror: wget with the same command (-m includes -N: the date check), quillfin
-through the update hook below. It reports the wall time, the requests by
-method and status, which files were downloaded again (GET answered with 200),
-whether the changed files are on disk and whether the links still resolve.
+mirror: wget with the same command (-m includes -N: the date check), once as
+it is (If-Modified-Since) and once with --no-if-modified-since (HEAD first),
+each on a copy of the first mirror; quillfin through the update hook
+(Quillfin.update). It reports the wall time, the requests by method and
+status, which files were downloaded again (GET answered with 200), whether the
+changed files are on disk and whether the links still resolve.
 
 quillfin runs with HOME and the XDG folders in a folder of its own per run, so
 its preferences, configurations and download folder ("Grabbed Files") are
