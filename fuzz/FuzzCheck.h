@@ -25,10 +25,12 @@ namespace fuzz_support
 {
 // Points HOME and every XDG_* folder into a new temporary folder, removed when
 // the run ends, so a target never writes into the real home folder. Called once,
-// from LLVMFuzzerInitialize.
+// from LLVMFuzzerInitialize. The folder is in memory where that is possible: our
+// writes are flushed to the disk, which would cost more than the parsing.
 inline void UsePrivateHome()
 {
-    static std::string root = "/tmp/quillfin-fuzz-XXXXXX";
+    static std::string root =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quillfin-fuzz-XXXXXX";
     if (!::mkdtemp(root.data()))
         std::abort();
     std::atexit(
