@@ -65,10 +65,13 @@ run_target() {
   local corpus="$build/fuzz-corpus/$target" findings="$build/fuzz-findings/$target"
   rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
-  # The working corpus comes first: libFuzzer writes new inputs only there.
+  # The working corpus comes first: libFuzzer writes new inputs only there. A
+  # target with no kept crash input has no regressions folder (git keeps no
+  # empty folders), and libFuzzer stops at a folder that is not there.
+  local inputs=("$corpus" "fuzz/$target/corpus")
+  [[ -d fuzz/$target/regressions ]] && inputs+=("fuzz/$target/regressions")
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "fuzz/$target/corpus" "fuzz/$target/regressions" \
-    >"$logs/$target.log" 2>&1 && [[ -z $(ls -A "$findings") ]]; then
+    -artifact_prefix="$findings/" "${extra[@]}" "${inputs[@]}" >"$logs/$target.log" 2>&1 && [[ -z $(ls -A "$findings") ]]; then
     # libFuzzer's last status line: runs so far, coverage, features, corpus.
     echo "$target: $(grep -E '^#[0-9]+' "$logs/$target.log" | tail -1 | tr -s '\t ' ' ')"
   else
