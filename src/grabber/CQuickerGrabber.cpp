@@ -1,13 +1,18 @@
 #include "CQuickerGrabber.h"
 
 #include "CAppGlobals.h"
+#include "CCrawlServices.h"
 #include "CQuickerGrabberList.h"
+#include "CSiteIterator.h"
 #include "DateTime.h"
+#include "LThread.h"
+#include "Preferences.h"
 #include "ThreadManager.h"
 #include "TransferProgressText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -27,9 +32,16 @@ std::string WithoutLogin(const char* inURL)
 }
 } // namespace
 
-CQuickerGrabber::CQuickerGrabber(bool inHasLogView) : mHasLogView(inHasLogView)
+CQuickerGrabber::CQuickerGrabber(bool inHasLogView, bool inMediaGrabber)
+    : mHasLogView(inHasLogView), mMediaGrabber(inMediaGrabber), mStayInFolder(GetStayInFolder())
 {
     ::pthread_mutex_init(&mQueueMutex, nullptr);
+    if (mMediaGrabber)
+    {
+        mMediaLevels = GetNumberPreference(kPrefMediaGrabberLevels, 1);
+        mMediaKind = GetNumberPreference(kPrefImageGrabberType, 1);
+        mFlatten = GetSwitchPreference(kPrefFlattenWhenSaving, ESwitchRule::FalseRule);
+    }
     gQuickerGrabbers.Append(this);
 }
 
@@ -99,4 +111,110 @@ void CQuickerGrabber::AppendLogLine(const char* inText)
     if (mHasLogView)
         mLogView.append(inText).append("\r");
     YieldToAnyThread();
+}
+
+void CQuickerGrabber::SetStatus(const char* inText)
+{
+    mShown.mStatus.assign(inText, std::min<std::size_t>(std::strlen(inText), 255));
+    if (gAppGlobals)
+        gAppGlobals->WriteLogLine(inText);
+    if (mHasLogView)
+        mLogView.append(inText).append("\r");
+}
+
+void CQuickerGrabber::SetActivity(const char* inText)
+{
+    mShown.mActivity.assign(inText, std::min<std::size_t>(std::strlen(inText), 255));
+}
+
+void CQuickerGrabber::SetLevelCaption(const char* inText)
+{
+    mShown.mLevelCaption = inText;
+}
+
+void CQuickerGrabber::HideActivityCaptions()
+{
+    mShown.mActivityVisible = false;
+    mShown.mLevelCaptionVisible = false;
+}
+
+void CQuickerGrabber::ShowLevelProgress(bool inShow)
+{
+    mShown.mLevelProgressVisible = inShow;
+    if (!mDownloadOnePage)
+        mShown.mLevelCaptionVisible = inShow;
+}
+
+void CQuickerGrabber::SetProgressRange(SInt64 inMinimum, SInt64 inMaximum)
+{
+    mShown.mProgressMinimum = inMinimum;
+    mShown.mProgressMaximum = inMaximum;
+}
+
+void CQuickerGrabber::SetLevelProgress(SInt32 inLevel, SInt64 inValue)
+{
+    mShown.mProgressValue = inValue;
+    if (!mDownloadOnePage)
+        mShown.mLevelCaption = "Level: " + std::to_string(inLevel);
+}
+
+void CQuickerGrabber::UpdateProgressImage(SInt32 inLevel, SInt64 inIndex, SInt64 inCount)
+{
+    mShown.mProgressImage = GetCrawlServices().RenderProgressJPEG(inLevel, inIndex, inCount);
+}
+
+void CQuickerGrabber::StartPageSaved(const FSRef& inFile, const char* inStartHost, bool inSiteMapAvailable)
+{
+    mFileSaved = true;
+    mShown.mProxyFile = inFile;
+    mShown.mBrowseEnabled = true;
+    if (inSiteMapAvailable)
+        mShown.mSiteMapEnabled = true;
+    mShown.mTitle.append(": ").append(inStartHost);
+}
+
+void CQuickerGrabber::ShowCrawlEnded()
+{
+    mState = kDone;
+    if (mFileSaved)
+    {
+        mShown.mBrowseEnabled = true;
+        mShown.mSearchEnabled = true;
+        mShown.mSiteMapEnabled = false;
+        mShown.mSiteMapVisible = false;
+    }
+    if (mDownloadOnePage)
+        mShown.mRevealEnabled = true;
+    mShown.mStartButtonMessage = FOUR_CHAR_CODE("DONE");
+    mShown.mStartButtonTitle = "Done";
+}
+
+void CQuickerGrabber::Stop(bool inError)
+{
+    // A suspended crawl thread would never see the stop and never end.
+    Resume();
+    mShown.mPauseVisible = false;
+    mAbortedByUser = true;
+    if (CSiteIterator* crawl = GetCrawl())
+    {
+        crawl->Stop(inError);
+        mState = kDone;
+    }
+}
+
+void CQuickerGrabber::PauseForNetworkError()
+{
+    mState = kPaused;
+    mPausedThread = LThread::GetCurrentThread();
+    if (mPausedThread)
+        mPausedThread->Suspend();
+}
+
+void CQuickerGrabber::Resume()
+{
+    if (mState != kPaused)
+        return;
+    mState = kRunning;
+    if (LThread* thread = std::exchange(mPausedThread, nullptr))
+        thread->Resume();
 }

@@ -115,7 +115,7 @@ TEST(CURLTest, EmptyRecordAndEmptyText)
     EXPECT_EQ(url.mScheme, 0);
     EXPECT_STREQ(url.mURLText, "");
     EXPECT_TRUE(url.mData.IsEmpty());
-    EXPECT_EQ(url.mGrabber, nullptr);
+    EXPECT_EQ(url.mObserver, nullptr);
 
     // An empty text stores nothing: the record keeps its URL.
     url.SetText("http://h/a/b.html");
