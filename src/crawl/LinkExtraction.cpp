@@ -231,7 +231,7 @@ void RelinkText(CTextBuffer& ioText, const CLinkDictionary& inLinks)
         return list;
     }();
     link_scan::ReplaceDelimitedKeys(ioText, inLinks, pairs, false,
-                                    [](SInt64 inCount)
+                                    [](SInt64 inCount, SInt64)
                                     {
                                         if (inCount % kYieldEvery == 0)
                                             YieldToAnyThread();

@@ -150,10 +150,16 @@ std::string Lower(std::string_view inText)
     return lower;
 }
 
-// The keys one pair looks for, by their text in lower case.
+// The keys looked for, by their text in lower case, each with its value and its
+// place among the keys.
 struct KeyIndex
 {
-    std::unordered_map<std::string, const std::string*> mValues;
+    struct Key
+    {
+        const std::string* mValue;
+        std::size_t mOrdinal;
+    };
+    std::unordered_map<std::string, Key> mKeys;
     std::vector<bool> mLengths; // a key of this length exists
     std::array<bool, 256> mFirst{};
 
@@ -166,7 +172,7 @@ struct KeyIndex
             const std::string& key = entry.mKey;
             if (key.empty() || (inSkipUnchanged && entry.mValue == key))
                 continue;
-            if (!mValues.emplace(Lower(key), &entry.mValue).second)
+            if (!mKeys.emplace(Lower(key), Key{&entry.mValue, mKeys.size()}).second)
                 continue;
             if (mLengths.size() <= key.size())
                 mLengths.resize(key.size() + 1);
@@ -175,7 +181,7 @@ struct KeyIndex
         }
     }
 
-    const std::string* Find(std::string_view inCandidate, std::string& ioScratch) const
+    const Key* Find(std::string_view inCandidate, std::string& ioScratch) const
     {
         if (inCandidate.empty() || inCandidate.size() >= mLengths.size() || !mLengths[inCandidate.size()] ||
             !mFirst[static_cast<unsigned char>(AsciiToLower(inCandidate[0]))])
@@ -183,8 +189,8 @@ struct KeyIndex
         ioScratch.assign(inCandidate);
         for (char& c : ioScratch)
             c = AsciiToLower(c);
-        const auto found = mValues.find(ioScratch);
-        return found == mValues.end() ? nullptr : found->second;
+        const auto found = mKeys.find(ioScratch);
+        return found == mKeys.end() ? nullptr : &found->second;
     }
 };
 
@@ -212,12 +218,13 @@ private:
 
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
-                            FunctionRef<bool(SInt64)> inReplaced)
+                            FunctionRef<bool(SInt64, SInt64)> inReplaced)
 {
-    SInt64 count = 0;
+    SInt64 count = 0, distinct = 0;
     const KeyIndex keys(inLinks, inSkipUnchanged);
-    if (keys.mValues.empty())
+    if (keys.mKeys.empty())
         return 0;
+    std::vector<bool> replaced(keys.mKeys.size());
     // Each pair reads what the one before wrote: the passes go back and forth
     // between two strings, and the text takes the last one once.
     std::string scratch, passes[2];
@@ -241,16 +248,22 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                 break;
             const std::string_view candidate =
                 text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
-            const std::string* value = keys.Find(candidate, scratch);
-            if (value && candidate != *value)
+            const KeyIndex::Key* key = keys.Find(candidate, scratch);
+            if (key && candidate != *key->mValue)
             {
+                const std::string* value = key->mValue;
+                if (!replaced[key->mOrdinal])
+                {
+                    replaced[key->mOrdinal] = true;
+                    ++distinct;
+                }
                 if (result.empty())
                     result.reserve(text.size() + text.size() / 4);
                 result.append(text.substr(copied, std::size_t(keyBegin) - copied));
                 result.append(*value);
                 copied = std::size_t(keyEnd);
                 ++count;
-                stop = !inReplaced(count);
+                stop = !inReplaced(count, distinct);
                 // The end may open the next value (two values side by side share a quote).
                 at = starts.From(keyEnd);
             }

@@ -83,9 +83,9 @@ void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
 // the first entered wins. Empty keys, and keys that hold their pair's end text
 // (they cannot stand between that pair in well-formed text), are never looked
 // for; with inSkipUnchanged, neither are entries whose value equals their key.
-// inReplaced(count so far) is called after each replacement and returns false to
-// stop. Returns the number of replacements.
+// inReplaced(replacements so far, distinct keys replaced so far) is called after
+// each replacement and returns false to stop. Returns the number of replacements.
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
-                            FunctionRef<bool(SInt64)> inReplaced);
+                            FunctionRef<bool(SInt64, SInt64)> inReplaced);
 } // namespace link_scan
