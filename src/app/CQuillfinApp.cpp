@@ -1,13 +1,16 @@
 #include "CQuillfinApp.h"
 
 #include "CAppGlobals.h"
+#include "CCleanupAttachment.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
 #include "EventLoopTimers.h"
+#include "RegisterClasses.h"
 #include "StartUpSettings.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,8 @@ struct CQuillfinApp::CrawlTimer
 
 CQuillfinApp::CQuillfinApp()
 {
+    RegisterClasses();
+    InstallWindowResources();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);
@@ -54,6 +59,8 @@ void CQuillfinApp::StartUp()
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
     AddAttachment(new CYieldAttachment(-1, this));
+    // After the idle pump: objects whose windows closed go at the start of the next pass.
+    AddAttachment(new CCleanupAttachment);
     SetSleepTime(1);
     FillStartUpSettings();
 }

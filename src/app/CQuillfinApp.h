@@ -23,6 +23,7 @@ public:
     // Threads get this long to end when the program quits.
     static constexpr std::chrono::milliseconds kThreadQuitTimeout{10000};
 
+    // Registers the classes window descriptions name and finds the descriptions.
     CQuillfinApp();
     ~CQuillfinApp() override;
 
@@ -42,7 +43,7 @@ public:
     CURLStringList mPreviewURLs;
 
 protected:
-    // Attaches the idle pump and sets the loop's sleep to one tick.
+    // Attaches the idle pump and the deferred deletion, and sets the loop's sleep to one tick.
     void StartUp() override;
     // Stops every thread and gives them a bounded time to end; the program log
     // names those that did not.

@@ -1,5 +1,6 @@
 #include "CQuillfinApp.h"
 #include "CAppGlobals.h"
+#include "CCleanupObject.h"
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
 #include "CThread.h"
@@ -61,6 +62,15 @@ private:
     std::atomic<int>& mQueued;
 };
 
+class ScheduledObject : public CCleanupObject
+{
+public:
+    explicit ScheduledObject(bool& outDeleted) : mDeleted(outDeleted) {}
+    ~ScheduledObject() override { mDeleted = true; }
+
+private:
+    bool& mDeleted;
+};
 } // namespace
 
 TEST(CQuillfinApp, IsTheGlobalApplicationForItsLife)
@@ -71,8 +81,13 @@ TEST(CQuillfinApp, IsTheGlobalApplicationForItsLife)
         EXPECT_EQ(gQuillfinApp, &app);
         EXPECT_EQ(LApplication::GetApplication(), &app);
         app.StartUp();
-        EXPECT_EQ(app.CountAttachments(), 1u);
+        EXPECT_EQ(app.CountAttachments(), 2u) << "the idle pump and the deferred deletion";
         EXPECT_EQ(app.GetSleepTime(), 1u);
+        // The deferred deletion runs on the next pass.
+        bool deleted = false;
+        (new ScheduledObject(deleted))->ScheduleCleanup();
+        app.ProcessNextEvent();
+        EXPECT_TRUE(deleted);
     }
     EXPECT_EQ(gQuillfinApp, nullptr);
 }

@@ -276,6 +276,37 @@ void SleepWithoutToken(MonotonicClock::time_point inUntil)
     thread_manager::Wait(nullptr, inUntil);
 }
 
+void RunWithoutToken(const std::function<void()>& inBlockingCall)
+{
+    Participant* self = Current();
+    if (!self)
+    {
+        inBlockingCall();
+        return;
+    }
+    Scheduler& s = Sched();
+    {
+        Lock lock(s.mMutex);
+        // Marked waiting, so no event or yield queues it meanwhile.
+        self->mWaiting = true;
+        Release(s, self);
+    }
+    // Takes the turn again however the call ends.
+    struct Retake
+    {
+        Scheduler& mScheduler;
+        Participant* mSelf;
+        ~Retake()
+        {
+            Lock lock(mScheduler.mMutex);
+            mSelf->mWaiting = false;
+            MakeReady(mScheduler, mSelf);
+            AwaitToken(mScheduler, mSelf, lock);
+        }
+    } retake{s, self};
+    inBlockingCall();
+}
+
 bool YieldUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout)
 {
     // Short enough that a waiter notices a thread's end promptly, long enough not to spin.

@@ -45,6 +45,11 @@ bool InMainThread();
 // Gives the token up until inUntil has passed, then takes its turn again.
 void SleepWithoutToken(MonotonicClock::time_point inUntil);
 
+// Runs inBlockingCall without the run token, so the other participants run while
+// it blocks (the event loop's poll of the toolkit's file descriptors), then takes
+// the caller's turn again. A non-participant just runs it.
+void RunWithoutToken(const std::function<void()>& inBlockingCall);
+
 // Gives the other participants their turns until inDone() holds or inTimeout has
 // passed; true when it held. While no participant is ready the caller sleeps
 // without the token in short steps, so a wait on blocked threads burns no CPU.
