@@ -295,8 +295,7 @@ void CPageProcessor::TakeAddress(std::string_view inLink, const std::string_view
     bool isAnchor;
     if (inFollowing)
     {
-        link_scan::CAnchorText anchors;
-        isAnchor = anchors.Find(*inFollowing, name);
+        isAnchor = mAnchors.Find(*inFollowing, name);
     }
     else
     {

@@ -23,6 +23,7 @@
 #include "CTextBuffer.h"
 #include "CTextSet.h"
 #include "CURL.h"
+#include "LinkScanning.h"
 #include "MacTypes.h"
 
 #include <string>
@@ -94,8 +95,9 @@ private:
     // Each distinct escaped link's URL record text, or empty when it is dropped:
     // a page names most links more than once.
     std::unordered_map<std::string, std::string> mResolved;
-    bool mResolvedOnePage = false; // the mode mResolved was filled in
-    CURL mLinkURL;                 // parses each resolved link
-    SInt64 mRefusedLinks = 0;      // links whose URL would be longer than a URL may be
+    bool mResolvedOnePage = false;   // the mode mResolved was filled in
+    CURL mLinkURL;                   // parses each resolved link
+    link_scan::CAnchorText mAnchors; // anchor texts after delimited values, read front to back
+    SInt64 mRefusedLinks = 0;        // links whose URL would be longer than a URL may be
     std::string mFirstRefused;
 };

@@ -407,6 +407,9 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
     std::string manyLinks;
     for (int i = 0; i < 100000; ++i)
         manyLinks += "<a href=\"p" + std::to_string(i) + "\">" + std::to_string(i) + "</a>\n";
+    std::string addresses;
+    for (int i = 0; i < 100000; ++i)
+        addresses += "<a href=\"mailto:a" + std::to_string(i % 100) + "\">A\n";
     std::string markers;
     for (int i = 0; i < 300000; ++i)
         markers += "<head><title><!--<script";
@@ -417,6 +420,7 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
         SInt64 found;
     } cases[] = {
         {"100,000 links", manyLinks, 100000},
+        {"100,000 addresses in anchors never closed", addresses, 0},
         {"an unterminated 10 MB attribute", "<a href=\"" + std::string(10 * 1024 * 1024, 'u'), 0},
         {"an unterminated comment", "<!--" + std::string(10 * 1024 * 1024, '-') + "<a href=\"x\">", 1},
         {"repeated markers", markers, 0},
@@ -431,6 +435,7 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
          }(),
          0},
     };
+    mConfiguration->misc.extractEmailAddresses = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -439,4 +444,5 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
         EXPECT_LT(std::chrono::steady_clock::now() - began, 60s);
         EXPECT_EQ(processor->mFoundLinks.Count(), c.found);
     }
+    EXPECT_EQ(mEmails.Count(), 100);
 }
