@@ -420,6 +420,7 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
         SInt64 found;
     } cases[] = {
         {"100,000 links", manyLinks, 100000},
+        {"100,000 links under a base", "<head><base href=\"http://o/\"></head>" + manyLinks, 100000},
         {"100,000 addresses in anchors never closed", addresses, 0},
         {"an unterminated 10 MB attribute", "<a href=\"" + std::string(10 * 1024 * 1024, 'u'), 0},
         {"an unterminated comment", "<!--" + std::string(10 * 1024 * 1024, '-') + "<a href=\"x\">", 1},
