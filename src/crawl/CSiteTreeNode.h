@@ -78,8 +78,12 @@ public:
     // The folder of the components exists and holds the record's URL.
     template <typename Path> bool IsGrabbed(const Path& inComponents, const CCrawlRecord& inRecord) const
     {
+        return IsGrabbed(inComponents, std::string_view(inRecord.mURL));
+    }
+    template <typename Path> bool IsGrabbed(const Path& inComponents, std::string_view inURL) const
+    {
         const CSiteTreeNode* folder = FindPath(inComponents);
-        return folder && folder->ContainsURL(inRecord);
+        return folder && folder->ContainsURL(inURL);
     }
 
     // The child of that name, made (last among the children) when missing.

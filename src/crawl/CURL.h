@@ -14,7 +14,7 @@
 // first '?', the fragment at the first '#', and the "$" path arguments are what
 // follows the last '$' of the path.
 //
-// Never include this header together with <curl/curl.h>, which declares a type
+// Never include this header together with libcurl's header, which declares a type
 // of the same name; the network layer keeps libcurl behind its own .cpp files.
 
 #include "CFixedString.h"

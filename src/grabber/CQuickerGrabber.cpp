@@ -9,28 +9,11 @@
 #include "Preferences.h"
 #include "ThreadManager.h"
 #include "TransferProgressText.h"
+#include "URLLogin.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-namespace
-{
-// The URL without "user:password@", which must never reach a log.
-std::string WithoutLogin(const char* inURL)
-{
-    std::string url = inURL ? inURL : "";
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return url;
-    const std::size_t hostStart = scheme + 3;
-    const std::size_t hostEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
-    const std::size_t at = url.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
-    if (at != std::string::npos && at >= hostStart && at < hostEnd)
-        url.erase(hostStart, at + 1 - hostStart);
-    return url;
-}
-} // namespace
 
 CQuickerGrabber::CQuickerGrabber(bool inHasLogView, bool inMediaGrabber)
     : mHasLogView(inHasLogView), mMediaGrabber(inMediaGrabber), mStayInFolder(GetStayInFolder())
@@ -78,8 +61,8 @@ void CQuickerGrabber::PostServerResponse(const char* inURL, const char* inRespon
     FormatDateDescription(CurrentMacTime(), now);
     std::string response = inResponseText ? inResponseText : "";
     std::replace(response.begin(), response.end(), '\n', '\r');
-    QueueMessage("\rURL: " + WithoutLogin(inURL) + "\rDate-Time: " + now.c_str() + "\rServer Response: \r" +
-                 response + "\r");
+    QueueMessage("\rURL: " + URLWithoutLogin(inURL ? inURL : "") + "\rDate-Time: " + now.c_str() +
+                 "\rServer Response: \r" + response + "\r");
 }
 
 void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
@@ -115,11 +98,14 @@ void CQuickerGrabber::AppendLogLine(const char* inText)
 
 void CQuickerGrabber::SetStatus(const char* inText)
 {
-    mShown.mStatus.assign(inText, std::min<std::size_t>(std::strlen(inText), 255));
+    // The crawl shows URLs here ("Redirected to: " and the target): their
+    // logins never reach the caption or a log.
+    const std::string text = URLWithoutLogin(inText);
+    mShown.mStatus.assign(text, 0, 255);
     if (gAppGlobals)
-        gAppGlobals->WriteLogLine(inText);
+        gAppGlobals->WriteLogLine(text.c_str());
     if (mHasLogView)
-        mLogView.append(inText).append("\r");
+        mLogView.append(text).append("\r");
 }
 
 void CQuickerGrabber::SetActivity(const char* inText)

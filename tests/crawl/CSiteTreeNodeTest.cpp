@@ -102,6 +102,7 @@ TEST(CSiteTreeNode, IsGrabbedNeedsTheFolderAndTheURL)
     {
         SCOPED_TRACE(test.url);
         EXPECT_EQ(root.IsGrabbed(test.path, Record(test.url)), test.grabbed);
+        EXPECT_EQ(root.IsGrabbed(test.path, test.url), test.grabbed);
     }
     EXPECT_EQ(root.FindPath(std::vector<std::string>{}), &root);
     EXPECT_EQ(root.FindPath(std::vector<std::string>{"a", "x"}), nullptr);

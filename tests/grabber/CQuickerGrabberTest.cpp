@@ -1,14 +1,14 @@
 #include "CQuickerGrabber.h"
-#include "CAppGlobals.h"
+#include "CConfiguration.h"
 #include "CLogFile.h"
 #include "CQuickerGrabberList.h"
+#include "CSiteIterator.h"
 #include "CURL.h"
-#include "HttpTestServer.h"
 #include "Preferences.h"
 #include "ThreadManager.h"
 #include "TransferProgressText.h"
 
-#include "TestSupport.h"
+#include "CrawlFixture.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,25 +64,18 @@ TEST(CQuickerGrabber, WindowsEnterAndLeaveTheGlobalList)
 
 namespace
 {
-class DrainTest : public ::testing::Test
+class DrainTest : public testing_support::CrawlFixture
 {
 protected:
-    testing_support::Sandbox mSandbox;
     std::string mLogPath = (mSandbox.Home() / "Quillfin.log").string();
-    CAppGlobals mGlobals;
     CLogFile mLog;
 
     void SetUp() override
     {
         ASSERT_EQ(mLog.Open(mLogPath.c_str()), noErr);
-        mGlobals.mLogFile = &mLog;
-        gAppGlobals = &mGlobals;
+        mSettings->mLogFile = &mLog;
     }
-    void TearDown() override
-    {
-        gAppGlobals = nullptr;
-        mGlobals.mLogFile = nullptr;
-    }
+    void TearDown() override { mSettings->mLogFile = nullptr; }
     std::string ProgramLog() const
     {
         std::ifstream in(mLogPath, std::ios::binary);
@@ -169,9 +162,8 @@ TEST_F(DrainTest, TextsFromManyPosixThreadsAllArriveInTheirOrder)
 
 TEST_F(DrainTest, TheWindowObservesTheFetchesItStarts)
 {
-    testing_support::HttpTestServer server;
     CQuickerGrabber window;
-    CURL url(server.URL("/trickle?chunks=5&size=100&pause=0.3").c_str());
+    CURL url(URL("/trickle?chunks=5&size=100&pause=0.3").c_str());
     bool networkError = true;
     ASSERT_TRUE(url.GetForQuickGrabber(&window, 10, &networkError));
     EXPECT_FALSE(networkError);
@@ -181,7 +173,7 @@ TEST_F(DrainTest, TheWindowObservesTheFetchesItStarts)
     EXPECT_EQ(std::string(window.GetTransferCaption()).rfind("(100%, 500 bytes, ", 0), 0u)
         << window.GetTransferCaption();
     const std::string& view = window.GetLogViewText();
-    EXPECT_NE(view.find("\rURL: " + server.URL("/trickle")), std::string::npos) << view;
+    EXPECT_NE(view.find("\rURL: " + URL("/trickle")), std::string::npos) << view;
     EXPECT_NE(view.find("Server Response: \rHTTP/1.1 200 OK\rServer: "), std::string::npos) << view;
     EXPECT_EQ(view.find("\r\r\r\r"), std::string::npos) << view;
 }
@@ -264,6 +256,11 @@ TEST_F(DrainTest, StatusGoesToTheCaptionTheProgramLogAndTheLogView)
     EXPECT_NE(ProgramLog().find(longText), std::string::npos);
     window.SetActivity("Grab content");
     EXPECT_EQ(ProgramLog().find("Grab content"), std::string::npos) << "activity is not logged";
+
+    window.SetStatus("Redirected to: http://joe:secret@example.com/a@b");
+    EXPECT_EQ(window.GetShown().mStatus, "Redirected to: http://example.com/a@b");
+    EXPECT_EQ(window.GetLogViewText().find("secret"), std::string::npos);
+    EXPECT_EQ(ProgramLog().find("secret"), std::string::npos);
 }
 
 TEST(CQuickerGrabberAsCrawlWindow, FirstSaveAndTheCrawlsEnd)
@@ -340,4 +337,26 @@ TEST(CQuickerGrabberAsCrawlWindow, ANetworkErrorPausesTheCrawlThreadUntilResumed
         EXPECT_EQ(window.WasAbortedByUser(), stop);
         EXPECT_EQ(window.GetShown().mPauseVisible, !stop);
     }
+}
+
+TEST_F(DrainTest, StopStopsTheCrawlTheWindowRunsAndItsFetchesUseTheCrawlsSession)
+{
+    Serve({{"/", "<html></html>"}});
+    CConfiguration configuration;
+    CQuickerGrabber window;
+    {
+        CSiteIterator crawl(window, configuration, CURL(URL("/").c_str()));
+        EXPECT_EQ(window.GetCrawlSession(), &crawl.mSession);
+        window.Stop(true);
+        EXPECT_TRUE(crawl.mStopRequested);
+        EXPECT_TRUE(crawl.mStoppedOnError);
+        EXPECT_TRUE(window.WasAbortedByUser());
+        EXPECT_EQ(window.GetState(), CQuickerGrabber::kDone);
+    }
+    EXPECT_EQ(window.GetCrawlSession(), nullptr);
+    // Without a crawl there is nothing to stop: the state stays.
+    CQuickerGrabber idle(false);
+    idle.Stop(false);
+    EXPECT_EQ(idle.GetState(), CQuickerGrabber::kIdle);
+    EXPECT_TRUE(idle.WasAbortedByUser());
 }
