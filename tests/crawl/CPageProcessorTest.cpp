@@ -3,7 +3,6 @@
 #include "CConfiguration.h"
 #include "CLinkDictionary.h"
 #include "CSiteIterator.h"
-#include "HttpTestServer.h"
 #include "LinkFixture.h"
 #include "Preferences.h"
 #include "RecordingCrawlWindow.h"
@@ -30,24 +29,10 @@ class CPageProcessorTest : public LinkFixture
 protected:
     // The crawl's start URL answers its HEAD; the pages below are handed to the
     // processor as if fetched, so nothing else goes over the network.
-    static void SetUpTestSuite() { sServer = new testing_support::HttpTestServer; }
-    static void TearDownTestSuite()
-    {
-        delete sServer;
-        sServer = nullptr;
-    }
-
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        mConfiguration = std::make_unique<CConfiguration>();
-    }
-
     CSiteIterator& Crawl()
     {
         if (!mCrawl)
-            mCrawl =
-                std::make_unique<CSiteIterator>(mWindow, *mConfiguration, CURL(sServer->URL("/").c_str()));
+            mCrawl = std::make_unique<CSiteIterator>(mWindow, mConfiguration, CURL(URL("/").c_str()));
         return *mCrawl;
     }
 
@@ -58,7 +43,7 @@ protected:
         mPage = std::make_unique<CURL>(inURL);
         EXPECT_EQ(mPage->mData.ConcatenateBuffer(inBytes.data(), SInt64(inBytes.size())), noErr);
         mPage->mContentType = mContentType.c_str();
-        return std::make_unique<CPageProcessor>(mConfiguration->delimiterList, *mPage, inOnePage, Crawl(),
+        return std::make_unique<CPageProcessor>(mConfiguration.delimiterList, *mPage, inOnePage, Crawl(),
                                                 mEmails);
     }
 
@@ -75,15 +60,13 @@ protected:
 
     std::string PageBytes() const { return std::string(mPage->mData.GetMemoryBytes()); }
 
-    static testing_support::HttpTestServer* sServer;
+    CConfiguration mConfiguration; // after the fixture's sandbox: it makes its folders there
     testing_support::RecordingCrawlWindow mWindow;
-    std::unique_ptr<CConfiguration> mConfiguration;
     std::unique_ptr<CSiteIterator> mCrawl;
     CLinkDictionary mEmails;
     std::unique_ptr<CURL> mPage;
     std::string mContentType;
 };
-testing_support::HttpTestServer* CPageProcessorTest::sServer = nullptr;
 } // namespace
 
 // Each built-in pair, quoted and unquoted; the values have no dot, so only the
@@ -127,11 +110,11 @@ TEST_F(CPageProcessorTest, FindsTheValuesOfEveryDelimiterPair)
 
     // A configuration's own pairs replace the built-in ones; without any, only
     // the plain-text tokens are found.
-    mConfiguration->delimiterList.Clear();
-    mConfiguration->delimiterList.Append(CDelimiterPair("data-src=\"", "\"", true));
+    mConfiguration.delimiterList.Clear();
+    mConfiguration.delimiterList.Append(CDelimiterPair("data-src=\"", "\"", true));
     EXPECT_EQ(FoundLinks(*Process("<img data-src=\"lazy\" src=\"i\">")),
               (Found{{"lazy", "http://h/d/lazy"}}));
-    mConfiguration->delimiterList.Clear();
+    mConfiguration.delimiterList.Clear();
     EXPECT_EQ(FoundLinks(*Process("<a href=\"a\"><a href=\"b.html\">")),
               (Found{{"b.html", "http://h/d/b.html"}}));
 }
@@ -184,7 +167,7 @@ TEST_F(CPageProcessorTest, TakesAddressesAndSkipsPlacesInThePage)
     {
         SCOPED_TRACE(c.name);
         mEmails.Clear();
-        mConfiguration->misc.extractEmailAddresses = c.extract;
+        mConfiguration.misc.extractEmailAddresses = c.extract;
         const auto processor = Process(kPage);
         EXPECT_TRUE(processor->mFoundLinks.IsEmpty());
         EXPECT_TRUE(processor->mLinkTexts.IsEmpty());
@@ -233,7 +216,7 @@ TEST_F(CPageProcessorTest, DropsLinksByConfigurationAndMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        mConfiguration->ignoreDynamicURLs = c.ignoreDynamic;
+        mConfiguration.ignoreDynamicURLs = c.ignoreDynamic;
         SetPreference(c.grabAllHyperlinks ? "true" : "false", kPrefGrabAllHyperlinks);
         const auto processor =
             Process("<a href=\"page.php?id=1\">Q</a> (page.php) <a href=\"next.html\">Next</a>"
@@ -321,7 +304,7 @@ TEST_F(CPageProcessorTest, WritesTheServersContentTypeIntoTheHead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        mConfiguration->useServerContentType = c.useServerType;
+        mConfiguration.useServerContentType = c.useServerType;
         mContentType = c.type;
         Process(c.page);
         EXPECT_EQ(PageBytes(), c.saved);
@@ -351,7 +334,7 @@ TEST_F(CPageProcessorTest, TakesThePageTitle)
     // An empty page collects nothing and keeps the title it had.
     mPage = std::make_unique<CURL>(kPageURL);
     mPage->mPageTitle = "kept";
-    CPageProcessor processor(mConfiguration->delimiterList, *mPage, false, Crawl(), mEmails);
+    CPageProcessor processor(mConfiguration.delimiterList, *mPage, false, Crawl(), mEmails);
     EXPECT_STREQ(mPage->mPageTitle, "kept");
     EXPECT_TRUE(processor.mFoundLinks.IsEmpty());
 }
@@ -436,7 +419,7 @@ TEST_F(CPageProcessorTest, HostilePagesCostOnePass)
          }(),
          0},
     };
-    mConfiguration->misc.extractEmailAddresses = true;
+    mConfiguration.misc.extractEmailAddresses = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

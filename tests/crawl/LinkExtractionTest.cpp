@@ -152,7 +152,7 @@ TEST_F(LinkExtractionTest, TestsCharsAndSuffixes)
     CTextBuffer extension("PHP");
     EXPECT_TRUE(IsKnownExtension(extension));
     EXPECT_EQ(Bytes(extension), "php");
-    gAppGlobals = nullptr;
+    mSettings.Withdraw();
     EXPECT_FALSE(IsKnownExtension(std::string_view("html")));
     EXPECT_FALSE(IsPlausibleSuffix("x"));
 

@@ -1,9 +1,9 @@
 #pragma once
-// A settings object whose extension map holds a known, small set of extensions,
+// The crawl fixture with an extension map of a known, small set of extensions,
 // for the link tests: the plain-text scan asks it whether a suffix is a file's.
 
-#include "CAppGlobals.h"
 #include "CLinkDictionary.h"
+#include "CrawlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,13 @@ inline Pairs Entries(const CLinkDictionary& inLinks)
     return entries;
 }
 
-class LinkFixture : public ::testing::Test
+class LinkFixture : public testing_support::CrawlFixture
 {
 protected:
-    void SetUp() override
+    LinkFixture()
     {
-        mGlobals.mExtensionMap.Clear();
+        mSettings->mExtensionMap.Clear();
         for (const char* extension : {".html", ".gif", ".jpeg", ".php", ".phtml", ".x"})
-            mGlobals.mExtensionMap.AddIfAbsent(CFixedString256(extension));
-        gAppGlobals = &mGlobals;
+            mSettings->mExtensionMap.AddIfAbsent(CFixedString256(extension));
     }
-    void TearDown() override { gAppGlobals = nullptr; }
-
-    CAppGlobals mGlobals;
 };
