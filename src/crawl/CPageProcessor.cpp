@@ -329,7 +329,11 @@ void CPageProcessor::HandleLinkText(std::string_view inLink, bool inOnePage, boo
     // An empty link names this page, and "#" a place in it.
     if (inLink.empty() || link_scan::IsAnchorOrMailto(inLink))
         return;
-    const std::string escaped = URLEscaped(inLink);
+    // Most links need no escaping: their own bytes are used then.
+    std::string escapedBytes;
+    std::string_view escaped = inLink;
+    if (!IsEscapeFreeText(inLink))
+        escaped = escapedBytes = URLEscaped(inLink);
     mLinkTexts.AddIfAbsent(escaped);
 
     if (inOnePage != mResolvedOnePage)
@@ -360,7 +364,7 @@ void CPageProcessor::HandleLinkText(std::string_view inLink, bool inOnePage, boo
             if (keep)
                 url.assign(text);
         }
-        known = mResolved.emplace(escaped, std::move(url)).first;
+        known = mResolved.emplace(std::string(escaped), std::move(url)).first;
     }
     if (known->second.empty())
         return;

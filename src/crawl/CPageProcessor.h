@@ -26,6 +26,7 @@
 #include "LinkScanning.h"
 #include "MacTypes.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,7 +95,15 @@ private:
 
     // Each distinct escaped link's URL record text, or empty when it is dropped:
     // a page names most links more than once.
-    std::unordered_map<std::string, std::string> mResolved;
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view inText) const
+        {
+            return std::hash<std::string_view>()(inText);
+        }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> mResolved;
     bool mResolvedOnePage = false;   // the mode mResolved was filled in
     CURL mLinkURL;                   // parses each resolved link
     link_scan::CAnchorText mAnchors; // anchor texts after delimited values, read front to back

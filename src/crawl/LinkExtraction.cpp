@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -30,20 +32,33 @@ const CDelimiterList& BuiltInPairs()
     return pairs;
 }
 
-// The longest key of the extension map, so that longer texts are not looked up.
-std::size_t LongestExtension(const CExtensionMap& inMap)
+// The extension map's keys in a hash set, made again when the map changes: the
+// plain-text scan asks about many suffixes, and the map is an unbalanced tree.
+struct ExtensionIndex
 {
-    thread_local const CExtensionMap* map = nullptr;
-    thread_local std::int32_t count = -1;
-    thread_local std::size_t longest = 0;
-    if (map != &inMap || count != inMap.Count())
+    const CExtensionMap* mMap = nullptr;
+    std::int32_t mCount = -1;
+    std::size_t mLongest = 0;
+    std::unordered_set<std::string> mKeys;
+};
+
+const ExtensionIndex& Extensions(const CExtensionMap& inMap)
+{
+    thread_local ExtensionIndex index;
+    if (index.mMap != &inMap || index.mCount != inMap.Count())
     {
-        map = &inMap;
-        count = inMap.Count();
-        longest = 0;
-        inMap.ForEach([&](const auto* inNode) { longest = std::max(longest, inNode->mKey.Length()); });
+        index.mMap = &inMap;
+        index.mCount = inMap.Count();
+        index.mLongest = 0;
+        index.mKeys.clear();
+        inMap.ForEach(
+            [&](const auto* inNode)
+            {
+                index.mLongest = std::max(index.mLongest, inNode->mKey.Length());
+                index.mKeys.emplace(inNode->mKey.c_str());
+            });
     }
-    return longest;
+    return index;
 }
 } // namespace
 
@@ -63,17 +78,15 @@ bool IsKnownExtension(std::string_view inText)
 {
     if (!gAppGlobals)
         return false;
-    const CExtensionMap& map = gAppGlobals->mExtensionMap;
+    const ExtensionIndex& extensions = Extensions(gAppGlobals->mExtensionMap);
     // The map's keys begin with their dot.
-    if (inText.size() + 1 > LongestExtension(map))
+    if (inText.size() + 1 > extensions.mLongest)
         return false;
     char key[CFixedString256::kCapacity];
     key[0] = '.';
     for (std::size_t i = 0; i < inText.size(); ++i)
         key[i + 1] = AsciiToLower(inText[i]);
-    key[inText.size() + 1] = '\0';
-    // A NUL inside the text would shorten the key: such a text is no extension.
-    return std::strlen(key) == inText.size() + 1 && map.Find(static_cast<const char*>(key)) != nullptr;
+    return extensions.mKeys.contains(std::string(key, inText.size() + 1));
 }
 
 bool IsKnownExtension(CTextBuffer& ioText)
