@@ -296,6 +296,14 @@ TEST_F(CPageProcessorTest, WritesTheServersContentTypeIntoTheHead)
         {"replaced", true, "text/html; charset=utf-8",
          "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-mac-roman\"><b></HEAD>",
          "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><b></head>"},
+        // A self-closed element is replaced whole; what follows it in the head stays.
+        {"replaced, self-closed", true, "text/html; charset=utf-8",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html\" /><link href=\"a.css\"></head>",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><link "
+         "href=\"a.css\"></head>"},
+        {"replaced, value never closed", true, "text/html",
+         "<head><meta http-equiv=\"Content-Type\" content=\"x></head>",
+         "<head><meta http-equiv=\"Content-Type\" content=\"x></head>"},
         {"a head with attributes", true, "text/html", "<head lang=\"en\"></head>",
          "<head lang=\"en\"></head>"},
         {"no type from the server", true, "", "<head></head>", "<head></head>"},
