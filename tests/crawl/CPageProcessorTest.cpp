@@ -253,6 +253,12 @@ TEST_F(CPageProcessorTest, ResolvesLinksAgainstABaseInTheHead)
          {{"http://o/b.gif", "http://o/b.gif"},
           {"http://o/dir/c.png", "http://o/dir/c.png"},
           {"http://o/b.gif", "http://o/b.gif"}}},
+        // A link with a scheme of its own stays: an address stays an address.
+        {"addresses and scripts under a base",
+         "<head><base href=\"http://o/\"></head><a href=\"mailto:ann@x.com\">Ann</a>"
+         "<a href=\"javascript:go()\">go</a>",
+         "<head><bc href=\"\"></head><a href=\"mailto:ann@x.com\">Ann</a><a href=\"javascript:go()\">go</a>",
+         {{"javascript:go()", "javascript:go()"}}},
         {"a relative base counts from the page",
          "<head><base href=\"/root/\"></head><a href=\"x\">",
          "<head><bc href=\"\"></head><a href=\"http://h/root/x\">",
@@ -328,6 +334,8 @@ TEST_F(CPageProcessorTest, TakesThePageTitle)
         std::string title;
     } cases[] = {
         {kPageURL, "<TITLE>Hello\r\n\tWorld</title>", "Hello World"},
+        {kPageURL, "<title>Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC</title>",
+         "Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC"},
         {kPageURL, "<title></title>", "p.html"},
         {kPageURL, "<p>no title", "p.html"},
         {"http://h/", "<p>no title", ""},
