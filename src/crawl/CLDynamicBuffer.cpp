@@ -358,18 +358,8 @@ OSErr CLDynamicBuffer::WriteToFile(FSIORefNum inFile) const
     const OSErr readErr = ForEachBlock(
         [&](const char* inBytes, SInt64 inCount)
         {
-            while (inCount > 0)
-            {
-                const long written = PlatformWrite(inFile, inBytes, std::size_t(inCount));
-                if (written <= 0)
-                {
-                    writeErr = written < 0 ? OSErrFromErrno(errno) : OSErr(ioErr);
-                    return false;
-                }
-                inBytes += written;
-                inCount -= written;
-            }
-            return true;
+            writeErr = WriteAll(inFile, inBytes, std::size_t(inCount));
+            return writeErr == noErr;
         });
     return readErr ? readErr : writeErr;
 }

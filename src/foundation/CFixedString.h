@@ -335,17 +335,7 @@ template <std::size_t N> OSErr CFixedString<N>::WriteLine(FSIORefNum inFile) con
 {
     CFixedString<N + 1> line(mText);
     line.AppendBytes("\n", 1);
-    const char* p = line.c_str();
-    std::size_t left = line.Length();
-    while (left)
-    {
-        const long written = PlatformWrite(inFile, p, left);
-        if (written < 0)
-            return ioErr;
-        p += written;
-        left -= std::size_t(written);
-    }
-    return noErr;
+    return WriteAll(inFile, line.c_str(), line.Length());
 }
 
 // ---- operations that convert through the text and entity tables
