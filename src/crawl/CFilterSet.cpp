@@ -219,20 +219,8 @@ void CFilterSet::RunScript(const CURL& inURL) const
     script.LoadPath(ProgramTextToUTF8(pathToScript.View()).c_str());
     if (script.IsEmpty())
         return;
-    // The URL's values reach the script only for text content, as its data does.
-    ScriptVariables variables;
-    ScriptInputFeeder input;
-    if (BeginsWithText(inURL.mContentType))
-    {
-        variables = FilterScriptVariables(inURL);
-        input = [&inURL](const std::function<bool(const char*, SInt64)>& inWrite)
-        {
-            (void)inURL.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount)
-                                           { return inWrite(inBytes, inCount); });
-        };
-    }
     // The script's result and errors never change the verdict.
-    (void)RunShellScript(script.View(), variables, input);
+    (void)RunFilterScript(script.View(), inURL);
 }
 
 // ---------------------------------------------------------------- the conditions

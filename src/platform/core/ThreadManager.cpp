@@ -276,6 +276,38 @@ void SleepWithoutToken(MonotonicClock::time_point inUntil)
     thread_manager::Wait(nullptr, inUntil);
 }
 
+void RunWithoutToken(const std::function<void()>& inBlockingCall)
+{
+    Scheduler& s = Sched();
+    Participant* self = Current();
+    {
+        Lock lock(s.mMutex);
+        if (!self || s.mHolder != self)
+            self = nullptr;
+        else
+        {
+            // Waiting, so that a Resume meanwhile does not queue a thread that is busy.
+            self->mWaiting = true;
+            Release(s, self);
+        }
+    }
+    struct TakeTurnAgain
+    {
+        Scheduler& mScheduler;
+        Participant* mSelf;
+        ~TakeTurnAgain()
+        {
+            if (!mSelf)
+                return;
+            Lock lock(mScheduler.mMutex);
+            mSelf->mWaiting = false;
+            MakeReady(mScheduler, mSelf);
+            AwaitToken(mScheduler, mSelf, lock);
+        }
+    } again{s, self};
+    inBlockingCall();
+}
+
 bool YieldUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout)
 {
     // Short enough that a waiter notices a thread's end promptly, long enough not to spin.
