@@ -1,5 +1,6 @@
 #include "CCookie.h"
 
+#include "AsciiText.h"
 #include "CURL.h"
 #include "TextConversions.h"
 #include "URLSyntax.h"
@@ -23,11 +24,6 @@ std::string_view TrimBlanks(std::string_view inText)
            (inText.back() == ' ' || inText.back() == '\t' || inText.back() == '\r' || inText.back() == '\n'))
         inText.remove_suffix(1);
     return inText;
-}
-
-bool EqualsNoCase(std::string_view inA, std::string_view inB)
-{
-    return inA.size() == inB.size() && CompareNoCase(inA.data(), inB.data(), inA.size()) == 0;
 }
 
 // A domain as the matching rule compares it: without a ":port" and one leading '.'.

@@ -27,12 +27,6 @@ OSErr StatItem(const FSRef& inRef, struct stat& outInfo)
     return noErr;
 }
 
-bool IsExistingFolder(const std::string& inPath)
-{
-    struct stat info;
-    return ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // A CFString name as the file system's bytes; false for a lone surrogate.
 bool DiskNameOf(CFStringRef inName, std::string& outName)
 {

@@ -1,6 +1,7 @@
 #include "StringExtensions.h"
 
 #include "AppleScriptRunner.h"
+#include "AsciiText.h"
 #include "CTextBuffer.h"
 #include "TextConversions.h"
 #include "TextEncoding.h"
@@ -32,8 +33,7 @@ std::size_t FindLastNoCaseBefore(std::string_view inText, std::string_view inPat
 
 bool StartsWithNoCase(std::string_view inText, std::size_t inAt, std::string_view inPattern)
 {
-    return inText.size() - inAt >= inPattern.size() &&
-           CompareNoCase(inText.data() + inAt, inPattern.data(), inPattern.size()) == 0;
+    return BeginsWithNoCase(inText.substr(inAt), inPattern);
 }
 
 // Non-overlapping occurrences, left to right, ignoring case.

@@ -4,6 +4,7 @@
 // Texts are MacRoman bytes unless a function says otherwise (see TextEncoding.h
 // for the MacRoman table and the edge rule for file names and paths).
 
+#include "AsciiText.h"
 #include "CFBase.h"
 #include "FSRef.h"
 #include "MacTypes.h"
@@ -27,15 +28,6 @@ const char* FindNoCase(const char* inText, std::size_t inTextLength, const char*
 // together); otherwise the difference of the unconverted bytes, taken unsigned, at the
 // first position where the upper-cased bytes differ.
 int CompareNoCase(const char* inA, const char* inB, std::size_t inCount);
-
-inline char AsciiToUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-inline char AsciiToLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 
 // ---- strings and encodings
 

@@ -1,5 +1,6 @@
 #include "DesktopOpen.h"
 
+#include "AsciiText.h"
 #include "FSRef.h"
 #include "Folders.h"
 
@@ -19,22 +20,6 @@ extern char** environ;
 
 namespace
 {
-bool EndsWithNoCase(const std::string& inText, const char* inSuffix)
-{
-    const std::string suffix(inSuffix);
-    if (suffix.size() > inText.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-    {
-        char c = inText[inText.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')

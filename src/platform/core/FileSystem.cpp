@@ -61,6 +61,18 @@ OSErr OSErrFromErrno(int inErrno)
     }
 }
 
+bool IsExistingFile(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsExistingFolder(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 OSErr CheckChildName(std::string_view inName)
 {
     if (inName.empty() || inName == "." || inName == ".." || inName.find('/') != std::string_view::npos ||
