@@ -33,14 +33,6 @@ bool DiskNameOf(CFStringRef inName, std::string& outName)
     return inName && UTF16ToUTF8(inName->Characters(), outName);
 }
 
-CFStringRef NewStringFromUTF8(const std::string& inText)
-{
-    std::u16string chars;
-    if (!UTF8ToUTF16(inText, chars))
-        chars = MacRomanToUTF16(inText); // a name that is not UTF-8 on disk
-    return CFStringCreateWithCharacters(kCFAllocatorDefault, chars.data(), CFIndex(chars.size()));
-}
-
 // The child of a folder, by its name on disk.
 OSErr LookupDiskChild(const FSRef& inFolder, const std::string& inName, FSRef& outRef)
 {
@@ -138,7 +130,7 @@ std::optional<std::string> FitName(std::string inBase, std::string_view inSepara
 
 CFMutableStringRef NewMutableString(const std::string& inUTF8)
 {
-    CFRef<CFStringRef> text(NewStringFromUTF8(inUTF8));
+    CFRef<CFStringRef> text(CreateStringFromUTF8OrMacRoman(inUTF8));
     return CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text);
 }
 
@@ -187,7 +179,7 @@ CFStringRef CopyItemNameCF(const FSRef& inRef)
     if (StatItem(inRef, info) != noErr)
         return nullptr;
     const std::string_view name = LastPathComponent(inRef.mPath);
-    return NewStringFromUTF8(name.empty() ? std::string(kHFSRootVolumeName) : std::string(name));
+    return CreateStringFromUTF8OrMacRoman(name.empty() ? std::string(kHFSRootVolumeName) : std::string(name));
 }
 
 OSErr GetPathAsPString(const FSRef& inRef, Str255 outPath)
@@ -603,7 +595,7 @@ CFMutableStringRef MakeUniqueNameCF(const FSRef& inFolder, const char* inName)
 {
     if (!inName)
         return nullptr;
-    CFRef<CFStringRef> name(NewStringFromUTF8(ProgramTextToUTF8(inName)));
+    CFRef<CFStringRef> name(CreateStringFromUTF8OrMacRoman(ProgramTextToUTF8(inName)));
     return UniqueNameInFolder(inFolder, name);
 }
 
