@@ -56,10 +56,8 @@ public:
     // ---- assignment
     CFixedString& Assign(const char* inText) noexcept
     {
-        mText[0] = '\0';
-        if (inText)
-            AssignBytes(inText, std::strlen(inText));
-        return *this;
+        // Measured before anything is written: the text may be this string's own.
+        return AssignBytes(inText ? inText : "", inText ? std::strlen(inText) : 0);
     }
     template <std::size_t M> CFixedString& Assign(const CFixedString<M>& other) noexcept
     {
