@@ -1,5 +1,6 @@
 #include "CDataBuffer.h"
 
+#include "CoreFoundation.h"
 #include "FileSystem.h"
 #include "PosixIO.h"
 
@@ -8,6 +9,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+
+void ReleaseCFHolder(CFTypeRef* ioHolder)
+{
+    if (!ioHolder || !*ioHolder)
+        return;
+    CFRelease(*ioHolder);
+    *ioHolder = nullptr;
+}
 
 CDataBuffer::CDataBuffer(const FSRef& inFile)
 {

@@ -3,7 +3,7 @@
 #include "Bundle.h"
 #include "CBitmapContext.h"
 #include "CInternetConfig.h"
-#include "FileManager.h"
+#include "DesktopOpen.h"
 #include "HTTPFetch.h"
 #include "PictureCodec.h"
 #include "Thumbnails.h"
@@ -202,9 +202,9 @@ OSErr OpenFinderSelection(const FSSpec& inItem)
 {
     const std::string path = SpecPath(inItem);
     struct stat info;
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return fnfErr;
-    if (RevealInFileManager(path) != noErr)
-        return procNotFound;
-    return noErr;
+    // The item is there, so a missing file now means xdg-open itself is missing.
+    const OSErr err = OpenFileWithDesktop(path);
+    return err == fnfErr ? OSErr(procNotFound) : err;
 }

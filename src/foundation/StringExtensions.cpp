@@ -46,10 +46,6 @@ std::size_t CountNoCase(std::string_view inText, std::string_view inPattern)
     return count;
 }
 
-bool IsHexDigitChar(char c)
-{
-    return IsHexDigit(c);
-}
 bool IsDecimalDigitChar(char c)
 {
     return c >= '0' && c <= '9';
@@ -64,11 +60,11 @@ bool ScanNumber(std::string_view inText, std::size_t& ioAt, bool inHex, std::int
     if (!inHex && at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
         negative = inText[at++] == '-';
     if (inHex && inText.size() - at >= 3 && inText[at] == '0' &&
-        (inText[at + 1] == 'x' || inText[at + 1] == 'X') && IsHexDigitChar(inText[at + 2]))
+        (inText[at + 1] == 'x' || inText[at + 1] == 'X') && IsHexDigit(inText[at + 2]))
         at += 2;
     const std::size_t first = at;
     std::int64_t value = 0;
-    while (at < inText.size() && (inHex ? IsHexDigitChar(inText[at]) : IsDecimalDigitChar(inText[at])))
+    while (at < inText.size() && (inHex ? IsHexDigit(inText[at]) : IsDecimalDigitChar(inText[at])))
     {
         if (value <= 0x10FFFF)
             value = value * (inHex ? 16 : 10) + HexDigitValue(inText[at]);

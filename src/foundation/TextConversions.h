@@ -68,12 +68,7 @@ void TextToOSType(const char* inText, OSType& outCode);
 
 // ---- hexadecimal digits, percent and form decoding
 
-// 0 to 15 for a hexadecimal digit in either case; 0 for any other character.
-int HexDigitValue(char inChar);
-inline bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// (IsHexDigit and HexDigitValue are in AsciiText.h.)
 
 // Copies inLength bytes, replacing every '%' followed by two hexadecimal digits by
 // the byte they make; '+' stays, and a '%' without two digits after it stays as it
@@ -93,11 +88,6 @@ std::size_t DecodeFormText(char* outText, char* inText, std::size_t inLength);
 // gives a non-empty text by that text, as far as whole replacements fit in
 // inCapacity bytes with the NUL.
 void EncodeCharCodesInPlace(char* ioText, std::size_t inCapacity);
-
-// The code point of a numeric character reference "&#233;" or "&#xE9;" (the
-// whole text from '&' through ';'); false when the text is no such reference.
-// 0, surrogates and values past U+10FFFF give U+FFFD.
-bool ParseNumericEntity(std::string_view inEntity, char32_t& outCodePoint);
 
 // ---- paths
 // HFS paths are colon-separated with the volume name first ("Root:a:b"); a ':' inside

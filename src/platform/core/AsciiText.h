@@ -18,6 +18,18 @@ constexpr bool IsAsciiAlnum(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
+constexpr bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// 0 to 15 for a hexadecimal digit in either case; 0 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    return (c >= '0' && c <= '9')   ? c - '0'
+           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+           : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                    : 0;
+}
 // Space, tab, line feed, carriage return, form feed and vertical tab.
 constexpr bool IsWhiteSpace(char c)
 {

@@ -20,17 +20,6 @@ extern char** environ;
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The local path of a file: URL ("file:///a%20b" or "file://localhost/a"), or "".
 std::string PathOfFileURL(const std::string& inURL)
 {
@@ -45,9 +34,9 @@ std::string PathOfFileURL(const std::string& inURL)
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i)
     {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0)
+        if (rest[i] == '%' && i + 2 < rest.size() && IsHexDigit(rest[i + 1]) && IsHexDigit(rest[i + 2]))
         {
-            path += char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            path += char(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2]));
             i += 2;
         }
         else
