@@ -3,11 +3,11 @@
 #include "AsciiText.h"
 #include "FSRef.h"
 #include "Folders.h"
+#include "KeyFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,27 +174,13 @@ namespace
 // group of one mimeapps.list, or "".
 std::string DefaultInList(const std::string& inListPath, const std::string& inKey)
 {
-    std::ifstream file(inListPath);
-    std::string line;
-    bool inDefaults = false;
-    while (std::getline(file, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            inDefaults = line == "[Default Applications]";
-            continue;
-        }
-        if (!inDefaults || line.compare(0, inKey.size() + 1, inKey + "=") != 0)
-            continue;
-        std::string value = line.substr(inKey.size() + 1);
-        if (const auto semicolon = value.find(';'); semicolon != std::string::npos)
-            value.erase(semicolon);
-        if (!value.empty())
-            return value;
-    }
-    return {};
+    const std::optional<KeyFileGroup> defaults = ReadKeyFileGroup(inListPath, "Default Applications");
+    if (!defaults)
+        return {};
+    const auto entry = defaults->find(inKey);
+    if (entry == defaults->end())
+        return {};
+    return entry->second.substr(0, entry->second.find(';'));
 }
 } // namespace
 
