@@ -83,11 +83,6 @@ bool BinaryListHoldsNULString(const unsigned char* inBytes, std::size_t inCount)
     return false;
 }
 
-CFTypeRef NewString(std::string_view inText, bool inMutable)
-{
-    return CreateStringFromUTF8OrMacRoman(inText, inMutable);
-}
-
 CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
 {
     if (inDepth > kMaxDepth)
@@ -103,7 +98,7 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
         const char* text = plist_get_string_ptr(inNode, &length);
         if (!text || std::memchr(text, 0, std::size_t(length)))
             return nullptr;
-        return NewString(std::string_view(text, std::size_t(length)), mutableLeaves);
+        return CreateStringFromUTF8OrMacRoman(std::string_view(text, std::size_t(length)), mutableLeaves);
     }
     case PLIST_BOOLEAN:
     {
@@ -178,7 +173,7 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
                 break;
             }
             // Keys holding a NUL were refused with the bytes (see BinaryListHoldsNULString).
-            CFRef<CFTypeRef> key(keyText ? NewString(keyText, false) : nullptr);
+            CFRef<CFTypeRef> key(keyText ? CreateStringFromUTF8OrMacRoman(keyText) : nullptr);
             std::free(keyText);
             CFRef<CFTypeRef> value(FromNode(item, inOptions, inDepth + 1));
             if (!key || !value)
