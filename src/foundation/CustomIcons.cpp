@@ -6,6 +6,7 @@
 #include "DesktopOpen.h"
 #include "HTTPFetch.h"
 #include "PictureCodec.h"
+#include "PosixIO.h"
 #include "Thumbnails.h"
 
 #include <cstring>
@@ -55,13 +56,11 @@ bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
 
 bool FileStartsLikeAPicture(const std::string& inPath)
 {
-    const int file = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
+    const CFileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
     UInt8 head[16];
-    const ssize_t count = ::read(file, head, sizeof head);
-    ::close(file);
-    return count > 0 && StartsLikeAPicture(head, std::size_t(count));
+    std::size_t count = 0;
+    return file.IsOpen() && ReadFully(file.Get(), head, sizeof head, count) == noErr &&
+           StartsLikeAPicture(head, count);
 }
 
 bool IsItem(const std::string& inPath, bool* outIsFolder = nullptr)

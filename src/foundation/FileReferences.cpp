@@ -3,6 +3,7 @@
 #include "CoreFoundation.h"
 #include "ExtendedAttributes.h"
 #include "FileSystem.h"
+#include "PosixIO.h"
 #include "TextConversions.h"
 #include "TextEncoding.h"
 
@@ -69,11 +70,10 @@ OSErr CreateDiskFile(const FSRef& inFolder, const std::string& inName, FSRef& ou
         return found;
     }
     const std::string path = JoinPath(inFolder.mPath, inName);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file < 0 && errno != EEXIST) // EEXIST: made meanwhile, which is as good
+    const CFileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.IsOpen() && errno != EEXIST) // EEXIST: made meanwhile, which is as good
         return OSErrFromErrno(errno);
-    if (file >= 0)
-        ::close(file);
     outRef.mPath = path;
     return noErr;
 }

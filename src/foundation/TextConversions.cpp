@@ -6,6 +6,7 @@
 #include "CoreFoundation.h"
 #include "FileSystem.h"
 #include "MacMemory.h"
+#include "PosixIO.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -297,10 +298,10 @@ OSErr MakeFSSpecFromHFSPath(ConstStr255Param inHFSPath, FSSpec& outSpec)
     OSErr err = FSPathMakeRef(path, ref);
     if (err == fnfErr)
     {
-        const int file = ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0)
+        const CFileDescriptor file(
+            ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file.IsOpen())
             return OSErrFromErrno(errno);
-        ::close(file);
         err = FSPathMakeRef(path, ref);
     }
     if (err != noErr)
