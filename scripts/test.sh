@@ -10,13 +10,14 @@ cd "$root"
 packages=(
   build-essential cmake pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
-  libcurl4-openssl-dev openssl
+  python3 python3-aiosmtpd
+  libcurl4-openssl-dev libssl-dev openssl
   libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
   libplist-dev media-types
   libpsl-dev publicsuffix
   libhunspell-1.7-0 hunspell-en-us
+  libgtk-3-dev xvfb xauth
 )
 
 missing=()

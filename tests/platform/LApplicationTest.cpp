@@ -1,6 +1,7 @@
 #include "LApplication.h"
 #include "EventLoopTimers.h"
 #include "LAttachment.h"
+#include "LEventLoopWaiter.h"
 #include "LPeriodical.h"
 #include "LThread.h"
 #include "LThreadEvent.h"
@@ -13,7 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,4 +321,98 @@ TEST(TickClock, CountsSixtiethsOfASecond)
     EXPECT_LE(elapsed, 30);
     EXPECT_EQ(TicksToDuration(60), std::chrono::seconds(1));
     EXPECT_LE(TickTime(TickCount64()), MonotonicClock::now());
+}
+
+namespace
+{
+// A toolkit's wait as the loop sees it: records each wait and ends it when woken.
+class RecordingWaiter : public LEventLoopWaiter
+{
+public:
+    std::atomic<int> mWaits = 0;
+    std::atomic<int> mWakes = 0;
+    std::atomic<bool> mKeptToken = false;
+    void WaitUntil(MonotonicClock::time_point inDeadline, bool inLetThreadsRun) override
+    {
+        ++mWaits;
+        mKeptToken = !inLetThreadsRun;
+        std::unique_lock lock(mMutex);
+        mWoken.wait_until(lock, inDeadline, [&] { return mPending; });
+        mPending = false;
+    }
+    void Wake() override
+    {
+        ++mWakes;
+        std::lock_guard lock(mMutex);
+        mPending = true;
+        mWoken.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mWoken;
+    bool mPending = false;
+};
+} // namespace
+
+TEST(LApplication, WaitsThroughAnInstalledWaiterThatPostedWorkWakes)
+{
+    TestApp app;
+    app.SetSleepTime(60);
+    RecordingWaiter waiter;
+    LApplication::SetEventLoopWaiter(&waiter);
+    std::chrono::steady_clock::time_point posted;
+    std::chrono::steady_clock::time_point ran;
+    std::thread poster(
+        [&]
+        {
+            std::this_thread::sleep_for(20ms);
+            posted = std::chrono::steady_clock::now();
+            LApplication::PostToMainThread(
+                [&]
+                {
+                    ran = std::chrono::steady_clock::now();
+                    app.AttemptQuit();
+                });
+        });
+    app.Run();
+    poster.join();
+    LApplication::SetEventLoopWaiter(nullptr);
+    EXPECT_GE(waiter.mWaits, 1);
+    EXPECT_GE(waiter.mWakes, 1);
+    EXPECT_FALSE(waiter.mKeptToken) << "the loop's own wait lets the threads run";
+    EXPECT_LT(ran - posted, 30ms);
+}
+
+TEST(LApplication, AModalPassRunsPostedWorkButNotTheCooperativeThreads)
+{
+    std::atomic<int> turns = 0;
+    std::atomic<bool> quit = false;
+    (new FunctionThread(
+         [&]
+         {
+             while (!quit)
+             {
+                 ++turns;
+                 YieldToAnyThread();
+             }
+         }))
+        ->Resume();
+    int ran = 0;
+    LApplication::PostToMainThread([&] { ++ran; });
+    const int before = turns;
+    for (int i = 0; i < 3; ++i)
+        LApplication::ProcessModalPass(5ms);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(turns, before) << "the thread waits for the nested loop to end";
+
+    RecordingWaiter waiter;
+    LApplication::SetEventLoopWaiter(&waiter);
+    LApplication::ProcessModalPass(5ms);
+    LApplication::SetEventLoopWaiter(nullptr);
+    EXPECT_TRUE(waiter.mKeptToken);
+    EXPECT_EQ(turns, before);
+
+    quit = true;
+    EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
 }

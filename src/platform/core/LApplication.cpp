@@ -1,11 +1,14 @@
 #include "LApplication.h"
 
 #include "EventLoopTimers.h"
+#include "LEventLoopWaiter.h"
 #include "LPeriodical.h"
 #include "LThreadEvent.h"
 #include "ThreadManager.h"
 #include "TickClock.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -19,8 +22,14 @@ struct MainThreadQueue
 {
     std::mutex mMutex;
     std::deque<std::function<void()>> mWork;
+    // Ends a wait that gives the run token up.
     LThreadEvent mWake;
+    // Ends a nested loop's wait, which keeps the token (guarded by mMutex).
+    std::condition_variable mModalWake;
+    bool mWoken = false;
 };
+
+std::atomic<LEventLoopWaiter*> sWaiter = nullptr;
 
 MainThreadQueue& Queue()
 {
@@ -32,6 +41,9 @@ MainThreadQueue& Queue()
 LApplication::LApplication()
 {
     sApplication = this;
+    // Commands and keys end here while no window takes them.
+    if (!GetTarget())
+        SwitchTarget(this);
 }
 
 LApplication::~LApplication()
@@ -56,6 +68,10 @@ void LApplication::ProcessNextEvent()
 {
     // Cleared before the work is taken, so work posted from now on ends the wait below.
     Queue().mWake.Reset();
+    {
+        std::lock_guard lock(Queue().mMutex);
+        Queue().mWoken = false;
+    }
 
     EventRecord event;
     event.when = TickCount();
@@ -76,17 +92,53 @@ void LApplication::AttemptQuit()
 
 void LApplication::PostToMainThread(std::function<void()> inWork)
 {
-    MainThreadQueue& q = Queue();
     {
+        MainThreadQueue& q = Queue();
         std::lock_guard lock(q.mMutex);
         q.mWork.push_back(std::move(inWork));
     }
-    q.mWake.Signal();
+    WakeEventLoop();
 }
 
 void LApplication::WakeEventLoop()
 {
-    Queue().mWake.Signal();
+    MainThreadQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mMutex);
+        q.mWoken = true;
+    }
+    q.mModalWake.notify_all();
+    q.mWake.Signal();
+    if (LEventLoopWaiter* waiter = sWaiter.load())
+        waiter->Wake();
+}
+
+void LApplication::SetEventLoopWaiter(LEventLoopWaiter* inWaiter)
+{
+    sWaiter = inWaiter;
+}
+
+LEventLoopWaiter* LApplication::GetEventLoopWaiter()
+{
+    return sWaiter.load();
+}
+
+void LApplication::ProcessModalPass(std::chrono::milliseconds inMaxWait)
+{
+    {
+        std::lock_guard lock(Queue().mMutex);
+        Queue().mWoken = false;
+    }
+    RunPostedWork();
+    FireDueEventLoopTimers();
+    EventRecord event;
+    event.when = TickCount();
+    LPeriodical::DevoteTimeToRepeaters(event);
+    LPeriodical::DevoteTimeToIdlers(event);
+    auto wakeAt = MonotonicClock::now() + inMaxWait;
+    if (auto timer = NextEventLoopTimerFireTime(); timer && *timer < wakeAt)
+        wakeAt = *timer;
+    WaitUntil(wakeAt, false);
 }
 
 void LApplication::RunPostedWork()
@@ -103,12 +155,38 @@ void LApplication::RunPostedWork()
 
 void LApplication::WaitForNextPass()
 {
-    // A ready thread gets its turn from the idle pump at once: no sleep.
-    if (AnyThreadReady())
-        return;
     auto wakeAt = MonotonicClock::now() + TicksToDuration(mSleepTicks);
     if (auto timer = NextEventLoopTimerFireTime(); timer && *timer < wakeAt)
         wakeAt = *timer;
-    // Without the run token: a thread whose wait ends meanwhile runs at once.
-    Queue().mWake.WaitUntil(wakeAt);
+    // A ready thread gets its turn from the idle pump at once: no sleep (the
+    // toolkit still handles the events it has).
+    if (AnyThreadReady())
+        wakeAt = MonotonicClock::now();
+    WaitUntil(wakeAt, true);
+}
+
+void LApplication::WaitUntil(MonotonicClock::time_point inDeadline, bool inLetThreadsRun)
+{
+    MainThreadQueue& q = Queue();
+    if (LEventLoopWaiter* waiter = sWaiter.load())
+    {
+        {
+            // Work posted before the wait began must not wait for the deadline.
+            std::lock_guard lock(q.mMutex);
+            if (q.mWoken || !q.mWork.empty())
+                inDeadline = MonotonicClock::now();
+        }
+        waiter->WaitUntil(inDeadline, inLetThreadsRun);
+        return;
+    }
+    if (MonotonicClock::now() >= inDeadline)
+        return;
+    if (inLetThreadsRun)
+    {
+        // Without the run token: a thread whose wait ends meanwhile runs at once.
+        q.mWake.WaitUntil(inDeadline);
+        return;
+    }
+    std::unique_lock lock(q.mMutex);
+    q.mModalWake.wait_until(lock, inDeadline, [&] { return q.mWoken || !q.mWork.empty(); });
 }

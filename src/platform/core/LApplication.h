@@ -6,14 +6,23 @@
 // posted to the main thread, the due event-loop timers, the repeaters and the
 // idlers. Then the loop waits for the next pass: never while a cooperative thread
 // is ready, otherwise without the run token for at most the sleep time (or until
-// the next timer is due), and at once again when work is posted.
+// the next timer is due), and at once again when work is posted. With a window
+// toolkit the wait is the toolkit's (LEventLoopWaiter), which also handles its
+// events.
+//
+// The application is the top of the commander chain: commands and keys that no
+// window takes end here.
 
-#include "LAttachable.h"
+#include "LCommander.h"
 #include "MacTypes.h"
+#include "TickClock.h"
 
+#include <chrono>
 #include <functional>
 
-class LApplication : public LAttachable
+class LEventLoopWaiter;
+
+class LApplication : public LCommander
 {
 public:
     enum class EState
@@ -48,6 +57,17 @@ public:
     // Safe from any OS thread: ends the loop's current sleep.
     static void WakeEventLoop();
 
+    // One pass of a nested loop (a modal dialog's, an alert's): posted work, due
+    // timers, repeaters and idlers and the toolkit's events, then a wait of at most
+    // inMaxWait for more, all with the run token kept, so the cooperative threads
+    // wait until the nested loop ends. Main thread; needs no application object.
+    static void ProcessModalPass(std::chrono::milliseconds inMaxWait = std::chrono::milliseconds(17));
+
+    // Installs the toolkit's wait (not owned; null restores the loop's own). Main
+    // thread, before the loop runs.
+    static void SetEventLoopWaiter(LEventLoopWaiter* inWaiter);
+    static LEventLoopWaiter* GetEventLoopWaiter();
+
 protected:
     // Called once by Run before the first pass.
     virtual void StartUp() {}
@@ -55,7 +75,8 @@ protected:
     virtual Boolean AttemptQuitSelf() { return true; }
 
 private:
-    void RunPostedWork();
+    static void RunPostedWork();
+    static void WaitUntil(MonotonicClock::time_point inDeadline, bool inLetThreadsRun);
     void WaitForNextPass();
 
     EState mState = EState::kStarting;

@@ -1,10 +1,16 @@
 #include "LAttachment.h"
 
 #include "LAttachable.h"
+#include "LStream.h"
 
 LAttachment::LAttachment(MessageT inMessage, Boolean inExecuteHost)
     : mMessage(inMessage), mExecuteHost(inExecuteHost)
 {
+}
+
+LAttachment::LAttachment(LStream* inStream) : mMessage(msg_AnyMessage), mExecuteHost(true)
+{
+    *inStream >> mMessage >> mExecuteHost;
 }
 
 LAttachment::~LAttachment()

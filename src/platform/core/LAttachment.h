@@ -8,11 +8,14 @@
 #include "MacTypes.h"
 
 class LAttachable;
+class LStream;
 
 class LAttachment
 {
 public:
     explicit LAttachment(MessageT inMessage = msg_AnyMessage, Boolean inExecuteHost = true);
+    // From a description: the message (32) and the execute-host switch (8).
+    explicit LAttachment(LStream* inStream);
     // Leaves its host when it still has one.
     virtual ~LAttachment();
     LAttachment(const LAttachment&) = delete;

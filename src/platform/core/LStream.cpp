@@ -43,6 +43,17 @@ LStream& LStream::operator>>(bool& outValue)
     return *this;
 }
 
+void LStream::WritePString(ConstStr255Param inString)
+{
+    WriteBlock(inString, SInt64(inString[0]) + 1);
+}
+
+void LStream::ReadPString(StringPtr outString)
+{
+    ReadBlock(outString, 1);
+    ReadBlock(outString + 1, outString[0]);
+}
+
 LStream& LStream::WriteBigEndian(UInt32 inValue, int inBytes)
 {
     UInt8 bytes[4];

@@ -53,6 +53,11 @@ public:
     LStream& operator>>(SInt32& outValue) { return ReadInto(outValue); }
     LStream& operator>>(bool& outValue);
 
+    // A length-prefixed string: its length byte, then that many bytes.
+    void WritePString(ConstStr255Param inString);
+    // Reads one into outString (256 bytes).
+    void ReadPString(StringPtr outString);
+
 protected:
     // For derived streams whose bytes change length.
     void SetMarkerAndLength(SInt64 inMarker, SInt64 inLength)

@@ -1,0 +1,20 @@
+#include "DownloadFolder.h"
+
+#include <utility>
+
+#include "CInternetConfig.h"
+#include "Folders.h"
+
+OSStatus GetDownloadFolder(FSSpec& outFolder)
+{
+    // Found directly rather than through the settings' length-prefixed record,
+    // which would cut a path longer than 255 bytes.
+    FSRef folder;
+    if (FSFindFolder(kUserDomain, kDownloadsFolderType, kDontCreateFolder, folder) != noErr)
+        return icPrefNotFoundErr;
+    FSSpec spec;
+    if (FSGetFSSpec(folder, spec) != noErr)
+        return icPrefNotFoundErr;
+    outFolder = std::move(spec);
+    return noErr;
+}

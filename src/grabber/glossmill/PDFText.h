@@ -1,0 +1,7 @@
+#pragma once
+// The text of every page of a PDF file, through poppler-glib, in UTF-8.
+
+#include <string>
+
+// False when poppler cannot open the file (damaged, encrypted with a password).
+bool ReadPDFText(const std::string& inPath, std::string& outText);

@@ -1,0 +1,20 @@
+#pragma once
+// A push button's peer: a GtkButton with the button's title. A click on it is a
+// click released inside the button's model (SimulateHotSpotClick), which
+// broadcasts the button's value message.
+
+#include "LPanePeer.h"
+
+class LPushButton;
+
+class CGtkPushButtonPeer : public LPanePeer
+{
+public:
+    explicit CGtkPushButtonPeer(LPushButton* inButton);
+
+protected:
+    void UpdateSelf(UInt32 inChanges) override;
+
+private:
+    static void Clicked(GtkButton* inButton, gpointer inPeer);
+};

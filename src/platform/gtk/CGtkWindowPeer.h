@@ -1,0 +1,52 @@
+#pragma once
+// A window's peer: a GtkWindow whose content is a GtkLayout holding the window's
+// subpanes. The window is placed and sized by the model's global content bounds
+// (static gravity: the position is the content's). What the user does to the
+// window reaches the model: moves and resizes (PlatformBoundsChanged; without the
+// live-resize attribute a resize reaches it once the size has settled), the close
+// box (AttemptClose), activation (Select), clicks on the content (ClickInContent),
+// keys nobody else took (the target commander), and help tags (the window's
+// help-content callback, shown after the tag delay).
+
+#include "LPanePeer.h"
+#include "PaneTypes.h"
+#include "TickClock.h"
+
+class LWindow;
+
+class CGtkWindowPeer : public LPanePeer
+{
+public:
+    explicit CGtkWindowPeer(LWindow* inWindow);
+    ~CGtkWindowPeer() override;
+
+    GtkLayout* GetChildContainer() override { return mContent; }
+    GtkWidget* GetContent() const { return GTK_WIDGET(mContent); }
+
+protected:
+    void UpdatePlacement() override;
+    void UpdateSelf(UInt32 inChanges) override;
+
+private:
+    LWindow* Window() const;
+    void BoundsReported();
+
+    static gboolean DeleteEvent(GtkWidget* inWidget, GdkEvent* inEvent, gpointer inPeer);
+    static gboolean ConfigureEvent(GtkWidget* inWidget, GdkEventConfigure* inEvent, gpointer inPeer);
+    static gboolean FocusIn(GtkWidget* inWidget, GdkEventFocus* inEvent, gpointer inPeer);
+    static gboolean KeyPress(GtkWidget* inWidget, GdkEventKey* inEvent, gpointer inPeer);
+    static gboolean ButtonPress(GtkWidget* inWidget, GdkEventButton* inEvent, gpointer inPeer);
+    static gboolean QueryTooltip(GtkWidget* inWidget, gint inX, gint inY, gboolean inKeyboard,
+                                 GtkTooltip* inTooltip, gpointer inPeer);
+    static gboolean SizeSettled(gpointer inPeer);
+    static gboolean RetriggerTooltip(gpointer inPeer);
+
+    GtkLayout* mContent = nullptr;
+    guint mSettleSource = 0;
+    guint mTooltipSource = 0;
+    Rect mPendingBounds;
+    bool mWasFront = false;
+    // The help tag under the pointer and since when (for the tag delay).
+    Rect mTagRect;
+    MonotonicClock::time_point mTagSince;
+};

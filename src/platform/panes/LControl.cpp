@@ -1,0 +1,63 @@
+#include "LControl.h"
+
+#include "LStream.h"
+
+#include <algorithm>
+
+LControl::LControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
+                   SInt32 inMaxValue)
+    : LPane(inPaneInfo), mValueMessage(inValueMessage), mMinValue(inMinValue), mMaxValue(inMaxValue)
+{
+    mValue = std::clamp(inValue, mMinValue, std::max(mMinValue, mMaxValue));
+}
+
+LControl::LControl(LStream* inStream) : LPane(inStream)
+{
+    *inStream >> mValueMessage >> mValue >> mMinValue >> mMaxValue;
+    mValue = std::clamp(mValue, mMinValue, std::max(mMinValue, mMaxValue));
+}
+
+void LControl::SetValue(SInt32 inValue)
+{
+    const SInt32 value = std::clamp(inValue, mMinValue, std::max(mMinValue, mMaxValue));
+    if (value == mValue)
+        return;
+    mValue = value;
+    Changed(kPaneValueChanged);
+    BroadcastValueMessage();
+}
+
+void LControl::SetMinValue(SInt32 inMinValue)
+{
+    mMinValue = inMinValue;
+    if (mValue < mMinValue)
+        SetValue(mMinValue);
+    Changed(kPaneValueChanged);
+}
+
+void LControl::SetMaxValue(SInt32 inMaxValue)
+{
+    mMaxValue = inMaxValue;
+    if (mValue > std::max(mMinValue, mMaxValue))
+        SetValue(mMaxValue);
+    Changed(kPaneValueChanged);
+}
+
+void LControl::BroadcastValueMessage()
+{
+    if (mValueMessage == msg_Nothing)
+        return;
+    SInt32 value = mValue;
+    BroadcastMessage(mValueMessage, &value);
+}
+
+void LControl::SimulateHotSpotClick(SInt16 inHotSpot)
+{
+    if (IsVisible() && IsEnabled())
+        HotSpotResult(inHotSpot);
+}
+
+void LControl::ClickSelf(const SMouseDownEvent&)
+{
+    SimulateHotSpotClick(kControlButtonPart);
+}
