@@ -10,6 +10,7 @@
 #include "LaunchServices.h"
 #include "URLResolve.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -53,21 +54,29 @@ bool Between(std::string_view inText, std::string_view inStart, char inEnd, std:
     return true;
 }
 
-// An attribute's value in its three written forms: "quoted", then up to the next
-// blank, then up to the tag's end. False when the attribute is in none of them.
+// An attribute's value: "quoted", else unquoted up to the first blank, the
+// tag's end or the end of the text. (Reading an unquoted value up to the next
+// blank anywhere would run past the tag into the next one: "<form action=/s>
+// <input ...>" would lose its action and its first input.) False when absent.
 bool AttributeValue(std::string_view inTag, std::string_view inName, std::string_view& outValue,
                     std::size_t* outSpanBegin = nullptr, std::size_t* outSpanEnd = nullptr)
 {
     std::size_t begin = 0;
     std::size_t end = 0;
     const std::string quoted = std::string(inName) + "=\"";
-    const std::string plain = std::string(inName) + "=";
-    const bool found = Between(inTag, quoted, '"', outValue, begin, end) ||
-                       Between(inTag, plain, ' ', outValue, begin, end) ||
-                       Between(inTag, plain, '>', outValue, begin, end);
-    if (found && outSpanBegin)
+    if (!Between(inTag, quoted, '"', outValue, begin, end))
+    {
+        const std::string plain = std::string(inName) + "=";
+        begin = FindNoCase(inTag, plain);
+        if (begin == std::string_view::npos)
+            return false;
+        const std::size_t valueBegin = begin + plain.size();
+        end = std::min(inTag.find_first_of(" >", valueBegin), inTag.size());
+        outValue = inTag.substr(valueBegin, end - valueBegin);
+    }
+    if (outSpanBegin)
         *outSpanBegin = begin, *outSpanEnd = end;
-    return found;
+    return true;
 }
 
 // Every inner text between inStart and inEnd, both ignoring case, in page order.
