@@ -6,6 +6,7 @@
 #include "CoreFoundation.h"
 #include "FileSystem.h"
 #include "MacMemory.h"
+#include "PosixIO.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -53,6 +54,71 @@ const char* FindNoCase(const char* inText, std::size_t inTextLength, const char*
             nextUpper = advance(p + 1, upper);
         if (nextLower == p)
             nextLower = advance(p + 1, lower);
+    }
+}
+
+CNoCaseFinder::CNoCaseFinder(const char* inText, std::size_t inTextLength, const char* inPattern,
+                             std::size_t inPatternLength)
+    : mText(inText), mLength(inTextLength), mPattern(inPattern), mPatternLength(inPatternLength)
+{
+    if (inPatternLength == 0 || inPatternLength > inTextLength)
+        return;
+    // A byte without case needs one memchr stream instead of two; of those, a
+    // blank is a poor choice, since prose is full of them.
+    auto isLetter = [](char c) { return AsciiToUpper(c) != AsciiToLower(c); };
+    std::size_t anchor = inPatternLength;
+    for (std::size_t i = 0; i < inPatternLength && anchor == inPatternLength; ++i)
+        if (!isLetter(inPattern[i]) && inPattern[i] != ' ')
+            anchor = i;
+    for (std::size_t i = 0; i < inPatternLength && anchor == inPatternLength; ++i)
+        if (!isLetter(inPattern[i]))
+            anchor = i;
+    mAnchor = anchor == inPatternLength ? 0 : anchor;
+    mUpper = AsciiToUpper(inPattern[mAnchor]);
+    mLower = AsciiToLower(inPattern[mAnchor]);
+    mEnd = inText + (inTextLength - inPatternLength) + 1 + mAnchor;
+}
+
+const char* CNoCaseFinder::Next(const char* inFrom, char inChar) const
+{
+    if (inFrom >= mEnd)
+        return mEnd;
+    const void* hit = std::memchr(inFrom, inChar, std::size_t(mEnd - inFrom));
+    return hit ? static_cast<const char*>(hit) : mEnd;
+}
+
+const char* CNoCaseFinder::Find(std::size_t inFrom)
+{
+    if (inFrom > mLength)
+        return nullptr;
+    if (mPatternLength == 0)
+        return mText + inFrom;
+    if (!mEnd)
+        return nullptr;
+    const char* from = mText + inFrom + mAnchor;
+    if (from >= mEnd)
+        return nullptr;
+    // A kept place at or after the new start is still the first of its case there.
+    if (!mFrom || from < mFrom || mNextUpper < from)
+        mNextUpper = Next(from, mUpper);
+    if (!mFrom || from < mFrom || mNextLower < from)
+        mNextLower = mUpper == mLower ? mEnd : Next(from, mLower);
+    mFrom = from;
+    for (;;)
+    {
+        const char* p = mNextUpper < mNextLower ? mNextUpper : mNextLower;
+        if (p >= mEnd)
+            return nullptr;
+        const char* start = p - mAnchor;
+        std::size_t i = 0;
+        while (i < mPatternLength && AsciiToUpper(start[i]) == AsciiToUpper(mPattern[i]))
+            ++i;
+        if (i == mPatternLength)
+            return start;
+        if (mNextUpper == p)
+            mNextUpper = Next(p + 1, mUpper);
+        if (mNextLower == p)
+            mNextLower = mUpper == mLower ? mEnd : Next(p + 1, mLower);
     }
 }
 
@@ -188,17 +254,6 @@ void TextToOSType(const char* inText, OSType& outCode)
 
 // ---- hexadecimal digits, percent and form decoding
 
-int HexDigitValue(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return 0;
-}
-
 namespace
 {
 // The byte of "%XY" at inText[i], or -1 when no two hexadecimal digits follow the '%'.
@@ -271,30 +326,6 @@ void EncodeCharCodesInPlace(char* ioText, std::size_t inCapacity)
     std::memcpy(ioText, encoded.c_str(), encoded.size() + 1);
 }
 
-bool ParseNumericEntity(std::string_view inEntity, char32_t& outCodePoint)
-{
-    if (inEntity.size() < 4 || inEntity[0] != '&' || inEntity[1] != '#' || inEntity.back() != ';')
-        return false;
-    std::string_view digits = inEntity.substr(2, inEntity.size() - 3);
-    const bool hex = digits[0] == 'x' || digits[0] == 'X';
-    if (hex)
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return false;
-    std::uint64_t value = 0;
-    for (char c : digits)
-    {
-        if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9'))
-            return false;
-        if (value <= 0x10FFFF) // past that the value only matters as "too large"
-            value = value * (hex ? 16 : 10) + std::uint64_t(HexDigitValue(c));
-    }
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        value = kReplacementCharacter;
-    outCodePoint = char32_t(value);
-    return true;
-}
-
 // ---- paths
 
 bool HFSPathToPOSIXPath(const char* inHFSPath, char* outPOSIXPath, std::size_t inBufferSize)
@@ -332,10 +363,10 @@ OSErr MakeFSSpecFromHFSPath(ConstStr255Param inHFSPath, FSSpec& outSpec)
     OSErr err = FSPathMakeRef(path, ref);
     if (err == fnfErr)
     {
-        const int file = ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0)
+        const CFileDescriptor file(
+            ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file.IsOpen())
             return OSErrFromErrno(errno);
-        ::close(file);
         err = FSPathMakeRef(path, ref);
     }
     if (err != noErr)

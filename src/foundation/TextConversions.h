@@ -4,6 +4,7 @@
 // Texts are MacRoman bytes unless a function says otherwise (see TextEncoding.h
 // for the MacRoman table and the edge rule for file names and paths).
 
+#include "AsciiText.h"
 #include "CFBase.h"
 #include "FSRef.h"
 #include "MacTypes.h"
@@ -23,19 +24,40 @@ const char* FindNoCase(const char* inText, const char* inPattern);
 const char* FindNoCase(const char* inText, std::size_t inTextLength, const char* inPattern,
                        std::size_t inPatternLength);
 
+// Finds of one pattern in one text, ignoring ASCII case, asked at offsets that do
+// not go back (a search from before the last one's offset starts afresh). The
+// candidates are the places of one byte of the pattern, a byte without case when
+// it has one ('=' of "href=", '<' of "</a>"), found with memchr; the next place
+// is kept from one search to the next, so a walk over the whole text reads it
+// once. The part of the text from the last offset on must not change between
+// searches.
+class CNoCaseFinder
+{
+public:
+    CNoCaseFinder(const char* inText, std::size_t inTextLength, const char* inPattern,
+                  std::size_t inPatternLength);
+    // The first occurrence at or after inFrom, or null. An empty pattern is found at inFrom.
+    const char* Find(std::size_t inFrom);
+
+private:
+    const char* Next(const char* inFrom, char inChar) const;
+
+    const char* mText;
+    std::size_t mLength;
+    const char* mPattern;
+    std::size_t mPatternLength;
+    std::size_t mAnchor = 0;    // the index of the byte whose places are the candidates
+    const char* mEnd = nullptr; // one past the last place the anchor byte can stand
+    char mUpper = 0, mLower = 0;
+    const char* mFrom = nullptr; // where the anchor search last began; null before the first
+    const char* mNextUpper = nullptr;
+    const char* mNextLower = nullptr;
+};
+
 // Compares at most inCount bytes ignoring ASCII case. 0 when equal (or both texts end
 // together); otherwise the difference of the unconverted bytes, taken unsigned, at the
 // first position where the upper-cased bytes differ.
 int CompareNoCase(const char* inA, const char* inB, std::size_t inCount);
-
-inline char AsciiToUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-inline char AsciiToLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 
 // ---- strings and encodings
 
@@ -76,12 +98,7 @@ void TextToOSType(const char* inText, OSType& outCode);
 
 // ---- hexadecimal digits, percent and form decoding
 
-// 0 to 15 for a hexadecimal digit in either case; 0 for any other character.
-int HexDigitValue(char inChar);
-inline bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// (IsHexDigit and HexDigitValue are in AsciiText.h.)
 
 // Copies inLength bytes, replacing every '%' followed by two hexadecimal digits by
 // the byte they make; '+' stays, and a '%' without two digits after it stays as it
@@ -101,11 +118,6 @@ std::size_t DecodeFormText(char* outText, char* inText, std::size_t inLength);
 // gives a non-empty text by that text, as far as whole replacements fit in
 // inCapacity bytes with the NUL.
 void EncodeCharCodesInPlace(char* ioText, std::size_t inCapacity);
-
-// The code point of a numeric character reference "&#233;" or "&#xE9;" (the
-// whole text from '&' through ';'); false when the text is no such reference.
-// 0, surrogates and values past U+10FFFF give U+FFFD.
-bool ParseNumericEntity(std::string_view inEntity, char32_t& outCodePoint);
 
 // ---- paths
 // HFS paths are colon-separated with the volume name first ("Root:a:b"); a ':' inside
