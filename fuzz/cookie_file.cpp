@@ -5,7 +5,6 @@
 #include "PropertyList.h"
 
 #include "FuzzCheck.h"
-#include "KnownFaults.h"
 
 #include <cstddef> // size_t
 #include <cstdint>
@@ -13,8 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
-    if (fuzz_support::HasStringWithNUL(inData, inSize))
-        return 0;
     CFRef<CFPropertyListRef> list(CreatePropertyListFromBytes(inData, inSize, kCFPropertyListImmutable));
     if (!list || CFGetTypeID(list) != CFArrayGetTypeID())
         return 0;

@@ -9,7 +9,6 @@
 #include "PropertyList.h"
 
 #include "FuzzCheck.h"
-#include "KnownFaults.h"
 
 #include <cstddef> // size_t
 #include <cstdint>
@@ -33,8 +32,6 @@ CFRef<CFPropertyListRef> WriteAndRead(CFPropertyListRef inValue, CFPropertyListF
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
-    if (fuzz_support::HasStringWithNUL(inData, inSize))
-        return 0;
     for (const CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
                                         kCFPropertyListMutableContainersAndLeaves})
     {
