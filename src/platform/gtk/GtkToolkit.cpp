@@ -6,6 +6,7 @@
 #include "CGtkPushButtonPeer.h"
 #include "CGtkViewPeer.h"
 #include "CGtkWindowPeer.h"
+#include "DrawnPanePeers.h"
 #include "LApplication.h"
 #include "LCaption.h"
 #include "LPushButton.h"
@@ -50,6 +51,7 @@ bool StartGtkToolkit()
     host.RegisterPeer<LWindow, CGtkWindowPeer>();
     host.RegisterPeer<LCaption, CGtkCaptionPeer>();
     host.RegisterPeer<LPushButton, CGtkPushButtonPeer>();
+    RegisterDrawnPanePeers(host);
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
     TakeScreenBounds();
