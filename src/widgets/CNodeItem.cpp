@@ -47,7 +47,7 @@ void CNodeItem::GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawConten
         break;
     case 2:
     case 3:
-        ioContents.outTextString = "-";
+        ioContents.outTextString.assign(1, '-'); // (not = "-": GCC 12 warns wrongly of an overlap)
         break;
     default:
         break;
@@ -64,6 +64,10 @@ std::string CNodeItem::MakeHFSPath() const
 
 void CNodeItem::DoubleClick(const STableCell&, const SMouseDownEvent&, const SOutlineDrawContents&, Boolean)
 {
+    // The root's name alone names no folder. (The platform read it as a volume that
+    // does not exist; here every volume name stands for the one tree's root.)
+    if (!mNode->parent)
+        return;
     // The whole path, however long: a path is never cut to fit a buffer.
     const std::string hfs = MakeHFSPath();
     std::vector<char> posix(PATH_MAX);
