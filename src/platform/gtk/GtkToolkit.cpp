@@ -1,11 +1,13 @@
 #include "GtkToolkit.h"
 
 #include "CGtkCaptionPeer.h"
+#include "CGtkClipboard.h"
 #include "CGtkEventLoopWaiter.h"
 #include "CGtkPeerHost.h"
 #include "CGtkPushButtonPeer.h"
 #include "CGtkViewPeer.h"
 #include "CGtkWindowPeer.h"
+#include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "LApplication.h"
 #include "LCaption.h"
@@ -22,6 +24,12 @@ CGtkEventLoopWaiter& Waiter()
 {
     static CGtkEventLoopWaiter* waiter = new CGtkEventLoopWaiter; // used until the process ends
     return *waiter;
+}
+
+CGtkClipboard& DesktopClipboard()
+{
+    static CGtkClipboard* clipboard = new CGtkClipboard; // used until the process ends
+    return *clipboard;
 }
 
 void TakeScreenBounds()
@@ -54,6 +62,8 @@ bool StartGtkToolkit()
     RegisterDrawnPanePeers(host);
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
+    SetClipboardBackend(&DesktopClipboard());
+    StartGtkDragBridge();
     TakeScreenBounds();
     gStarted = true;
     return true;
@@ -64,6 +74,8 @@ void StopGtkToolkit()
     if (!gStarted)
         return;
     CGtkPeerHost::Get().Flush();
+    StopGtkDragBridge();
+    SetClipboardBackend(nullptr);
     LPane::SetObserver(nullptr);
     LApplication::SetEventLoopWaiter(nullptr);
     gStarted = false;
