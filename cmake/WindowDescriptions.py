@@ -108,7 +108,7 @@ def flags(names, width):
             if name not in names:
                 raise DescriptionError(where, "unknown flag %r (known: %s)" % (name, ", ".join(names)))
             bits |= names[name]
-        return struct.pack(">B" if width == 8 else ">I", bits)
+        return struct.pack({8: ">B", 16: ">H"}.get(width, ">I"), bits)
     return encode
 
 
@@ -118,11 +118,22 @@ WINDOW_ATTRIBUTES = {"modal": 1 << 0, "floating": 1 << 1, "regular": 1 << 2, "cl
                      "title_bar": 1 << 4, "resizable": 1 << 5, "zoomable": 1 << 6, "targetable": 1 << 7,
                      "live_resize": 1 << 8}
 
+# The bits of LEditText.h's and LTextEditView.h's attributes.
+EDIT_ATTRIBUTES = {"password": 1, "box": 2, "none": 0}
+TEXT_ATTRIBUTES = {"editable": 1, "selectable": 2, "word_wrap": 4, "auto_scroll": 8, "none": 0}
+
+
+def enc_rgb(values, where):  # red green blue (16 each)
+    return b"".join(struct.pack(">H", _int(v, 16, False, where)) for v in values)
+
+
 TYPES = {
     "s16": (1, enc_s16), "s32": (1, enc_s32), "u32": (1, enc_u32), "id": (1, enc_s32),
     "bool": (1, enc_bool), "pstr": (1, enc_pstr), "texts": (None, enc_texts), "frame": (4, enc_frame), "rect16": (4, enc_rect16),
     "pair32": (2, enc_pair32), "pair16": (2, enc_pair16),
     "bindings": (1, flags(BINDINGS, 8)), "window_attributes": (1, flags(WINDOW_ATTRIBUTES, 32)),
+    "edit_attributes": (1, flags(EDIT_ATTRIBUTES, 8)), "text_attributes": (1, flags(TEXT_ATTRIBUTES, 16)),
+    "rgb": (3, enc_rgb),
 }
 
 # ---- class layouts: class ID -> (base class ID or None, [(field, type, default), ...])
@@ -154,6 +165,34 @@ CLASSES = {
     "offv": ("view", []),
     # LCaption
     "capt": ("pane", [("text", "pstr", b""), ("text_traits", "s16", 0)]),
+    # The class library's controls (UControlRegistry). Lists (popup items, tab
+    # titles) are one text with ';' between the entries.
+    "bbut": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("behavior", "s16", 0)]),
+    "chbx": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0)]),
+    "cbox": ("chbx", []),
+    "rdbt": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0)]),
+    "rgpv": ("view", [("message", "id", 0)]),
+    "larr": ("cntl", [("increment", "s32", 1)]),
+    "stxt": ("cntl", [("text", "pstr", b""), ("text_traits", "s16", 0)]),
+    "icnp": ("pane", [("icon", "pstr", b"")]),
+    "pict": ("view", [("picture", "pstr", b"")]),
+    "pbar": ("cntl", [("indeterminate", "bool", False)]),
+    "carr": ("cntl", []),
+    "clck": ("cntl", []),
+    "popb": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("menu_id", "s16", 0),
+                      ("items", "pstr", b"")]),
+    "tabs": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("tabs", "pstr", b"")]),
+    "mpvw": ("view", [("switcher", "id", 0)]),
+    # LEditText: key_filter 0 printing characters, 1 integers, 2 negative integers, 3 letters and digits
+    "etxt": ("cntl", [("text", "pstr", b""), ("text_traits", "s16", 0), ("max_chars", "s16", 255),
+                      ("attributes", "edit_attributes", "box"), ("key_filter", "s16", 0)]),
+    "edit": ("etxt", []),
+    "txtv": ("view", [("attributes", "text_attributes", "selectable,word_wrap,auto_scroll"),
+                      ("text_traits", "s16", 0)]),
+    # LTabGroup: the fields after it in the same list are its subcommanders
+    "tabg": (None, []),
+    # LDataBrowser: columns "PROP,title,width,minimum,maximum" separated by ';'
+    "dbrw": ("cntl", [("columns", "pstr", b"")]),
     # LWindow: frame is the global content bounds; standard size 0 is as large as the screen allows
     "wind": (None, [("id", "id", 0), ("title", "pstr", b""), ("frame", "rect16", None),
                     ("attributes", "window_attributes", "regular,title_bar,close_box"),
@@ -180,6 +219,17 @@ CLASSES = {
     "RzTk": ("offv", []),
     # CLiveResizeAttachment (its message is always the finish-create message)
     "RSiz": ("attachment", []),
+    # CDDTextField, CDirtyText
+    "CDDT": ("etxt", []),
+    "Dtxt": ("txtv", []),
+    # CURLPushButton: the look fields are read and replaced by the button's own
+    "URpb": ("cntl", [("title", "pstr", b""), ("url", "pstr", b""), ("text_traits", "s16", 179),
+                      ("pressed_text_traits", "s16", -1), ("use_pressed_color", "bool", True),
+                      ("pressed_color", "rgb", (0, 65535, 65535))]),
+    # GArrowField: the pane ID of its little arrows (whose value message is that ID)
+    "Arrf": ("etxt", [("arrows", "id", 0)]),
+    # CAboutBox
+    "Abot": ("wind", []),
 }
 
 

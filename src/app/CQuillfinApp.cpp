@@ -6,6 +6,7 @@
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
+#include "HelpTagDelay.h"
 #include "RegisterClasses.h"
 #include "StartUpSettings.h"
 #include "WebWindowBinding.h"
@@ -49,6 +50,7 @@ void CQuillfinApp::StartUp()
     // After the idle pump: objects whose windows closed go at the start of the next pass.
     AddAttachment(new CCleanupAttachment);
     SetSleepTime(1);
+    ApplyTagDelayPreference();
     FillStartUpSettings();
 }
 
