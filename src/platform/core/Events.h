@@ -38,16 +38,6 @@ enum : UInt8
     char_Tab = 0x09,
     char_Return = 0x0D,
     char_Escape = 0x1B,
-    // The navigation keys the tables and scrolling views take.
-    char_Home = 0x01,
-    char_End = 0x04,
-    char_PageUp = 0x0B,
-    char_PageDown = 0x0C,
-    char_LeftArrow = 0x1C,
-    char_RightArrow = 0x1D,
-    char_UpArrow = 0x1E,
-    char_DownArrow = 0x1F,
-    char_FwdDelete = 0x7F,
 };
 
 struct EventRecord

@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 #include "TickClock.h"
+#include "UKeyFilters.h"
 
 #include <string>
 

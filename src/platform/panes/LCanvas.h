@@ -9,19 +9,12 @@
 //
 // Texts are program texts (MacRoman where they are not UTF-8, see TextEncoding.h).
 
+#include "LDrawingPort.h" // RGBColor
 #include "LRegion.h"
 #include "PaneTypes.h"
 
 #include <string>
 #include <string_view>
-
-struct RGBColor
-{
-    UInt16 red = 0;
-    UInt16 green = 0;
-    UInt16 blue = 0;
-    friend bool operator==(const RGBColor&, const RGBColor&) = default;
-};
 
 inline constexpr RGBColor kBlackColor{0, 0, 0};
 inline constexpr RGBColor kWhiteColor{0xFFFF, 0xFFFF, 0xFFFF};

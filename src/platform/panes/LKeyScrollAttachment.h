@@ -4,6 +4,7 @@
 // previous one in view. The keys it handles are kept from the commander.
 
 #include "LAttachment.h"
+#include "UKeyFilters.h" // the navigation keys' character codes
 
 class LView;
 

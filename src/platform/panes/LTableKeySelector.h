@@ -6,6 +6,7 @@
 
 #include "LAttachment.h"
 #include "TableTypes.h"
+#include "UKeyFilters.h" // the navigation keys' character codes
 
 class LTableView;
 
