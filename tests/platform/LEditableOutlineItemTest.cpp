@@ -37,10 +37,9 @@ public:
     }
     void ListenToMessage(MessageT inMessage, void* ioParam) override
     {
-        if (inMessage != msg_BroadcasterDied)
+        LInPlaceEditField* field = LInPlaceEditField::FromEndOfEdit(inMessage, ioParam);
+        if (!field)
             return;
-        LInPlaceEditField* field = LInPlaceEditField::FromMessageParam(ioParam);
-        ASSERT_NE(field, nullptr);
         mHeard.push_back(std::to_string(field->GetEditedCell().col) + " " + field->GetText());
         if (mRemoveSelfOnEnd)
             mOutlineTable->RemoveItem(this); // as a row filed again by cut and paste

@@ -20,10 +20,12 @@ LInPlaceEditField::~LInPlaceEditField()
     StopBroadcasting();
 }
 
-LInPlaceEditField* LInPlaceEditField::FromMessageParam(void* ioParam)
+LInPlaceEditField* LInPlaceEditField::FromEndOfEdit(MessageT inMessage, void* ioParam)
 {
+    if (inMessage != msg_BroadcasterDied || !ioParam)
+        return nullptr;
     // Broadcasters send themselves as their LBroadcaster part.
-    return ioParam ? dynamic_cast<LInPlaceEditField*>(static_cast<LBroadcaster*>(ioParam)) : nullptr;
+    return dynamic_cast<LInPlaceEditField*>(static_cast<LBroadcaster*>(ioParam));
 }
 
 void LInPlaceEditField::FinishEdit(Boolean inKeepText)

@@ -5,7 +5,7 @@
 // ends the edit when it stops being the target (a click elsewhere, another window).
 //
 // The end of an edit reaches the listeners as msg_BroadcasterDied, with the field
-// as parameter (FromMessageParam), once and while the field is whole, so they can
+// as parameter (FromEndOfEdit), once and while the field is whole, so they can
 // read its text; the field then hides, gives the target back to its supercommander
 // and is deleted at the loop's next pass (never inside its own key handler or a
 // target switch). A field deleted by others (its table or window going) before its
@@ -25,9 +25,10 @@ public:
                       LEditableOutlineItem* inItem, const STableCell& inCell);
     ~LInPlaceEditField() override;
 
-    // The field that sent a message, from the message's parameter (null when the
-    // parameter is not an in-place field).
-    static LInPlaceEditField* FromMessageParam(void* ioParam);
+    // The field whose edit ended, from a msg_BroadcasterDied and its parameter;
+    // null for any other message or broadcaster (other messages' parameters need
+    // not point to a broadcaster at all).
+    static LInPlaceEditField* FromEndOfEdit(MessageT inMessage, void* ioParam);
 
     const STableCell& GetEditedCell() const { return mCell; }
     LEditableOutlineItem* GetItem() const { return mItem; }
