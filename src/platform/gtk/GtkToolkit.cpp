@@ -1,11 +1,14 @@
 #include "GtkToolkit.h"
 
 #include "CGtkCaptionPeer.h"
+#include "CGtkClipboard.h"
 #include "CGtkEventLoopWaiter.h"
 #include "CGtkPeerHost.h"
 #include "CGtkPushButtonPeer.h"
 #include "CGtkViewPeer.h"
 #include "CGtkWindowPeer.h"
+#include "DragBridge.h"
+#include "DrawnPanePeers.h"
 #include "LApplication.h"
 #include "LCaption.h"
 #include "LPushButton.h"
@@ -21,6 +24,12 @@ CGtkEventLoopWaiter& Waiter()
 {
     static CGtkEventLoopWaiter* waiter = new CGtkEventLoopWaiter; // used until the process ends
     return *waiter;
+}
+
+CGtkClipboard& DesktopClipboard()
+{
+    static CGtkClipboard* clipboard = new CGtkClipboard; // used until the process ends
+    return *clipboard;
 }
 
 void TakeScreenBounds()
@@ -50,8 +59,11 @@ bool StartGtkToolkit()
     host.RegisterPeer<LWindow, CGtkWindowPeer>();
     host.RegisterPeer<LCaption, CGtkCaptionPeer>();
     host.RegisterPeer<LPushButton, CGtkPushButtonPeer>();
+    RegisterDrawnPanePeers(host);
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
+    SetClipboardBackend(&DesktopClipboard());
+    StartGtkDragBridge();
     TakeScreenBounds();
     gStarted = true;
     return true;
@@ -62,6 +74,8 @@ void StopGtkToolkit()
     if (!gStarted)
         return;
     CGtkPeerHost::Get().Flush();
+    StopGtkDragBridge();
+    SetClipboardBackend(nullptr);
     LPane::SetObserver(nullptr);
     LApplication::SetEventLoopWaiter(nullptr);
     gStarted = false;

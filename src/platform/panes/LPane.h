@@ -119,9 +119,24 @@ public:
     virtual SInt32 GetValue() const { return 0; }
     virtual void SetValue(SInt32 /*inValue*/) {}
 
+    // ---- data by tag (the platform's control data, ControlData.h): what a pane
+    // holds beyond its value and descriptor, read and written by four-character
+    // tag. A pane that does not know the tag answers errDataNotSupported.
+    virtual OSErr SetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inSize, const void* inData);
+    // Copies at most inBufferSize bytes; *outActualSize is the whole data's size.
+    virtual OSErr GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBufferSize, void* outBuffer,
+                             SInt64* outActualSize) const;
+
     // ---- drawing
     // Asks for the pane to be drawn again at the loop's next pass.
     virtual void Refresh();
+    // Panes that draw themselves (a link, a table) rather than showing a toolkit
+    // widget: the toolkit gives them a drawing area and calls DrawSelf with the
+    // current port (LDrawingPort) set to it, in local coordinates.
+    virtual Boolean DrawsItself() const { return false; }
+    virtual void DrawSelf() {}
+    // The cursor over the pane (ECursor).
+    virtual SInt16 GetThemeCursor() const { return kThemeArrowCursor; }
     // Brings every pending change to the screen now.
     void UpdatePort();
 
