@@ -6,6 +6,8 @@
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CoreFoundation.h"
+#include "FileChooser.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
 #include "LCheckBox.h"
@@ -21,11 +23,14 @@
 #include "LTabsControl.h"
 #include "LWindow.h"
 
+#include "StandardAlert.h"
+
 #include "PaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +44,29 @@ namespace
 {
 constexpr ResIDT kControlWindow = 4;
 constexpr CommandT kTestCommand = 5000;
+
+// Runs inStep on GTK's loop every few milliseconds until it answers true: what a
+// user does in a modal loop that the test cannot leave.
+void WhileModal(std::function<bool()> inStep)
+{
+    auto* step = new std::function<bool()>(std::move(inStep));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 10,
+        [](gpointer inData) -> gboolean
+        { return (*static_cast<std::function<bool()>*>(inData))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE; },
+        step, [](gpointer inData) { delete static_cast<std::function<bool()>*>(inData); });
+}
+
+GtkWidget* ShownFileChooser()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window && !found; window = window->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+            found = GTK_WIDGET(window->data);
+    g_list_free(windows);
+    return found;
+}
 
 // The target of the menu tests: takes one command and counts it.
 class CommandTaker : public LCommander
@@ -272,4 +300,62 @@ TEST_F(GtkControlPeers, TheMenuBarShowsTheMenusAndSendsTheirCommands)
     owner.reset();
     EXPECT_TRUE(RunUntil([&] { return !gtk_widget_get_visible(shown->GetWidget()); }));
     LCommander::SwitchTarget(mWindow.get());
+}
+
+TEST_F(GtkControlPeers, AnAlertAndTheFileChooserAreAnsweredOnScreen)
+{
+    // The alert shows as a modal window; its Cancel button answers it.
+    WhileModal(
+        []
+        {
+            for (LWindow* window : LWindow::GetWindowList())
+                if (window->FindPaneByID(kAlertMessageID))
+                {
+                    LPane* cancel = window->FindPaneByID(kAlertStdAlertCancelButton);
+                    GtkWidget* button = Widget(cancel);
+                    if (!button || !gtk_widget_get_mapped(button))
+                        return false;
+                    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(Widget(window))));
+                    gtk_button_clicked(GTK_BUTTON(button));
+                    return true;
+                }
+            return false;
+        });
+    AlertStdCFStringAlertParamRec params;
+    params.showCancel = true;
+    SInt16 item = 0;
+    EXPECT_EQ(RunStandardAlert(
+                  CreateStandardAlert(kAlertCautionAlert, CFSTR("Stop the crawl?"), nullptr, &params), &item),
+              noErr);
+    EXPECT_EQ(item, kAlertStdAlertCancelButton);
+
+    // GTK's chooser picks a folder, or is cancelled.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    WhileModal(
+        [folder, set = false]() mutable
+        {
+            GtkWidget* dialog = ShownFileChooser();
+            if (!dialog)
+                return false;
+            if (!set)
+                set = gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+            gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+            const bool ready = chosen && folder == chosen;
+            g_free(chosen);
+            if (ready)
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+            return ready;
+        });
+    EXPECT_EQ(RunFileChooser(SFileChooserRequest{SFileChooserRequest::kChooseFolder, "Save Into", {}}),
+              folder);
+    WhileModal(
+        []
+        {
+            GtkWidget* dialog = ShownFileChooser();
+            if (dialog)
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return dialog != nullptr;
+        });
+    EXPECT_EQ(RunFileChooser(SFileChooserRequest{SFileChooserRequest::kChooseFile, "", {".txt"}}),
+              std::nullopt);
 }
