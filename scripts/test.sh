@@ -16,7 +16,7 @@ packages=(
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
   libplist-dev media-types
   libhunspell-1.7-0 hunspell-en-us
-  libgtk-3-dev xvfb xauth
+  libgtk-3-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -3,7 +3,14 @@
 #include "CAboutBox.h"
 #include "CDDTextField.h"
 #include "CDirtyText.h"
+#include "CDragAndDropTable.h"
+#include "CHeadingTable.h"
+#include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
+#include "COutlineTable.h"
+#include "CQuickTimeView.h"
+#include "CResizableHeading.h"
+#include "CResizerTrackerView.h"
 #include "CURLPushButton.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
@@ -12,11 +19,15 @@
 #include "LDialogBox.h"
 #include "LEditText.h"
 #include "LIconPane.h"
+#include "LOffscreenView.h"
+#include "LOutlineTable.h"
 #include "LPicture.h"
 #include "LPlaceHolder.h"
 #include "LPushButton.h"
 #include "LStdButton.h"
 #include "LTabGroup.h"
+#include "LTable.h"
+#include "LTableView.h"
 #include "LTextEditView.h"
 #include "LView.h"
 #include "LWindow.h"
@@ -54,4 +65,17 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
+
+    // Tables, outlines, headings and the picture view.
+    URegistrar::RegisterClass_<LTable>();
+    URegistrar::RegisterClass_<LTableView>();
+    URegistrar::RegisterClass_<LOutlineTable>();
+    URegistrar::RegisterClass_<LOffscreenView>();
+    URegistrar::RegisterClass_<CDragAndDropTable>();
+    URegistrar::RegisterClass_<CQuickTimeView>();
+    URegistrar::RegisterClass_<CHierOutlineTable>();
+    URegistrar::RegisterClass_<COutlineTable>();
+    URegistrar::RegisterClass_<CHeadingTable>();
+    URegistrar::RegisterClass_<CResizableHeading>();
+    URegistrar::RegisterClass_<CResizerTrackerView>();
 }

@@ -2,7 +2,7 @@
 // GTK's input in the class library's terms. Keys: Ctrl is the command key, Alt
 // the option key, Super the control key; the character code is the program
 // text's (MacRoman for what is not ASCII), with Return, Enter, Escape, Tab,
-// Backspace and the editing keys (arrows, Delete, Home, End, page keys) as the
+// Backspace, Delete, the arrows, Home, End, Page Up and Page Down as the
 // platform codes them.
 
 #include "Events.h"

@@ -1,6 +1,7 @@
 #include "GtkToolkit.h"
 
 #include "CGtkCaptionPeer.h"
+#include "CGtkClipboard.h"
 #include "CGtkEditTextPeer.h"
 #include "CGtkEventLoopWaiter.h"
 #include "CGtkImagePeer.h"
@@ -15,6 +16,8 @@
 #include "CGtkToggleButtonPeer.h"
 #include "CGtkViewPeer.h"
 #include "CGtkWindowPeer.h"
+#include "DragBridge.h"
+#include "DrawnPanePeers.h"
 #include "FileChooser.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
@@ -51,6 +54,12 @@ CGtkEventLoopWaiter& Waiter()
 {
     static CGtkEventLoopWaiter* waiter = new CGtkEventLoopWaiter; // used until the process ends
     return *waiter;
+}
+
+CGtkClipboard& DesktopClipboard()
+{
+    static CGtkClipboard* clipboard = new CGtkClipboard; // used until the process ends
+    return *clipboard;
 }
 
 void TakeScreenBounds()
@@ -129,8 +138,12 @@ bool StartGtkToolkit()
     host.RegisterPeer<LTabsControl, CGtkTabsPeer>();
     host.RegisterPeer<LEditText, CGtkEditTextPeer>();
     host.RegisterPeer<LTextEditView, CGtkTextViewPeer>();
+    // Last, so tried first: whatever draws itself.
+    RegisterDrawnPanePeers(host);
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
+    SetClipboardBackend(&DesktopClipboard());
+    StartGtkDragBridge();
     TakeScreenBounds();
     SetTextMeasure(&PangoTextMeasure);
     SetModalWindowsShown(true);
@@ -152,6 +165,8 @@ void StopGtkToolkit()
     if (!gStarted)
         return;
     CGtkPeerHost::Get().Flush();
+    StopGtkDragBridge();
+    SetClipboardBackend(nullptr);
     LPane::SetObserver(nullptr);
     LApplication::SetEventLoopWaiter(nullptr);
     SetTextMeasure(nullptr);
