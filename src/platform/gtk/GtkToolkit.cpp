@@ -2,6 +2,7 @@
 
 #include "CGtkCaptionPeer.h"
 #include "CGtkClipboard.h"
+#include "CGtkDrawnControlPeer.h"
 #include "CGtkEditTextPeer.h"
 #include "CGtkEventLoopWaiter.h"
 #include "CGtkImagePeer.h"
@@ -21,6 +22,7 @@
 #include "FileChooser.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
+#include "LCanvas.h"
 #include "LCaption.h"
 #include "LChasingArrows.h"
 #include "LCheckBox.h"
@@ -138,8 +140,18 @@ bool StartGtkToolkit()
     host.RegisterPeer<LTabsControl, CGtkTabsPeer>();
     host.RegisterPeer<LEditText, CGtkEditTextPeer>();
     host.RegisterPeer<LTextEditView, CGtkTextViewPeer>();
-    // Last, so tried first: whatever draws itself.
+    // Last, so tried first: whatever draws itself; a control that does, outside
+    // a drawn view (which takes the clicks of what it holds), takes its own clicks.
     RegisterDrawnPanePeers(host);
+    host.RegisterPeer(
+        [](LPane* inPane) -> LPanePeer*
+        {
+            auto* control = dynamic_cast<LControl*>(inPane);
+            if (!control || !dynamic_cast<LDrawable*>(inPane) ||
+                dynamic_cast<LDrawable*>(inPane->GetSuperView()))
+                return nullptr;
+            return new CGtkDrawnControlPeer(control);
+        });
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
     SetClipboardBackend(&DesktopClipboard());
