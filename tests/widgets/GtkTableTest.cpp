@@ -7,6 +7,7 @@
 
 #include "CDragAndDropTable.h"
 #include "CGtkPeerHost.h"
+#include "CGtkWindowPeer.h"
 #include "CHeadingButton.h"
 #include "CHierOutlineTable.h"
 #include "CQuickTimeView.h"
@@ -192,7 +193,8 @@ protected:
     // The screen position of a port point of a window (the content's origin as the X server has it).
     static std::vector<std::string> ScreenPoint(LWindow* inWindow, SInt16 inH, SInt16 inV)
     {
-        GtkWidget* content = gtk_bin_get_child(GTK_BIN(Widget(inWindow)));
+        // The content, below the window's menu bar when it shows one.
+        GtkWidget* content = static_cast<CGtkWindowPeer*>(inWindow->GetPeer())->GetContent();
         gint x = 0;
         gint y = 0;
         gdk_window_get_origin(gtk_widget_get_window(content), &x, &y);
