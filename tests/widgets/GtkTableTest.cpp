@@ -5,6 +5,7 @@
 // showing a PNG and a PDF's first page, the clipboard's text and PNG, and the
 // windows captured to PNG (in the build's test folder) to look at.
 
+#include "CDDTextField.h"
 #include "CDragAndDropTable.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
@@ -52,6 +53,7 @@ using namespace std::chrono_literals;
 namespace
 {
 constexpr ResIDT kDropTargetWindow = 21;
+constexpr ResIDT kFieldDropTargetWindow = 22;
 
 class YieldAttachment : public LAttachment
 {
@@ -353,6 +355,36 @@ TEST_F(GtkTables, TextDraggedToATableOfAnotherWindowArrivesThroughXDND)
     EXPECT_EQ(Rows(from), (std::vector<std::string>{"one", "two", "three", "four", "five"})); // a copy
     EXPECT_EQ(to->GetDropRow(), -1);
     Take(target, "drop-target");
+}
+
+// GTK's own drops on the entry are off: the field takes the dragged text as its
+// whole text (an entry would have put it in at the drop point).
+TEST_F(GtkTables, TextDraggedToAFieldReplacesItsText)
+{
+    URegistrar::RegisterClass_<CDDTextField>();
+    LWindow* source = Open(testing_support::kTablesWindow);
+    auto* from = source->FindPaneByIDAs<CDragAndDropTable>(1);
+    LWindow* target = Open(kFieldDropTargetWindow);
+    auto* field = target->FindPaneByIDAs<CDDTextField>(1);
+    ASSERT_TRUE(RunUntil([&] { return Drawn(from) && Drawn(field); }));
+    bool dragBegan = false;
+    const gulong began = g_signal_connect_swapped(
+        Widget(source), "drag-begin", G_CALLBACK(+[](bool* inBegan) { *inBegan = true; }), &dragBegan);
+
+    XInput input({
+        {MoveTo(source, 60, 40), nullptr},
+        {{"mousedown", "1"}, nullptr},
+        {MoveTo(source, 66, 46), [&] { return from->GetSelectedCell() == STableCell(2, 1); }},
+        {MoveTo(source, 80, 60), nullptr},
+        {MoveTo(target, 100, 40), [&] { return dragBegan; }},
+        {MoveTo(target, 104, 42), nullptr},
+        {{"mouseup", "1"}, [&] { return field->IsDropHilited(); }},
+    });
+    EXPECT_TRUE(Run(input));
+    g_signal_handler_disconnect(Widget(source), began);
+    EXPECT_TRUE(RunUntil([&] { return field->GetText() == "two"; }, 30s)) << field->GetText();
+    EXPECT_TRUE(RunUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(Widget(field)))) == "two"; }));
+    EXPECT_FALSE(field->IsDropHilited());
 }
 
 TEST_F(GtkTables, AHeadingDragResizesTheColumns)
