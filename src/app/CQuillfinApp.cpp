@@ -6,6 +6,7 @@
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
+#include "EventLoopTimers.h"
 #include "HelpTagDelay.h"
 #include "RegisterClasses.h"
 #include "StartUpSettings.h"
@@ -18,18 +19,30 @@
 
 CQuillfinApp* gQuillfinApp = nullptr;
 
+struct CQuillfinApp::CrawlTimer
+{
+    EventLoopTimerRef mTimer = nullptr;
+    std::function<void()> mAction;
+};
+
 CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
+    mPreviousServices = SetCrawlServices(this);
 }
 
 CQuillfinApp::~CQuillfinApp()
 {
-    // The attachments point back at this object: they go first.
+    // The attachments and the crawl's services point back at this object: they go first.
     RemoveAllAttachments();
+    if (&GetCrawlServices() == this)
+        SetCrawlServices(mPreviousServices);
+    for (auto& [id, timer] : mCrawlTimers)
+        RemoveEventLoopTimer(timer->mTimer);
+    mCrawlTimers.clear();
     if (gAppGlobals)
     {
         delete gAppGlobals;
@@ -115,4 +128,31 @@ void CQuillfinApp::ShowPreviewURL(const char* inURL)
         gWebView = PluginCreateWebWindow("WebWindow", "WebWindow", true, &gWebWindow);
     if (gWebView)
         PluginLoadPage(gWebView, inURL);
+}
+
+void CQuillfinApp::FireCrawlTimer(EventLoopTimerRef, void* inUserData)
+{
+    static_cast<CrawlTimer*>(inUserData)->mAction();
+}
+
+CCrawlServices::TimerID CQuillfinApp::InstallTimer(double inFirstDelay, double inInterval,
+                                                   std::function<void()> inAction)
+{
+    auto timer = std::make_unique<CrawlTimer>();
+    timer->mAction = std::move(inAction);
+    if (InstallEventLoopTimer(GetMainEventLoop(), inFirstDelay, inInterval, FireCrawlTimer, timer.get(),
+                              &timer->mTimer) != noErr)
+        return 0;
+    const TimerID id = ++mLastTimerID;
+    mCrawlTimers.emplace(id, std::move(timer));
+    return id;
+}
+
+void CQuillfinApp::RemoveTimer(TimerID inTimer)
+{
+    const auto found = mCrawlTimers.find(inTimer);
+    if (found == mCrawlTimers.end())
+        return;
+    RemoveEventLoopTimer(found->second->mTimer);
+    mCrawlTimers.erase(found);
 }

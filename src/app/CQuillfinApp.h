@@ -1,17 +1,23 @@
 #pragma once
 // The application object: the event loop's owner, the start-up and the quit.
 // It fills the idle pump's needs (the quick grabber windows' queues and the pages
-// to preview) and owns the list of URLs the crawl wants previewed.
+// to preview), owns the list of URLs the crawl wants previewed, and is the
+// crawl's services while it lives (the preview list and main-loop timers; alerts,
+// the progress picture and notice mails join as they arrive).
 
+#include "CCrawlServices.h"
 #include "CFixedStringList.h"
 #include "CIdlePumpClient.h"
 #include "LApplication.h"
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include <pthread.h>
 
-class CQuillfinApp : public LApplication, public CIdlePumpClient
+class CQuillfinApp : public LApplication, public CIdlePumpClient, public CCrawlServices
 {
 public:
     // Threads get this long to end when the program quits.
@@ -24,7 +30,10 @@ public:
     // Called by the crawl: queues a grabbed page's URL for the web window. False
     // when the lock could not be taken or the URL is longer than kMaxURLLength
     // (nothing is queued).
-    bool QueuePreviewURL(const char* inURL);
+    bool QueuePreviewURL(const char* inURL) override;
+    // Timers of the main event loop for the crawl (the progress mails).
+    TimerID InstallTimer(double inFirstDelay, double inInterval, std::function<void()> inAction) override;
+    void RemoveTimer(TimerID inTimer) override;
 
     void SetThreadQuitTimeout(std::chrono::milliseconds inTimeout) { mThreadQuitTimeout = inTimeout; }
 
@@ -46,7 +55,13 @@ protected:
     void ShowPreviewURL(const char* inURL) override;
 
 private:
+    struct CrawlTimer;
+    static void FireCrawlTimer(struct OpaqueEventLoopTimerRef* inTimer, void* inUserData);
+
     std::chrono::milliseconds mThreadQuitTimeout = kThreadQuitTimeout;
+    std::map<TimerID, std::unique_ptr<CrawlTimer>> mCrawlTimers;
+    TimerID mLastTimerID = 0;
+    CCrawlServices* mPreviousServices = nullptr;
 };
 
 // The one application object; null when there is none.

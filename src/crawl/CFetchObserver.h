@@ -11,7 +11,6 @@
 #include "MacTypes.h"
 
 class CCrawlSession;
-class CQuickerGrabber;
 
 class CFetchObserver
 {
@@ -39,7 +38,4 @@ public:
     // The crawl that the observer runs, whose cookies, logins and connections the
     // fetch uses; null when none runs.
     virtual CCrawlSession* GetCrawlSession() { return nullptr; }
-    // The quick grabber window this observer is, for the URL record's owner
-    // field; null for other observers.
-    virtual CQuickerGrabber* AsQuickGrabber() { return nullptr; }
 };

@@ -3,11 +3,10 @@
 #include "CAppGlobals.h"
 #include "CCrawlSession.h"
 #include "CFetchObserver.h"
-#include "CFetchTransfer.h"
 #include "CThread.h"
-#include "CurlSetup.h"
 #include "Preferences.h"
 #include "TextConversions.h"
+#include "URLLogin.h"
 
 #include <cstring>
 #include <system_error>
@@ -18,34 +17,21 @@ constexpr std::chrono::milliseconds kReportInterval(250);
 // How often a waiting thread looks whether it was asked to stop.
 constexpr std::chrono::milliseconds kStopCheckInterval(250);
 
-// The URL without any "user:password@", for what the observer shows.
-std::string WithoutLogin(const std::string& inURL)
-{
-    const std::size_t scheme = inURL.find("://");
-    if (scheme == std::string::npos)
-        return inURL;
-    const std::size_t hostEnd = std::min(inURL.find_first_of("/?#", scheme + 3), inURL.size());
-    const std::size_t at = inURL.rfind('@', hostEnd);
-    if (at == std::string::npos || at < scheme + 3)
-        return inURL;
-    return inURL.substr(0, scheme + 3) + inURL.substr(at + 1);
-}
-
 bool CallerAskedToStop()
 {
     const auto* thread = dynamic_cast<const CThread*>(LThread::GetCurrentThread());
     return thread && thread->IsStopRequested();
 }
 
-const char* MethodName(EFetchMethod inMethod)
+const char* MethodName(EHTTPMethod inMethod)
 {
     switch (inMethod)
     {
-    case EFetchMethod::kHead:
+    case EHTTPMethod::kHead:
         return "HEAD";
-    case EFetchMethod::kPost:
+    case EHTTPMethod::kPost:
         return "POST";
-    case EFetchMethod::kGet:
+    case EHTTPMethod::kGet:
         break;
     }
     return "GET";
@@ -54,7 +40,7 @@ const char* MethodName(EFetchMethod inMethod)
 
 CHTTPFetcher::CHTTPFetcher(SInt32 inTimeout, bool inWaitForThread, CFetchObserver* inObserver)
     : mPostBody("", 256), mCookieHeader("", 256), mTimeout(inTimeout > 0 ? inTimeout : 30),
-      mWaitForThread(inWaitForThread), mObserver(inObserver), mRequestMethod(EFetchMethod::kGet)
+      mWaitForThread(inWaitForThread), mObserver(inObserver)
 {
 }
 
@@ -69,26 +55,25 @@ CHTTPFetcher::~CHTTPFetcher()
 
 int CHTTPFetcher::Head(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword)
 {
-    return Start(EFetchMethod::kHead, inURL, inUserAgent, inUser, inPassword, nullptr);
+    return Start(EHTTPMethod::kHead, inURL, inUserAgent, inUser, inPassword, nullptr);
 }
 
 int CHTTPFetcher::Get(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword)
 {
-    return Start(EFetchMethod::kGet, inURL, inUserAgent, inUser, inPassword, nullptr);
+    return Start(EHTTPMethod::kGet, inURL, inUserAgent, inUser, inPassword, nullptr);
 }
 
 int CHTTPFetcher::Post(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword,
                        const CTextBuffer& inBody)
 {
-    return Start(EFetchMethod::kPost, inURL, inUserAgent, inUser, inPassword, &inBody);
+    return Start(EHTTPMethod::kPost, inURL, inUserAgent, inUser, inPassword, &inBody);
 }
 
-int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
+int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
                         const char* inPassword, const CTextBuffer* inBody)
 {
     if (mThread.joinable() || IsFinished())
         return EBUSY;
-    mRequestMethod = inMethod;
     mMethod.Assign(MethodName(inMethod));
     mUserAgent.Assign(inUserAgent);
     mUser.Assign(inUser);
@@ -102,8 +87,8 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     const char* url = inURL ? inURL : "";
     if (std::strlen(url) > kMaxURLLength)
     {
-        FinishWithoutThread("The URL is longer than " + std::to_string(kMaxURLLength) +
-                            " bytes and was not fetched.");
+        FinishWithoutThread(FetchFailure(
+            EFetchError::kBadRequest, "the URL is longer than " + std::to_string(kMaxURLLength) + " bytes"));
         return 0;
     }
     mURL.Assign(url);
@@ -112,20 +97,13 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     mFinalURL = mURL;
 
     CCrawlSession* session = mObserver ? mObserver->GetCrawlSession() : nullptr;
-    mShare = session ? &session->Connections() : nullptr;
     mWantsServerResponse = mObserver && mObserver->WantsServerResponse();
     CollectCookies(session);
-    FetchURLParts parts;
-    mLoginOrigin.clear();
-    if (!mUser.IsEmpty() && !mPassword.IsEmpty() && SplitFetchURL(mURL.View(), parts) &&
-        (!session || session->IsStartOrigin(mURL.View())))
-        mLoginOrigin = parts.mOrigin;
-
-    // What the transfer would refuse ends here, without a thread.
-    std::string reason;
-    if (CheckFetchURL(mURL.c_str(), false, &reason) != URLCheck::kFetchable)
+    SetUpTransfer(inMethod, session);
+    // What the transfer refuses (a scheme, a syntax) ends here, without a thread.
+    if (!mTransfer->SetURL(mURL.View()))
     {
-        FinishWithoutThread(reason);
+        FinishWithoutThread(mTransfer->Perform());
         return 0;
     }
     try
@@ -134,12 +112,49 @@ int CHTTPFetcher::Start(EFetchMethod inMethod, const char* inURL, const char* in
     }
     catch (const std::system_error& error)
     {
-        FinishWithoutThread("The fetch could not be started.");
+        FinishWithoutThread(FetchFailure(EFetchError::kSetUp, "the fetch thread could not be started"));
         return error.code().value() ? error.code().value() : EAGAIN;
     }
     if (mWaitForThread)
         WaitUntilFinished();
     return 0;
+}
+
+void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
+{
+    // The transfer lives for one request only, so that it gives the crawl's
+    // connections back as soon as it ends, whenever the fetcher goes.
+    mTransfer = std::make_unique<CCurlEasy>();
+    mTransfer->SetMaxURLLength(kMaxURLLength);
+    mTransfer->SetUserAgent(mUserAgent.c_str());
+    mTransfer->SetMethod(inMethod);
+    if (inMethod == EHTTPMethod::kPost)
+        mTransfer->SetPostBody(std::string(mPostBody.View()));
+    // The login goes only with both parts, and inside a crawl only to its start
+    // origin; the transfer keeps it to the first URL's origin across redirects.
+    const bool login =
+        !mUser.IsEmpty() && !mPassword.IsEmpty() && (!inSession || inSession->IsStartOrigin(mURL.View()));
+    mTransfer->SetCredentials(login ? mUser.c_str() : "", login ? mPassword.c_str() : "");
+    FetchTimeouts timeouts;
+    // libcurl samples the transfer speed once a second, so a shorter limit would
+    // cut off transfers that are merely slow to start.
+    timeouts.mIdleSeconds = mTimeout < 2 ? 2 : mTimeout;
+    timeouts.mConnectMs = timeouts.mIdleSeconds * 1000;
+    mTransfer->SetTimeouts(timeouts);
+    mTransfer->SetRedirects(mAutoRedirect, kMaxRedirects);
+    mTransfer->SetCancel(&mCancel);
+    if (inSession)
+        mTransfer->UseShare(inSession->Connections());
+    mTransfer->SetBodySink([this](const char* inBytes, std::size_t inCount)
+                           { return Receive(inBytes, inCount); });
+    mTransfer->SetProgress([this](std::int64_t, std::int64_t) { ReportProgress(false); });
+    if (mUseCookies)
+    {
+        mTransfer->SetRequestHook([this](const std::string& inURL, HTTPHeaderList& ioHeaders)
+                                  { AddCookieHeader(inURL, ioHeaders); });
+        mTransfer->SetResponseHook([this](const std::string& inURL, const HTTPResponseHead& inHead)
+                                   { TakeCookies(inURL, inHead); });
+    }
 }
 
 void CHTTPFetcher::CollectCookies(CCrawlSession* inSession)
@@ -157,6 +172,44 @@ void CHTTPFetcher::CollectCookies(CCrawlSession* inSession)
                                    mCookieHeader);
 }
 
+void CHTTPFetcher::AddCookieHeader(const std::string& inURL, HTTPHeaderList& ioHeaders)
+{
+    // The first request carries the header chosen before the thread started;
+    // each redirect followed gets the one for its own URL, with the cookies the
+    // responses before it set.
+    std::string header;
+    if (mRequests++ == 0)
+        header.assign(mCookieHeader.View());
+    else
+    {
+        FetchURLParts parts;
+        CTextBuffer text("", 256);
+        if (SplitFetchURL(inURL, parts))
+            mCookies.BuildCookieHeader(parts.mHost.c_str(), parts.mCookiePath.c_str(), parts.mSecure, text);
+        header.assign(text.View());
+    }
+    if (!header.empty())
+        ioHeaders.push_back({"Cookie", std::move(header)});
+}
+
+void CHTTPFetcher::TakeCookies(const std::string& inURL, const HTTPResponseHead& inHead)
+{
+    FetchURLParts parts;
+    if (!SplitFetchURL(inURL, parts))
+        return;
+    for (const HTTPHeader& header : inHead.mHeaders)
+    {
+        if (header.mName != "set-cookie")
+            continue;
+        CCookieList cookies;
+        ParseSetCookie(CTextBuffer(header.mValue.c_str(), 256), parts.mHost.c_str(),
+                       parts.mCookiePath.c_str(), parts.mSecure, cookies);
+        mCookies.Merge(cookies);
+        for (const CCookie& cookie : cookies)
+            mReceivedCookies.Append(cookie);
+    }
+}
+
 void CHTTPFetcher::WaitUntilFinished()
 {
     if (!mThread.joinable())
@@ -167,116 +220,39 @@ void CHTTPFetcher::WaitUntilFinished()
     mThread.join();
 }
 
-void CHTTPFetcher::FinishWithoutThread(const std::string& inErrorText)
+void CHTTPFetcher::FinishWithoutThread(const FetchStatus& inStatus)
 {
-    Finish(false, EFetchError::kRefused, inErrorText);
+    mTransfer.reset();
+    Finish(inStatus);
     mFinished.store(true, std::memory_order_release);
     mFinishedEvent.Signal();
 }
 
 void CHTTPFetcher::ThreadMain()
 {
-    RunTransfer();
+    mStartTime = mLastReport = std::chrono::steady_clock::now();
+    mData.Clear();
+    const FetchStatus status = mTransfer->Perform();
+    mResponse = mTransfer->Head();
+    mFinalURL.Assign(mTransfer->EffectiveURL().c_str());
+    mTransfer.reset();
+    Finish(status);
     // The last writes of the fetch thread: after the signal the caller may
     // destroy the fetcher.
     mFinished.store(true, std::memory_order_release);
     mFinishedEvent.Signal();
 }
 
-void CHTTPFetcher::RunTransfer()
+void CHTTPFetcher::Finish(const FetchStatus& inStatus)
 {
-    mStartTime = mLastReport = std::chrono::steady_clock::now();
-    CFetchTransfer::Settings settings;
-    settings.mUserAgent = mUserAgent.c_str();
-    settings.mUser = mUser.c_str();
-    settings.mPassword = mPassword.c_str();
-    // libcurl samples the transfer speed once a second, so a shorter limit would
-    // cut off transfers that are merely slow to start.
-    settings.mIdleTimeoutSeconds = mTimeout < 2 ? 2 : mTimeout;
-    settings.mCancel = &mCancel;
-    settings.mShare = mShare;
-    settings.mReceiver = &CHTTPFetcher::Receive;
-    settings.mReceiverContext = this;
-    CFetchTransfer transfer(settings);
-
-    const std::string body(mPostBody.View());
-    FetchHop hop;
-    hop.mURL = mURL.c_str();
-    hop.mMethod = mRequestMethod;
-    hop.mBody = &body;
-    for (int redirects = 0;; ++redirects)
-    {
-        FetchURLParts parts;
-        SplitFetchURL(hop.mURL, parts);
-        if (redirects == 0)
-            hop.mCookieHeader.assign(mCookieHeader.View());
-        else if (mUseCookies)
-        {
-            CTextBuffer header("", 256);
-            mCookies.BuildCookieHeader(parts.mHost.c_str(), parts.mCookiePath.c_str(), parts.mSecure, header);
-            hop.mCookieHeader.assign(header.View());
-        }
-        hop.mSendLogin = !mLoginOrigin.empty() && parts.mOrigin == mLoginOrigin;
-
-        mData.Clear();
-        mTotalBytes = 0;
-        mContentLength = 0;
-        mWriteFailed = false;
-        const bool whole = transfer.Perform(hop);
-        mResponse = transfer.Head();
-        mFinalURL.Assign(hop.mURL.c_str());
-        if (!whole)
-        {
-            Finish(false, mWriteFailed ? EFetchError::kWrite : transfer.Error(), transfer.ErrorText());
-            return;
-        }
-        if (mUseCookies)
-        {
-            for (const HTTPHeader& header : mResponse.mHeaders)
-            {
-                if (header.mName != "set-cookie")
-                    continue;
-                CCookieList cookies;
-                ParseSetCookie(CTextBuffer(header.mValue.c_str(), 256), parts.mHost.c_str(),
-                               parts.mCookiePath.c_str(), parts.mSecure, cookies);
-                mCookies.Merge(cookies);
-                for (const CCookie& cookie : cookies)
-                    mReceivedCookies.Append(cookie);
-            }
-        }
-
-        const long status = mResponse.mStatusCode;
-        const std::string next = transfer.RedirectURL();
-        if (!mAutoRedirect || next.empty() || status < 300 || status > 399)
-            break;
-        if (redirects + 1 > kMaxRedirects)
-        {
-            Finish(false, EFetchError::kRefused,
-                   "Stopped after " + std::to_string(kMaxRedirects) + " redirects (a redirect loop?).");
-            return;
-        }
-        if (next.size() > kMaxURLLength)
-        {
-            Finish(false, EFetchError::kRefused, "A redirect led to a URL longer than the limit.");
-            return;
-        }
-        // As browsers do: a POST answered by 301, 302 or 303 goes on as a GET.
-        if (hop.mMethod == EFetchMethod::kPost && (status == 301 || status == 302 || status == 303))
-            hop.mMethod = EFetchMethod::kGet;
-        hop.mURL = next;
-    }
-    Finish(true, EFetchError::kNone, std::string());
-}
-
-void CHTTPFetcher::Finish(bool inSucceeded, EFetchError inError, const std::string& inErrorText)
-{
-    mSucceeded = inSucceeded;
-    mFailed = inError == EFetchError::kConnect || inError == EFetchError::kTransfer;
-    mErrorText = inErrorText;
-    if (!inSucceeded)
+    mSucceeded = inStatus.Ok();
+    mError = inStatus.mError;
+    mFailed = IsNetworkFailure(inStatus.mError);
+    mErrorText = inStatus.mText;
+    if (!mSucceeded)
         // A part of a body is never handed on as if it were the whole.
         mData.Clear();
-    if (inSucceeded && mWantsServerResponse && mObserver)
+    if (mSucceeded && mWantsServerResponse && mObserver)
     {
         // Lines end in LF alone, as the window expects them.
         std::string text;
@@ -287,30 +263,25 @@ void CHTTPFetcher::Finish(bool inSucceeded, EFetchError inError, const std::stri
         // Without the blank line that ends the head.
         while (text.size() >= 2 && text.ends_with("\n\n"))
             text.pop_back();
-        mObserver->PostServerResponse(WithoutLogin(mFinalURL.c_str()).c_str(), text.c_str());
+        mObserver->PostServerResponse(URLWithoutLogin(mFinalURL.View()).c_str(), text.c_str());
     }
     ReportProgress(true);
     if (mObserver)
         mObserver->PostBytesRead(-1);
 }
 
-bool CHTTPFetcher::Receive(void* inFetcher, const char* inBytes, SInt64 inCount, SInt64 inExpected)
+bool CHTTPFetcher::Receive(const char* inBytes, std::size_t inCount)
 {
-    CHTTPFetcher& fetcher = *static_cast<CHTTPFetcher*>(inFetcher);
-    if (fetcher.mCancel.load())
+    if (mData.ConcatenateBuffer(inBytes, SInt64(inCount)) != noErr)
         return false;
-    if (fetcher.mData.ConcatenateBuffer(inBytes, inCount) != noErr)
+    mTotalBytes += SInt64(inCount);
+    const std::int64_t expected = mTransfer->ExpectedLength();
+    if (expected >= 0)
+        mContentLength = expected;
+    if (mObserver)
     {
-        fetcher.mWriteFailed = true;
-        return false;
-    }
-    fetcher.mTotalBytes += inCount;
-    if (inExpected >= 0)
-        fetcher.mContentLength = inExpected;
-    if (fetcher.mObserver)
-    {
-        fetcher.mObserver->PostBytesRead(inCount);
-        fetcher.ReportProgress(false);
+        mObserver->PostBytesRead(SInt64(inCount));
+        ReportProgress(false);
     }
     return true;
 }
@@ -361,6 +332,7 @@ void FetchURLText(const char* inURL, CTextBuffer& outText)
     if (fetcher.Get(inURL, gAppGlobals ? gAppGlobals->mUserAgent.c_str() : "", "", "") != 0)
         return;
     fetcher.WaitUntilFinished();
-    if (fetcher.mSucceeded)
+    // The same rule as the foundation's FetchURLString: only a 2xx answer is the page.
+    if (fetcher.mSucceeded && IsSuccessStatus(fetcher.mResponse.mStatusCode))
         fetcher.mData.CopyToText(outText);
 }

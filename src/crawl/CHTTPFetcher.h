@@ -1,51 +1,53 @@
 #pragma once
 // CHTTPFetcher: one HTTP request (HEAD, GET or form POST) on a POSIX thread of
-// its own, over libcurl. The caller (the main thread or a cooperative thread)
-// builds the fetcher, starts the request, then waits for it with
-// WaitUntilFinished, which gives the run token up until the transfer ends; a
-// stop request of the waiting thread cancels the transfer within a second.
+// its own, over the network layer's transfer (CCurlEasy). The caller (the main
+// thread or a cooperative thread) builds the fetcher, starts the request, then
+// waits for it with WaitUntilFinished, which gives the run token up until the
+// transfer ends; a stop request of the waiting thread cancels the transfer
+// within a second.
 //
 // What a request carries:
 // - the user agent; for a POST the form body as application/x-www-form-urlencoded;
 // - when the observer runs a crawl with cookies on, one Cookie header chosen from
-//   a copy of the crawl's jar for each request (libcurl's own cookie engine is off);
+//   a copy of the crawl's jar for each request (redirects included);
 // - Basic credentials when both user name and password are given, sent with the
 //   first request, only to the URL's own origin and, when the fetch belongs to a
 //   crawl, only when that is the crawl's start origin.
-// Redirects are followed, hop by hop, when the "AutoRedirect" setting is on (at
-// most kMaxRedirects); otherwise a redirect is a successful transfer whose
-// response holds the status and the Location. An HTTP error status is a
-// successful transfer too: the caller reads the status from the response.
+// Redirects are followed by the transfer, one request at a time, when the
+// "AutoRedirect" setting is on (at most kMaxRedirects); otherwise a redirect is a
+// successful transfer whose response holds the status and the Location. An HTTP
+// error status is a successful transfer too: the caller reads the status from
+// the response.
 //
 // The time-out is an idle time-out: the transfer fails when nothing arrives for
 // that many seconds (at least 2), however long it runs while data keeps coming.
 // The body is kept in a data buffer that moves to a temporary file past 64 MB.
 //
-// Threads: the caller reads nothing but IsFinished while the transfer runs, and
+// Threads: the transfer is set up on the calling thread and run on the fetch
+// thread. The caller reads nothing but IsFinished while the transfer runs, and
 // writes only the cancel flag. The fetch thread writes only the fetcher and posts
 // to the observer's mutex-guarded queues; it reads no crawl data (the cookies are
 // copied before it starts). The destructor cancels a running transfer and waits
 // for its thread.
 
 #include "CCookieJar.h"
+#include "CCurlEasy.h"
 #include "CFixedString.h"
 #include "CLDynamicBuffer.h"
 #include "CTextBuffer.h"
+#include "FetchError.h"
 #include "HTTPHeaders.h"
 #include "LThreadEvent.h"
 #include "MacTypes.h"
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 class CCrawlSession;
-class CCurlShare;
 class CFetchObserver;
-class CFetchTransfer;
-enum class EFetchError;
-enum class EFetchMethod;
 
 class CHTTPFetcher
 {
@@ -103,6 +105,7 @@ public:
     SInt64 mTotalBytes = 0;
     bool mSucceeded = false; // a whole response arrived
     bool mFailed = false;    // the connection could not be made or broke (not a time-out or cancel)
+    EFetchError mError = EFetchError::kNone; // why the transfer did not succeed
     bool mWaitForThread;
     bool mAutoRedirect = false; // taken from the settings when the request starts
     CFetchObserver* mObserver;
@@ -111,18 +114,21 @@ public:
     std::string mErrorText; // why the transfer did not succeed; empty when it did
 
 private:
-    int Start(EFetchMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
+    int Start(EHTTPMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
               const char* inPassword, const CTextBuffer* inBody);
     void CollectCookies(CCrawlSession* inSession);
+    void SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession);
     // Ends a fetch that never reaches the network.
-    void FinishWithoutThread(const std::string& inErrorText);
+    void FinishWithoutThread(const FetchStatus& inStatus);
     void ThreadMain();
-    void RunTransfer();
-    void Finish(bool inSucceeded, EFetchError inError, const std::string& inErrorText);
-    static bool Receive(void* inFetcher, const char* inBytes, SInt64 inCount, SInt64 inExpected);
+    void Finish(const FetchStatus& inStatus);
+    // The transfer's hooks, on the fetch thread.
+    bool Receive(const char* inBytes, std::size_t inCount);
+    void AddCookieHeader(const std::string& inURL, HTTPHeaderList& ioHeaders);
+    void TakeCookies(const std::string& inURL, const HTTPResponseHead& inHead);
     void ReportProgress(bool inForce);
 
-    EFetchMethod mRequestMethod;
+    std::unique_ptr<CCurlEasy> mTransfer; // from Start until the transfer ends
     std::atomic<bool> mCancel{false};
     std::atomic<bool> mFinished{false};
     LThreadEvent mFinishedEvent;
@@ -132,17 +138,16 @@ private:
     bool mUseCookies = false;
     CCookieJar mCookies;
     CCookieList mReceivedCookies;
-    std::string mLoginOrigin; // where the login may go; empty: nowhere
     bool mWantsServerResponse = false;
-    CCurlShare* mShare = nullptr;
+    int mRequests = 0; // requests made by the transfer so far (redirects included)
 
     std::chrono::steady_clock::time_point mStartTime;
     std::chrono::steady_clock::time_point mLastReport;
-    bool mWriteFailed = false;
 };
 
-// The URL's body as text with a GET of kShortTimeout seconds, the program's user
+// The URL's page as text with a GET of kShortTimeout seconds, the program's user
 // agent and no login; the text is emptied first and stays empty unless the URL
-// begins with "http://" or "https://" and the fetch succeeds. Waits as
-// CHTTPFetcher::WaitUntilFinished does.
+// begins with "http://" or "https://", the fetch succeeds and the final answer is
+// a success (2xx): a caller that wants text wants the page, not an error page.
+// Waits as CHTTPFetcher::WaitUntilFinished does.
 void FetchURLText(const char* inURL, CTextBuffer& outText);

@@ -92,8 +92,7 @@ void CURL::CopyFieldsFrom(const CURL& inOther)
     if (const OSErr err = mData.ConcatenateBuffer(inOther.mData))
         Throw_(err);
     mHeaderText = inOther.mHeaderText;
-    mGrabber = inOther.mGrabber;
-    mQuickGrabber = inOther.mQuickGrabber;
+    mObserver = inOther.mObserver;
     mDate = inOther.mDate;
     mLastModifiedText = inOther.mLastModifiedText;
     mContentType = inOther.mContentType;
@@ -121,8 +120,7 @@ void CURL::ClearParts()
 
 bool CURL::SetText(const char* inURLText)
 {
-    mGrabber = nullptr;
-    mQuickGrabber = nullptr;
+    mObserver = nullptr;
     if (!inURLText || !*inURLText)
         return true;
     const std::string_view text = WithoutFragment(inURLText);

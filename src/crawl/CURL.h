@@ -14,7 +14,7 @@
 // first '?', the fragment at the first '#', and the "$" path arguments are what
 // follows the last '$' of the path.
 //
-// Never include this header together with <curl/curl.h>, which declares a type
+// Never include this header together with libcurl's header, which declares a type
 // of the same name; the network layer keeps libcurl behind its own .cpp files.
 
 #include "CFixedString.h"
@@ -24,8 +24,6 @@
 #include "LBroadcaster.h"
 #include "MacTypes.h"
 
-class CGrabber;
-class CQuickerGrabber;
 // ---- used by the fetch front-ends (CURLFetch.cpp, CURLHeaders.cpp)
 class CCrawlSession;
 class CFetchObserver;
@@ -63,8 +61,8 @@ public:
     // record's values; the data is replaced by the other's. Listeners stay as they are.
     CURL& Assign(const CURL& inOther);
 
-    // Stores the text without its '#' fragment and parses it; clears mGrabber and
-    // mQuickGrabber. An empty text stores and parses nothing. A text longer than
+    // Stores the text without its '#' fragment and parses it; clears mObserver.
+    // An empty text stores and parses nothing. A text longer than
     // kMaxURLLength (fragment not counted) is refused: the URL text and every
     // part are emptied and false returned.
     bool SetText(const char* inURLText);
@@ -141,11 +139,10 @@ public:
     OSType mCreator = 0;          // the extension map's creator for mSuffix, else 0
     CTextBuffer mStatusLine;
     SInt32 mStatusCode = 0;
-    bool mFromDiskFile = false;               // the response was read from a local file
-    CLDynamicBuffer mData;                    // the response body
-    CTextBuffer mHeaderText;                  // raw response header text
-    CGrabber* mGrabber = nullptr;             // borrowed
-    CQuickerGrabber* mQuickGrabber = nullptr; // borrowed
+    bool mFromDiskFile = false;          // the response was read from a local file
+    CLDynamicBuffer mData;               // the response body
+    CTextBuffer mHeaderText;             // raw response header text
+    CFetchObserver* mObserver = nullptr; // borrowed: the window of its last observed fetch
     CFixedString256 mDate;
     CFixedString256 mLastModifiedText; // empty when absent
     SInt64 mLastModified = 0;          // Mac seconds; the time of parsing when absent

@@ -106,20 +106,17 @@ bool LoginOf(CFetchObserver* inObserver, const char*& outUser, const char*& outP
 
 bool CURL::Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout)
 {
-    mGrabber = nullptr;
     return Fetch(*this, {EFrontEnd::kHead, inUserAgent, inUser, inPassword, inTimeout});
 }
 
 bool CURL::HeadContentType(const char* inUserAgent, SInt32 inTimeout)
 {
-    mGrabber = nullptr;
     return Fetch(*this, {EFrontEnd::kHeadContentType, inUserAgent, "", "", inTimeout});
 }
 
 bool CURL::Get(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout)
 {
-    mGrabber = nullptr;
-    mQuickGrabber = nullptr;
+    mObserver = nullptr;
     return Fetch(*this, {EFrontEnd::kGet, inUserAgent, inUser, inPassword, inTimeout});
 }
 
@@ -136,8 +133,7 @@ bool CURL::GetWithAgent(const char* inUserAgent, SInt32 inTimeout)
 bool CURL::GetObserved(CFetchObserver* inObserver, const char* inUserAgent, const char* inUser,
                        const char* inPassword, SInt32 inTimeout, bool* outNetworkError)
 {
-    mGrabber = nullptr;
-    mQuickGrabber = inObserver ? inObserver->AsQuickGrabber() : nullptr;
+    mObserver = inObserver;
     FetchRequest request{EFrontEnd::kGet, inUserAgent, inUser, inPassword, inTimeout, inObserver};
     request.mNetworkError = outNetworkError;
     return Fetch(*this, request);
@@ -160,8 +156,7 @@ bool CURL::GetForQuickGrabberWithAgent(CFetchObserver* inObserver, const char* i
 bool CURL::PostForm(const char* inUserAgent, const char* inUser, const char* inPassword,
                     const CTextBuffer& inBody)
 {
-    mGrabber = nullptr;
-    mQuickGrabber = nullptr;
+    mObserver = nullptr;
     FetchRequest request{EFrontEnd::kPost, inUserAgent, inUser, inPassword, CHTTPFetcher::kShortTimeout};
     request.mBody = &inBody;
     return Fetch(*this, request);

@@ -26,6 +26,7 @@ std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLi
     const URLSplit link = SplitURL(inLink);
 
     std::string result;
+    result.reserve(inPageURL.size() + inLink.size() + 8);
     if (link.mHasScheme)
     {
         result.append(link.mScheme).append(":");

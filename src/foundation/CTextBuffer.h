@@ -26,6 +26,7 @@
 #include <cstddef> // size_t
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 class CTextBuffer
 {
@@ -215,6 +216,22 @@ public:
     bool ReplaceBetweenExact(const char* inStart, const char* inEnd, const char* inText); // null: nothing
     // Deletes every span, ignoring case, until a start or its end is missing.
     void DeleteAllSpans(const char* inStart, const char* inEnd);
+    // Cuts every span out of the text, ignoring case, exactly as repeated CutBetween
+    // calls would (each time the first start from the beginning of what is left,
+    // then the next end after it), but in one pass: the time grows with the length
+    // of the text, not with the number of spans. Each inner text is handed to
+    // inVisit(std::string_view inner, std::string_view following) together with the
+    // text that follows it (from the end marker on); both views last for the call
+    // only. A visit that returns false stops the cutting after its span. Returns the
+    // number of spans cut.
+    template <typename F> SInt64 CutAllSpans(const char* inStart, const char* inEnd, F&& inVisit)
+    {
+        return CutAllSpansWith(
+            inStart, inEnd,
+            [](void* inContext, std::string_view inInner, std::string_view inFollowing) -> bool
+            { return (*static_cast<std::remove_reference_t<F>*>(inContext))(inInner, inFollowing); },
+            &inVisit);
+    }
     // Deletes every inner span inside the text between the outer markers (found exactly).
     void DeleteSpansWithin(const char* inInnerStart, const char* inInnerEnd, const char* inOuterStart,
                            const char* inOuterEnd);
@@ -356,6 +373,8 @@ private:
     bool DeliverRange(bool inFound, SInt64 inBegin, SInt64 inEnd, CTextBuffer& outText) const;
     bool EditSpan(const char* inStart, const char* inEnd, bool inIgnoreCase, bool inInnerOnly,
                   const char* inText, CTextBuffer* outText);
+    using SpanVisit = bool (*)(void* inContext, std::string_view inInner, std::string_view inFollowing);
+    SInt64 CutAllSpansWith(const char* inStart, const char* inEnd, SpanVisit inVisit, void* inContext);
 
     // Storage primitives (CTextBuffer.cpp).
     static SInt64 FittingCapacity(SInt64 inLength, SInt64 inStep);

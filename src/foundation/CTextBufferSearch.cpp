@@ -44,6 +44,38 @@ std::size_t SafeLength(const char* inText)
 {
     return inText ? std::strlen(inText) : 0;
 }
+
+// Finds of one pattern from offsets that never go back, over a text whose part
+// from the last offset on stays as it is: a walk over the text reads it once.
+class ForwardFind
+{
+public:
+    ForwardFind(const char* inText, SInt64 inLength, const char* inPattern, SInt64 inPatternLength,
+                bool inIgnoreCase)
+        : mText(inText), mLength(inLength), mPattern(inPattern), mPatternLength(inPatternLength),
+          mIgnoreCase(inIgnoreCase),
+          mNoCase(inText, std::size_t(inLength), inPattern, std::size_t(inPatternLength))
+    {
+    }
+    // The offset of the first occurrence at or after inFrom, or -1.
+    SInt64 From(SInt64 inFrom)
+    {
+        if (!mText || !mPattern || mPatternLength <= 0 || inFrom > mLength)
+            return -1;
+        const void* hit = mIgnoreCase ? mNoCase.Find(std::size_t(inFrom))
+                                      : memmem(mText + inFrom, std::size_t(mLength - inFrom), mPattern,
+                                               std::size_t(mPatternLength));
+        return hit ? static_cast<const char*>(hit) - mText : -1;
+    }
+
+private:
+    const char* mText;
+    SInt64 mLength;
+    const char* mPattern;
+    SInt64 mPatternLength;
+    bool mIgnoreCase;
+    CNoCaseFinder mNoCase;
+};
 } // namespace
 
 // ---------------------------------------------------------------- finds
@@ -362,24 +394,72 @@ bool CTextBuffer::ReplaceBetweenExact(const char* inStart, const char* inEnd, co
 
 void CTextBuffer::DeleteAllSpans(const char* inStart, const char* inEnd)
 {
+    CutAllSpansWith(inStart, inEnd, nullptr, nullptr);
+}
+
+// The text is compacted in place: what is kept so far lies in [0, write), what is
+// still to be read in [read, length), and write never passes read, since every
+// span cut is longer than nothing. Cutting "from the beginning" each time only
+// ever meets the kept text where a start marker is joined together across the
+// place of the span just cut: its first chars end the kept text and the rest
+// begins the unread text, so only the last startLength - 1 kept chars are probed.
+SInt64 CTextBuffer::CutAllSpansWith(const char* inStart, const char* inEnd, SpanVisit inVisit,
+                                    void* inContext)
+{
     const SInt64 startLength = SInt64(SafeLength(inStart)), endLength = SInt64(SafeLength(inEnd));
     if (!mText || startLength == 0 || endLength == 0)
-        return;
-    // Each pass would restart at the beginning; but no start marker lies before the
-    // one just deleted, except one that the deletion joined together across its
-    // place, so the next search may start startLength - 1 chars before it.
-    SInt64 from = 0;
+        return 0;
+    SInt64 write = 0, read = 0, count = 0;
+    std::string probe;
+    ForwardFind starts(mText, mLength, inStart, startLength, true);
+    ForwardFind ends(mText, mLength, inEnd, endLength, true);
     for (;;)
     {
-        const SInt64 begin = FindBytes(inStart, startLength, from, true);
-        if (begin < 0)
-            return;
-        const SInt64 end = FindBytes(inEnd, endLength, begin + startLength, true);
-        if (end < 0)
-            return;
-        RemoveBytes(begin, end + endLength - begin);
-        from = std::max<SInt64>(0, begin - (startLength - 1));
+        SInt64 keep = write; // the kept length once this span is cut
+        SInt64 innerBegin = -1;
+        const SInt64 tail = std::min(write, startLength - 1);
+        if (tail > 0)
+        {
+            probe.assign(mText + write - tail, std::size_t(tail));
+            probe.append(mText + read, std::size_t(std::min(startLength - 1, mLength - read)));
+            const char* hit = ::FindNoCase(probe.data(), probe.size(), inStart, std::size_t(startLength));
+            if (hit && hit - probe.data() < tail)
+            {
+                const SInt64 at = hit - probe.data();
+                keep = write - tail + at;
+                innerBegin = read + startLength - (tail - at);
+            }
+        }
+        if (innerBegin < 0)
+        {
+            const SInt64 begin = starts.From(read);
+            if (begin < 0)
+                break;
+            innerBegin = begin + startLength;
+            keep = write + (begin - read);
+        }
+        const SInt64 innerEnd = ends.From(innerBegin);
+        if (innerEnd < 0)
+            break;
+        // The kept chars before the span move down; they lie below the span, so
+        // the views handed to the visit stay intact.
+        if (keep > write)
+            std::memmove(mText + write, mText + read, std::size_t(keep - write));
+        write = keep;
+        read = innerEnd + endLength;
+        ++count;
+        if (inVisit &&
+            !inVisit(inContext, std::string_view(mText + innerBegin, std::size_t(innerEnd - innerBegin)),
+                     std::string_view(mText + innerEnd, std::size_t(mLength - innerEnd))))
+            break;
     }
+    if (count > 0)
+    {
+        // The unread rest and the NUL follow the kept text.
+        std::memmove(mText + write, mText + read, std::size_t(mLength - read) + 1);
+        mLength = write + (mLength - read);
+    }
+    return count;
 }
 
 void CTextBuffer::DeleteSpansWithin(const char* inInnerStart, const char* inInnerEnd,
@@ -406,7 +486,8 @@ SInt64 CTextBuffer::ReplaceEvery(const char* inPattern, std::size_t inPatternLen
 {
     if (!mText || !inText || !inPattern || inPatternLength == 0)
         return 0;
-    SInt64 at = FindBytes(inPattern, SInt64(inPatternLength), 0, inIgnoreCase);
+    ForwardFind finds(mText, mLength, inPattern, SInt64(inPatternLength), inIgnoreCase);
+    SInt64 at = finds.From(0);
     if (at < 0)
         return 0;
     std::string own;
@@ -429,14 +510,14 @@ SInt64 CTextBuffer::ReplaceEvery(const char* inPattern, std::size_t inPatternLen
             out += textLength;
             read = at + patternLength;
             ++count;
-            at = FindBytes(inPattern, patternLength, read, inIgnoreCase);
+            at = finds.From(read);
         }
         std::memmove(out, mText + read, std::size_t(mLength - read) + 1);
         mLength = (out - mText) + (mLength - read);
         return count;
     }
     std::vector<SInt64> found;
-    for (; at >= 0; at = FindBytes(inPattern, patternLength, at + patternLength, inIgnoreCase))
+    for (; at >= 0; at = finds.From(at + patternLength))
         found.push_back(at);
     const SInt64 count = SInt64(found.size());
     const SInt64 length = mLength + count * (textLength - patternLength);

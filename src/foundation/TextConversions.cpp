@@ -56,6 +56,71 @@ const char* FindNoCase(const char* inText, std::size_t inTextLength, const char*
     }
 }
 
+CNoCaseFinder::CNoCaseFinder(const char* inText, std::size_t inTextLength, const char* inPattern,
+                             std::size_t inPatternLength)
+    : mText(inText), mLength(inTextLength), mPattern(inPattern), mPatternLength(inPatternLength)
+{
+    if (inPatternLength == 0 || inPatternLength > inTextLength)
+        return;
+    // A byte without case needs one memchr stream instead of two; of those, a
+    // blank is a poor choice, since prose is full of them.
+    auto isLetter = [](char c) { return AsciiToUpper(c) != AsciiToLower(c); };
+    std::size_t anchor = inPatternLength;
+    for (std::size_t i = 0; i < inPatternLength && anchor == inPatternLength; ++i)
+        if (!isLetter(inPattern[i]) && inPattern[i] != ' ')
+            anchor = i;
+    for (std::size_t i = 0; i < inPatternLength && anchor == inPatternLength; ++i)
+        if (!isLetter(inPattern[i]))
+            anchor = i;
+    mAnchor = anchor == inPatternLength ? 0 : anchor;
+    mUpper = AsciiToUpper(inPattern[mAnchor]);
+    mLower = AsciiToLower(inPattern[mAnchor]);
+    mEnd = inText + (inTextLength - inPatternLength) + 1 + mAnchor;
+}
+
+const char* CNoCaseFinder::Next(const char* inFrom, char inChar) const
+{
+    if (inFrom >= mEnd)
+        return mEnd;
+    const void* hit = std::memchr(inFrom, inChar, std::size_t(mEnd - inFrom));
+    return hit ? static_cast<const char*>(hit) : mEnd;
+}
+
+const char* CNoCaseFinder::Find(std::size_t inFrom)
+{
+    if (inFrom > mLength)
+        return nullptr;
+    if (mPatternLength == 0)
+        return mText + inFrom;
+    if (!mEnd)
+        return nullptr;
+    const char* from = mText + inFrom + mAnchor;
+    if (from >= mEnd)
+        return nullptr;
+    // A kept place at or after the new start is still the first of its case there.
+    if (!mFrom || from < mFrom || mNextUpper < from)
+        mNextUpper = Next(from, mUpper);
+    if (!mFrom || from < mFrom || mNextLower < from)
+        mNextLower = mUpper == mLower ? mEnd : Next(from, mLower);
+    mFrom = from;
+    for (;;)
+    {
+        const char* p = mNextUpper < mNextLower ? mNextUpper : mNextLower;
+        if (p >= mEnd)
+            return nullptr;
+        const char* start = p - mAnchor;
+        std::size_t i = 0;
+        while (i < mPatternLength && AsciiToUpper(start[i]) == AsciiToUpper(mPattern[i]))
+            ++i;
+        if (i == mPatternLength)
+            return start;
+        if (mNextUpper == p)
+            mNextUpper = Next(p + 1, mUpper);
+        if (mNextLower == p)
+            mNextLower = mUpper == mLower ? mEnd : Next(p + 1, mLower);
+    }
+}
+
 const char* FindNoCase(const char* inText, const char* inPattern)
 {
     if (!inText || !inPattern)

@@ -23,6 +23,36 @@ const char* FindNoCase(const char* inText, const char* inPattern);
 const char* FindNoCase(const char* inText, std::size_t inTextLength, const char* inPattern,
                        std::size_t inPatternLength);
 
+// Finds of one pattern in one text, ignoring ASCII case, asked at offsets that do
+// not go back (a search from before the last one's offset starts afresh). The
+// candidates are the places of one byte of the pattern, a byte without case when
+// it has one ('=' of "href=", '<' of "</a>"), found with memchr; the next place
+// is kept from one search to the next, so a walk over the whole text reads it
+// once. The part of the text from the last offset on must not change between
+// searches.
+class CNoCaseFinder
+{
+public:
+    CNoCaseFinder(const char* inText, std::size_t inTextLength, const char* inPattern,
+                  std::size_t inPatternLength);
+    // The first occurrence at or after inFrom, or null. An empty pattern is found at inFrom.
+    const char* Find(std::size_t inFrom);
+
+private:
+    const char* Next(const char* inFrom, char inChar) const;
+
+    const char* mText;
+    std::size_t mLength;
+    const char* mPattern;
+    std::size_t mPatternLength;
+    std::size_t mAnchor = 0;    // the index of the byte whose places are the candidates
+    const char* mEnd = nullptr; // one past the last place the anchor byte can stand
+    char mUpper = 0, mLower = 0;
+    const char* mFrom = nullptr; // where the anchor search last began; null before the first
+    const char* mNextUpper = nullptr;
+    const char* mNextLower = nullptr;
+};
+
 // Compares at most inCount bytes ignoring ASCII case. 0 when equal (or both texts end
 // together); otherwise the difference of the unconverted bytes, taken unsigned, at the
 // first position where the upper-cased bytes differ.

@@ -13,7 +13,7 @@ std::optional<std::string> LastModifiedDateString(std::string_view inURL, SInt64
     if (request.mConnectTimeoutMs > inTimeoutMs)
         request.mConnectTimeoutMs = inTimeoutMs;
     const HTTPFetchResult result = FetchHTTP(request);
-    if (!result.Succeeded() || result.mStatusCode < 200 || result.mStatusCode > 299)
+    if (!result.GotPage())
         return std::nullopt;
     if (const std::string* modified = result.FindHeader("last-modified"))
         return *modified;

@@ -45,7 +45,8 @@ std::optional<std::string> FetchURLString(std::string_view inURL, const URLFetch
             *outError = result.mErrorText;
         return std::nullopt;
     }
-    if (result.mStatusCode < 200 || result.mStatusCode > 299)
+    // The one rule for a URL fetched as text: only a 2xx final answer is the page.
+    if (!IsSuccessStatus(result.mStatusCode))
     {
         if (outError)
             *outError =

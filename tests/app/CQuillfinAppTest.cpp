@@ -4,6 +4,7 @@
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
 #include "CThread.h"
+#include "EventLoopTimers.h"
 #include "ThreadManager.h"
 #include "WebWindowBinding.h"
 
@@ -89,6 +90,45 @@ TEST(CQuillfinApp, IsTheGlobalApplicationForItsLife)
         EXPECT_TRUE(deleted);
     }
     EXPECT_EQ(gQuillfinApp, nullptr);
+}
+
+TEST(CQuillfinApp, IsTheCrawlsServicesForItsLifeWithTimersOnTheMainLoop)
+{
+    CCrawlServices* const defaults = &GetCrawlServices();
+    {
+        TestApp app;
+        EXPECT_EQ(&GetCrawlServices(), &app);
+        int once = 0, repeating = 0, removed = 0;
+        EXPECT_NE(app.InstallTimer(0, 0, [&] { ++once; }), 0u);
+        const CCrawlServices::TimerID every = app.InstallTimer(0, 0.001, [&] { ++repeating; });
+        const CCrawlServices::TimerID gone = app.InstallTimer(0, 0.001, [&] { ++removed; });
+        app.RemoveTimer(gone);
+        EXPECT_TRUE(testing_support::waitFor(
+            [&]
+            {
+                FireDueEventLoopTimers();
+                return repeating >= 3;
+            }));
+        app.RemoveTimer(every);
+        const int fired = repeating;
+        // A timer of the same period fires a few times: the removed ones would have too.
+        int witness = 0;
+        const CCrawlServices::TimerID watching = app.InstallTimer(0, 0.001, [&] { ++witness; });
+        EXPECT_TRUE(testing_support::waitFor(
+            [&]
+            {
+                FireDueEventLoopTimers();
+                return witness >= 3;
+            }));
+        app.RemoveTimer(watching);
+        EXPECT_EQ(once, 1);
+        EXPECT_EQ(repeating, fired);
+        EXPECT_EQ(removed, 0);
+        // A timer still installed when the application goes is removed with it.
+        app.InstallTimer(0, 0.001, [&] { ++removed; });
+    }
+    FireDueEventLoopTimers();
+    EXPECT_EQ(&GetCrawlServices(), defaults);
 }
 
 TEST(CQuillfinApp, PreviewsAreTakenInOrderAndTheLockIsFreeAfterwards)

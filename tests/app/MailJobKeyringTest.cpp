@@ -2,12 +2,12 @@
 // from the keyring (a real secret service on a private bus), delivered with
 // LOGIN to a real SMTP server on 127.0.0.1.
 
-#include "CAppGlobals.h"
 #include "CMailContent.h"
 #include "CMailJob.h"
 #include "CSMTPSendMsgThread.h"
 #include "Keychain.h"
 #include "Preferences.h"
+#include "ScopedAppGlobals.h"
 #include "SecretServiceHarness.h"
 #include "SmtpTestServer.h"
 #include "SystemLibraryLeaks.h"
@@ -35,8 +35,7 @@ TEST(MailJobKeyringTest, TheLoginComesFromThePreferencesAndTheKeyring)
     SetPreference("bob@example.com", kPrefMailRecipient);
     ASSERT_EQ(StoreKeychainPassword("127.0.0.1", "mailer", "kept in the keyring"), errSecSuccess);
 
-    auto globals = std::make_unique<CAppGlobals>();
-    gAppGlobals = globals.get();
+    testing_support::ScopedAppGlobals globals;
     CMailContent content;
     content.mTo.Assign("bob@example.com");
     content.mFrom.Assign("bob@example.com");
@@ -44,7 +43,7 @@ TEST(MailJobKeyringTest, TheLoginComesFromThePreferencesAndTheKeyring)
     content.mBody.Assign("done");
     CMailJob(content).Send();
     EXPECT_TRUE(YieldUntil([] { return CSMTPSendMsgThread::CountRunning() == 0; }, std::chrono::seconds(30)));
-    gAppGlobals = nullptr;
+    globals.Withdraw();
 
     const std::string summary = server.WaitForSummary(1);
     EXPECT_NE(summary.find("auth mailer\n"), std::string::npos) << summary;

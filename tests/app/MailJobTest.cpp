@@ -2,7 +2,6 @@
 // per notice, the job free to go once Send returns, and a failed notice written
 // to the program log.
 
-#include "CAppGlobals.h"
 #include "CMailAttachment.h"
 #include "CMailContent.h"
 #include "CMailJob.h"
@@ -11,6 +10,7 @@
 #include "FileUtilities.h"
 #include "Preferences.h"
 #include "ProgressPicture.h"
+#include "ScopedAppGlobals.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "SystemLibraryLeaks.h"
@@ -36,8 +36,6 @@ class MailJobTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mGlobals = std::make_unique<CAppGlobals>();
-        gAppGlobals = mGlobals.get();
         SetPreference("127.0.0.1", kPrefMailServer);
         SetPreference("bob@example.com", kPrefMailRecipient);
     }
@@ -45,8 +43,6 @@ protected:
     {
         // No thread may outlive the settings object it reads.
         EXPECT_TRUE(WaitForSenders());
-        gAppGlobals = nullptr;
-        mGlobals.reset();
     }
 
     static bool WaitForSenders()
@@ -78,7 +74,7 @@ protected:
     }
 
     testing_support::Sandbox mSandbox;
-    std::unique_ptr<CAppGlobals> mGlobals;
+    testing_support::ScopedAppGlobals mGlobals; // gAppGlobals until the senders are done
 };
 
 std::uint16_t ClosedPort()

@@ -4,11 +4,11 @@
 // dropped during DATA and a refused connection. Each delivery runs on a
 // cooperative thread, and the main thread must keep getting its turns meanwhile.
 
-#include "CAppGlobals.h"
 #include "CSMTPConnection.h"
 #include "CTCPConnection.h"
 #include "MIMEText.h"
 #include "MailTestSupport.h"
+#include "ScopedAppGlobals.h"
 #include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
 
@@ -190,9 +190,8 @@ TEST(SMTPScriptedPeerTest, FailuresEndWithWhatHappenedAndNeverHoldTheRunToken)
 TEST(SMTPScriptedPeerTest, ASilentServerTimesOutAfterTheNetworkTimeout)
 {
     // The time-out comes from the settings object, as the sending thread's connection takes it.
-    CAppGlobals globals;
-    globals.mNetworkTimeout = 1;
-    gAppGlobals = &globals;
+    testing_support::ScopedAppGlobals globals;
+    globals->mNetworkTimeout = 1;
     Peer peer({Peer::Hang()});
     LMailMessage message;
     mail_test::FillMessage(message);
@@ -203,7 +202,7 @@ TEST(SMTPScriptedPeerTest, ASilentServerTimesOutAfterTheNetworkTimeout)
             EXPECT_EQ(connection.GetTimeout(), std::chrono::seconds(1));
             connection.SendOneMessage("127.0.0.1", message, peer.Port());
         });
-    gAppGlobals = nullptr;
+    globals.Withdraw();
     EXPECT_EQ(outcome.mKind, Outcome::kTransport);
     EXPECT_EQ(outcome.mCode, kTCPTimedOutErr) << outcome.mText;
     EXPECT_GE(outcome.mElapsed, std::chrono::milliseconds(950));

@@ -4,6 +4,7 @@
 #include "SupportFolders.h"
 
 #include "FileText.h"
+#include "ScopedAppGlobals.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,14 @@ TEST(StartUpSettings, MissingItemsAreMadeAndFoldersInTheWayReported)
 {
     testing_support::Sandbox sandbox;
     const fs::path support = sandbox.Home() / ".local/share/Varnock Software/Quillfin";
-    CAppGlobals globals;
-    gAppGlobals = &globals;
+    testing_support::ScopedAppGlobals globals;
     fs::create_directories(support / "Bookmarks2"); // a folder where the file belongs
     std::ofstream(support / "Configurations") << "a file where the folder belongs";
     FillStartUpSettings();
-    EXPECT_FALSE(globals.mBookmarksFile.IsValid());
-    EXPECT_FALSE(globals.mConfigurationsFolder.IsValid());
+    EXPECT_FALSE(globals->mBookmarksFile.IsValid());
+    EXPECT_FALSE(globals->mConfigurationsFolder.IsValid());
     EXPECT_TRUE(fs::is_directory(support / "Grabbed Files"));
-    gAppGlobals = nullptr;
+    globals.Withdraw();
 
     fs::remove(support / "Bookmarks2");
     EXPECT_EQ(FindOrCreateGrabbedFilesFolder(), noErr); // works without a settings object too

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(CConfigurationFileTest, DefaultRecordWritesTheFixtureBytes)
 {
-    gAppGlobals = nullptr; // no folders, no user agent: a record of fixed texts only
+    mGlobals.Withdraw(); // no folders, no user agent: a record of fixed texts only
     const CConfiguration config;
     CTextBuffer text;
     config.WriteText(text);

@@ -29,7 +29,7 @@ TEST_F(CConfigurationTest, NewRecordHoldsTheDefaults)
     EXPECT_TRUE(std::filesystem::is_directory(GrabbedFilesFolder()));
     EXPECT_EQ(config.localPath.View(), GrabbedFilesFolder().string());
     EXPECT_EQ(config.misc.logFolder.View(), GrabbedFilesFolder().string());
-    EXPECT_EQ(mGlobals.mGrabbedFilesPath.View(), GrabbedFilesFolder().string());
+    EXPECT_EQ(mGlobals->mGrabbedFilesPath.View(), GrabbedFilesFolder().string());
     EXPECT_STREQ(config.misc.userAgent, "Quillfin/4.2 (X11; Linux; en)");
 
     ASSERT_EQ(config.delimiterList.Count(), 15);
@@ -68,7 +68,7 @@ TEST_F(CConfigurationTest, DateCheckFollowsThePreferenceAndFoldersCanBeMissing)
     SetPreference("yes", kPrefCheckFileModificationDates);
     EXPECT_FALSE(CConfiguration().checkFileModificationDates);
 
-    gAppGlobals = nullptr;
+    mGlobals.Withdraw();
     const CConfiguration lonely;
     EXPECT_TRUE(lonely.localPath.IsEmpty());
     EXPECT_TRUE(lonely.misc.logFolder.IsEmpty());

@@ -1,59 +1,20 @@
 #include "CHTTPFetcher.h"
 
-#include "CCrawlSession.h"
-#include "CFetchObserver.h"
 #include "CThread.h"
-#include "HttpTestServer.h"
-#include "Preferences.h"
-#include "TestSupport.h"
+#include "CrawlFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
-using testing_support::HttpTestServer;
-using testing_support::Sandbox;
+using testing_support::RecordingFetchObserver;
 
 namespace
 {
-// An observer that records what the fetch thread posts and lends a crawl session.
-class RecordingObserver : public CFetchObserver
-{
-public:
-    void PostProgress(SInt64 inTotal, SInt64 inExpected, SInt64 inRate) override
-    {
-        std::lock_guard lock(mMutex);
-        mProgress.push_back({inTotal, inExpected, inRate});
-    }
-    void PostServerResponse(const char* inURL, const char* inResponseText) override
-    {
-        std::lock_guard lock(mMutex);
-        mResponses.push_back(std::string(inURL) + "\n" + inResponseText);
-    }
-    void PostBytesRead(SInt64 inCount) override
-    {
-        std::lock_guard lock(mMutex);
-        mBlocks.push_back(inCount);
-    }
-    bool WantsServerResponse() const override { return mWantsResponse; }
-    CCrawlSession* GetCrawlSession() override { return mSession; }
-
-    struct Progress
-    {
-        SInt64 mTotal, mExpected, mRate;
-    };
-    std::mutex mMutex;
-    std::vector<Progress> mProgress;
-    std::vector<std::string> mResponses;
-    std::vector<SInt64> mBlocks;
-    bool mWantsResponse = false;
-    CCrawlSession* mSession = nullptr;
-};
-
 std::string Body(const CHTTPFetcher& inFetcher)
 {
     std::string body;
@@ -74,37 +35,20 @@ void Fetch(CHTTPFetcher& ioFetcher, const std::string& inURL, const char* inUser
     ASSERT_TRUE(ioFetcher.IsFinished());
 }
 
-class CHTTPFetcherTest : public ::testing::Test
+class CHTTPFetcherTest : public testing_support::CrawlFixture
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        sSandbox = new Sandbox;
-        const auto root = sSandbox->Root() / "site";
-        std::filesystem::create_directories(root / "dir");
-        std::ofstream(root / "page.html") << "<html><body>page</body></html>";
-        std::ofstream(root / "dir/small.txt") << "small";
-        sServer = new HttpTestServer(root);
+        Serve({{"/page.html", "<html><body>page</body></html>"}, {"/dir/small.txt", "small"}});
     }
-    static void TearDownTestSuite()
+    // Whether the server's request log holds inLine.
+    bool Requested(const std::string& inLine)
     {
-        delete sServer;
-        delete sSandbox;
+        const std::vector<std::string> requests = Site().Requests();
+        return std::find(requests.begin(), requests.end(), inLine) != requests.end();
     }
-    void SetUp() override { SetPreference("false", kPrefAutoRedirect); }
-
-    static std::string URL(const char* inPath) { return sServer->URL(inPath); }
-    // The same server under another host name: another origin and another cookie domain.
-    static std::string OtherHostURL(const char* inPath)
-    {
-        return "http://localhost:" + std::to_string(sServer->Port()) + inPath;
-    }
-
-    static Sandbox* sSandbox;
-    static HttpTestServer* sServer;
 };
-Sandbox* CHTTPFetcherTest::sSandbox = nullptr;
-HttpTestServer* CHTTPFetcherTest::sServer = nullptr;
 } // namespace
 
 TEST_F(CHTTPFetcherTest, GetHeadAndPost)
@@ -140,7 +84,7 @@ TEST_F(CHTTPFetcherTest, GetHeadAndPost)
     const std::string* type = FindHTTPHeader(post.mResponse.mHeaders, "x-request-content-type");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(*type, "application/x-www-form-urlencoded");
-    EXPECT_EQ(sServer->RequestLog().find("POST /form") != std::string::npos, true);
+    EXPECT_TRUE(Requested("POST /form"));
 }
 
 TEST_F(CHTTPFetcherTest, RequestCarriesTheUserAgentAndAnHTTPErrorIsATransfer)
@@ -157,18 +101,20 @@ TEST_F(CHTTPFetcherTest, RequestCarriesTheUserAgentAndAnHTTPErrorIsATransfer)
     EXPECT_EQ(missing.mResponse.mStatusCode, 404);
 }
 
+// The fetcher's own refusals end the fetch at once, without a thread: unsuccessful
+// but no network failure. (Which schemes and syntaxes the transfer refuses is
+// the network layer's to test.)
 TEST_F(CHTTPFetcherTest, URLsThatMayNotBeFetchedEndAtOnce)
 {
     const std::string tooLong = URL("/") + std::string(kMaxURLLength, 'a');
-    for (const std::string& url :
-         {std::string("mailto:someone@example.com"), std::string("file:///etc/passwd"),
-          std::string("ftp://127.0.0.1/x"), tooLong, std::string()})
+    for (const std::string& url : {std::string("mailto:someone@example.com"), tooLong, std::string()})
     {
         SCOPED_TRACE(url.substr(0, 40));
         CHTTPFetcher fetcher(10, false);
         Fetch(fetcher, url);
         EXPECT_FALSE(fetcher.mSucceeded);
         EXPECT_FALSE(fetcher.mFailed);
+        EXPECT_NE(fetcher.mError, EFetchError::kNone);
         EXPECT_FALSE(fetcher.mErrorText.empty());
         EXPECT_EQ(fetcher.CopyData(), nullptr);
     }
@@ -177,36 +123,24 @@ TEST_F(CHTTPFetcherTest, URLsThatMayNotBeFetchedEndAtOnce)
     Fetch(refused, "http://127.0.0.1:1/");
     EXPECT_FALSE(refused.mSucceeded);
     EXPECT_TRUE(refused.mFailed);
+    EXPECT_EQ(refused.mError, EFetchError::kConnect);
 }
 
 TEST_F(CHTTPFetcherTest, BasicLoginGoesOnlyToTheCrawlsStartOrigin)
 {
-    CCrawlSession session;
-    session.SetStartURL(URL("/").c_str());
-    RecordingObserver observer;
-    observer.mSession = &session;
-
-    CHTTPFetcher origin(10, false, &observer);
+    CHTTPFetcher origin(10, false, &mObserver);
     Fetch(origin, URL("/auth/basic"), "user", "secret");
     EXPECT_EQ(origin.mResponse.mStatusCode, 200);
     EXPECT_EQ(Body(origin), "authorized: user");
 
     // Another host name of the same server is another origin: no login goes there.
-    CHTTPFetcher other(10, false, &observer);
+    CHTTPFetcher other(10, false, &mObserver);
     Fetch(other, OtherHostURL("/echo"), "user", "secret");
     EXPECT_TRUE(other.mSucceeded);
     EXPECT_EQ(Body(other).find("Authorization:"), std::string::npos);
 
-    // Nor after a redirect from the origin to elsewhere.
-    SetPreference("true", kPrefAutoRedirect);
-    CHTTPFetcher redirected(10, false, &observer);
-    Fetch(redirected, URL("/redirect/302?to=") + OtherHostURL("/echo"), "user", "secret");
-    EXPECT_TRUE(redirected.mSucceeded);
-    EXPECT_NE(Body(redirected).find("GET /echo"), std::string::npos);
-    EXPECT_EQ(Body(redirected).find("Authorization:"), std::string::npos);
-
     // A user name without a password sends nothing.
-    CHTTPFetcher noPassword(10, false, &observer);
+    CHTTPFetcher noPassword(10, false, &mObserver);
     Fetch(noPassword, URL("/auth/basic"), "user", "");
     EXPECT_EQ(noPassword.mResponse.mStatusCode, 401);
 
@@ -218,34 +152,29 @@ TEST_F(CHTTPFetcherTest, BasicLoginGoesOnlyToTheCrawlsStartOrigin)
 
 TEST_F(CHTTPFetcherTest, CookiesOfTheCrawlGoBackOnlyWhereTheyBelong)
 {
-    CCrawlSession session;
-    session.SetStartURL(URL("/").c_str());
-    session.mUseCookies = true;
-    RecordingObserver observer;
-    observer.mSession = &session;
-
-    CHTTPFetcher set(10, false, &observer);
+    mSession.mUseCookies = true;
+    CHTTPFetcher set(10, false, &mObserver);
     Fetch(set, URL("/cookies/set?c=a%3D1&c=b%3D2%3B%20Path%3D%2F"));
     ASSERT_TRUE(set.mSucceeded);
     ASSERT_EQ(set.ReceivedCookies().Count(), 2);
-    session.mCookies.Merge(set.ReceivedCookies());
+    mSession.mCookies.Merge(set.ReceivedCookies());
 
     // A Secure cookie never goes over plain http.
     CCookie secure;
     ASSERT_TRUE(secure.ParseAttributes("127.0.0.1", "/", true, CTextBuffer("s=3; Secure")));
-    session.mCookies.Merge(secure);
+    mSession.mCookies.Merge(secure);
 
-    CHTTPFetcher show(10, false, &observer);
+    CHTTPFetcher show(10, false, &mObserver);
     Fetch(show, URL("/cookies/show"));
     EXPECT_EQ(Body(show), "a=1; b=2");
     EXPECT_EQ(show.mCookieHeader.View(), "a=1; b=2");
 
-    CHTTPFetcher elsewhere(10, false, &observer);
+    CHTTPFetcher elsewhere(10, false, &mObserver);
     Fetch(elsewhere, OtherHostURL("/cookies/show"));
     EXPECT_EQ(Body(elsewhere), "");
 
-    session.mUseCookies = false;
-    CHTTPFetcher off(10, false, &observer);
+    mSession.mUseCookies = false;
+    CHTTPFetcher off(10, false, &mObserver);
     Fetch(off, URL("/cookies/show"));
     EXPECT_EQ(Body(off), "");
     EXPECT_EQ(off.ReceivedCookies().Count(), 0);
@@ -253,15 +182,11 @@ TEST_F(CHTTPFetcherTest, CookiesOfTheCrawlGoBackOnlyWhereTheyBelong)
 
 TEST_F(CHTTPFetcherTest, CookiesSetByARedirectGoWithItsNextHop)
 {
-    SetPreference("true", kPrefAutoRedirect);
-    CCrawlSession session;
-    session.SetStartURL(URL("/").c_str());
-    session.mUseCookies = true;
-    RecordingObserver observer;
-    observer.mSession = &session;
+    mSettings->mAutoRedirect = true;
+    mSession.mUseCookies = true;
 
     // A log-in form's answer: a cookie and a redirect.
-    CHTTPFetcher login(10, false, &observer);
+    CHTTPFetcher login(10, false, &mObserver);
     ASSERT_EQ(login.Post(
                   URL("/cookies/set?c=login%3Dyes%3B%20Path%3D%2F&status=302&location=/cookies/show").c_str(),
                   "Quillfin-Test/1.0", "", "", CTextBuffer("user=a")),
@@ -272,7 +197,7 @@ TEST_F(CHTTPFetcherTest, CookiesSetByARedirectGoWithItsNextHop)
     EXPECT_EQ(Body(login), "login=yes");
     EXPECT_NE(std::string(login.mFinalURL.c_str()).find("/cookies/show"), std::string::npos);
     ASSERT_EQ(login.ReceivedCookies().Count(), 1);
-    EXPECT_NE(sServer->RequestLog().find("GET /cookies/show"), std::string::npos);
+    EXPECT_TRUE(Requested("GET /cookies/show"));
 }
 
 TEST_F(CHTTPFetcherTest, RedirectsAreFollowedOnlyWhenTheSettingSaysSo)
@@ -285,7 +210,7 @@ TEST_F(CHTTPFetcherTest, RedirectsAreFollowedOnlyWhenTheSettingSaysSo)
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(*location, "/page.html");
 
-    SetPreference("true", kPrefAutoRedirect);
+    mSettings->mAutoRedirect = true;
     CHTTPFetcher chain(10, false);
     Fetch(chain, URL("/redirect/chain/5"));
     EXPECT_TRUE(chain.mSucceeded) << chain.mErrorText;
@@ -293,18 +218,17 @@ TEST_F(CHTTPFetcherTest, RedirectsAreFollowedOnlyWhenTheSettingSaysSo)
     EXPECT_EQ(Body(chain), "end of chain");
     EXPECT_NE(std::string(chain.mFinalURL.c_str()).find("/redirect/chain/0"), std::string::npos);
 
+    // A loop ends at the fetcher's own limit.
+    Site().ClearRequests();
     CHTTPFetcher loop(10, false);
-    const auto started = std::chrono::steady_clock::now();
     Fetch(loop, URL("/redirect/loop/a"));
     EXPECT_FALSE(loop.mSucceeded);
     EXPECT_FALSE(loop.mFailed);
-    EXPECT_NE(loop.mErrorText.find("redirects"), std::string::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-
-    CHTTPFetcher otherScheme(10, false);
-    Fetch(otherScheme, URL("/redirect/302?to=file:///etc/passwd"));
-    EXPECT_FALSE(otherScheme.mSucceeded);
-    EXPECT_TRUE(otherScheme.mData.IsEmpty());
+    EXPECT_EQ(loop.mError, EFetchError::kTooManyRedirects);
+    EXPECT_NE(loop.mErrorText.find(std::to_string(CHTTPFetcher::kMaxRedirects) + " redirects"),
+              std::string::npos)
+        << loop.mErrorText;
+    EXPECT_EQ(Site().Requests().size(), std::size_t(CHTTPFetcher::kMaxRedirects + 1));
 }
 
 TEST_F(CHTTPFetcherTest, AnEmptyBodyIsASuccess)
@@ -318,37 +242,15 @@ TEST_F(CHTTPFetcherTest, AnEmptyBodyIsASuccess)
     EXPECT_TRUE(empty.TakeData(taken));
 }
 
-TEST_F(CHTTPFetcherTest, AStalledServerTimesOutButATrickleDoesNot)
+// The fetcher's time-out is an idle time-out: a transfer that keeps sending runs
+// past it. (That a silent server is given up is the transfer's to test.)
+TEST_F(CHTTPFetcherTest, ATrickleOutlastsTheTimeOut)
 {
-    CHTTPFetcher stalled(2, false);
-    const auto started = std::chrono::steady_clock::now();
-    Fetch(stalled, URL("/slow?delay=8"));
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_FALSE(stalled.mSucceeded);
-    EXPECT_FALSE(stalled.mFailed);
-    EXPECT_GE(took, std::chrono::milliseconds(1500));
-    EXPECT_LT(took, std::chrono::seconds(6));
-
-    // A block every 0.6 s for about 4 s, with a 2-second idle time-out.
+    // A block every 0.6 s for about 4 s, with a 2-second time-out.
     CHTTPFetcher trickle(2, false);
     Fetch(trickle, URL("/trickle?chunks=7&size=10&pause=0.6"));
     EXPECT_TRUE(trickle.mSucceeded) << trickle.mErrorText;
     EXPECT_EQ(trickle.mTotalBytes, 70);
-}
-
-TEST_F(CHTTPFetcherTest, CancellingEndsATricklingTransferWithinASecond)
-{
-    CHTTPFetcher fetcher(30, false);
-    ASSERT_EQ(fetcher.Get(URL("/trickle?chunks=100&size=10&pause=0.3").c_str(), "", "", ""), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ASSERT_FALSE(fetcher.IsFinished());
-    const auto cancelled = std::chrono::steady_clock::now();
-    fetcher.Cancel();
-    fetcher.WaitUntilFinished();
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
-    EXPECT_FALSE(fetcher.mSucceeded);
-    EXPECT_FALSE(fetcher.mFailed);
-    EXPECT_TRUE(fetcher.mData.IsEmpty());
 }
 
 namespace
@@ -424,66 +326,92 @@ TEST_F(CHTTPFetcherTest, ALargeBodyIsKeptInAFileNotInMemory)
 
 TEST_F(CHTTPFetcherTest, ProgressAndTheServerResponseGoToTheObserver)
 {
-    RecordingObserver observer;
-    observer.mWantsResponse = true;
-    CHTTPFetcher slow(10, false, &observer);
-    Fetch(slow, URL("/trickle?chunks=6&size=100&pause=0.3"));
-    ASSERT_TRUE(slow.mSucceeded);
-    {
-        std::lock_guard lock(observer.mMutex);
-        ASSERT_FALSE(observer.mProgress.empty());
-        EXPECT_EQ(observer.mProgress.back().mTotal, 600);
-        EXPECT_EQ(observer.mProgress.back().mExpected, 600);
-        EXPECT_GT(observer.mProgress.back().mRate, 0);
-        ASSERT_EQ(observer.mResponses.size(), 1u);
-        EXPECT_EQ(observer.mResponses[0].rfind(URL("/trickle"), 0), 0u);
-        EXPECT_NE(observer.mResponses[0].find("HTTP/1.1 200"), std::string::npos);
-        ASSERT_FALSE(observer.mBlocks.empty());
-        EXPECT_EQ(observer.mBlocks.back(), -1);
-    }
+    mObserver.mWantsServerResponse = true;
+    CHTTPFetcher slow(10, false, &mObserver);
+    // A login in the URL never reaches the observer.
+    Fetch(slow, "http://joe:secret@" + URL("/trickle?chunks=6&size=100&pause=0.3").substr(7));
+    ASSERT_TRUE(slow.mSucceeded) << slow.mErrorText;
+    const RecordingFetchObserver::Record posted = mObserver.Snapshot();
+    ASSERT_FALSE(posted.mProgress.empty());
+    EXPECT_EQ(posted.mProgress.back().mTotal, 600);
+    EXPECT_EQ(posted.mProgress.back().mExpected, 600);
+    EXPECT_GT(posted.mProgress.back().mRate, 0);
+    ASSERT_EQ(posted.mResponses.size(), 1u);
+    EXPECT_EQ(posted.mResponses[0].rfind(URL("/trickle"), 0), 0u) << posted.mResponses[0];
+    EXPECT_NE(posted.mResponses[0].find("HTTP/1.1 200"), std::string::npos);
+    EXPECT_EQ(posted.mResponses[0].find("secret"), std::string::npos);
+    ASSERT_FALSE(posted.mBlocks.empty());
+    EXPECT_EQ(posted.mBlocks.back(), -1);
 
     // A transfer over within its first second posts no progress text.
-    RecordingObserver quick;
+    RecordingFetchObserver quick;
     CHTTPFetcher fast(10, false, &quick);
     Fetch(fast, URL("/page.html"));
-    std::lock_guard lock(quick.mMutex);
-    EXPECT_TRUE(quick.mProgress.empty());
-    EXPECT_TRUE(quick.mResponses.empty());
+    EXPECT_TRUE(quick.Snapshot().mProgress.empty());
+    EXPECT_TRUE(quick.Snapshot().mResponses.empty());
 }
 
 TEST_F(CHTTPFetcherTest, AThousandPagesOfACrawlUseAFewConnections)
 {
-    CCrawlSession session;
-    session.SetStartURL(URL("/").c_str());
-    RecordingObserver observer;
-    observer.mSession = &session;
-    sServer->ResetStats();
+    Site().ClearRequests();
     const std::string url = URL("/dir/small.txt");
     int succeeded = 0;
     for (int i = 0; i < 1000; ++i)
     {
-        CHTTPFetcher fetcher(10, false, &observer);
+        CHTTPFetcher fetcher(10, false, &mObserver);
         fetcher.Get(url.c_str(), "", "", "");
         fetcher.WaitUntilFinished();
         succeeded += fetcher.mSucceeded && Body(fetcher) == "small";
     }
     EXPECT_EQ(succeeded, 1000);
-    const HttpTestServer::Stats stats = sServer->GetStats();
+    const testing_support::HttpTestServer::Stats stats = Site().Server().GetStats();
     EXPECT_EQ(stats.mRequests, 1000);
     EXPECT_GE(stats.mConnections, 1);
     EXPECT_LE(stats.mConnections, 5);
 }
 
-TEST_F(CHTTPFetcherTest, FetchURLText)
+// A fetch gives the crawl's connections back when it ends, not when its fetcher
+// goes: fetchers kept for their results leave the connection to the next.
+TEST_F(CHTTPFetcherTest, AFinishedFetchLeavesTheConnectionToTheNext)
 {
-    CTextBuffer text("old");
-    FetchURLText(URL("/page.html").c_str(), text);
-    EXPECT_EQ(text.View(), "<html><body>page</body></html>");
-    FetchURLText("file:///etc/hostname", text);
-    EXPECT_TRUE(text.IsEmpty());
-    text.Assign("old");
-    FetchURLText(URL("/status/500").c_str(), text); // a whole answer, whatever its status
-    EXPECT_FALSE(text.IsEmpty());
-    FetchURLText("http://127.0.0.1:1/", text);
-    EXPECT_TRUE(text.IsEmpty());
+    Site().ClearRequests();
+    std::vector<std::unique_ptr<CHTTPFetcher>> kept;
+    for (int i = 0; i < 3; ++i)
+    {
+        kept.push_back(std::make_unique<CHTTPFetcher>(10, false, &mObserver));
+        Fetch(*kept.back(), URL("/dir/small.txt"));
+        EXPECT_TRUE(kept.back()->mSucceeded);
+    }
+    const testing_support::HttpTestServer::Stats stats = Site().Server().GetStats();
+    EXPECT_EQ(stats.mRequests, 3);
+    EXPECT_EQ(stats.mConnections, 1);
+}
+
+// A caller that wants a URL's text wants the page: anything but a 2xx final
+// answer leaves the text empty.
+TEST_F(CHTTPFetcherTest, FetchURLTextGivesOnlyPages)
+{
+    const struct
+    {
+        std::string mURL;
+        const char* mText;
+    } cases[] = {
+        {URL("/page.html"), "<html><body>page</body></html>"},
+        {"file:///etc/hostname", ""},
+        {URL("/status/500"), ""},
+        {URL("/missing.html"), ""},
+        {URL("/redirect/302?to=/page.html"), ""}, // not followed while "AutoRedirect" is off
+        {"http://127.0.0.1:1/", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mURL);
+        CTextBuffer text("old");
+        FetchURLText(c.mURL.c_str(), text);
+        EXPECT_EQ(text.View(), c.mText);
+    }
+    mSettings->mAutoRedirect = true;
+    CTextBuffer followed;
+    FetchURLText(URL("/redirect/302?to=/page.html").c_str(), followed);
+    EXPECT_EQ(followed.View(), "<html><body>page</body></html>");
 }

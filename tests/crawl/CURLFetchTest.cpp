@@ -1,14 +1,8 @@
 #include "CURL.h"
 
-#include "CAppGlobals.h"
 #include "CConfiguration.h"
-#include "CCrawlSession.h"
-#include "CEntityTable.h"
-#include "CFetchObserver.h"
-#include "CharCodeTable.h"
+#include "CrawlFixture.h"
 #include "HTTPHeaders.h"
-#include "HttpTestServer.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +11,10 @@
 #include <fstream>
 #include <string>
 
-using testing_support::HttpTestServer;
-using testing_support::Sandbox;
+using testing_support::RecordingFetchObserver;
 
 namespace
 {
-class CrawlObserver : public CFetchObserver
-{
-public:
-    CCrawlSession* GetCrawlSession() override { return mSession; }
-    CCrawlSession* mSession = nullptr;
-};
-
 std::string Data(const CURL& inURL)
 {
     CTextBuffer text;
@@ -36,49 +22,15 @@ std::string Data(const CURL& inURL)
     return std::string(text.View());
 }
 
-class CURLFetchTest : public ::testing::Test
+class CURLFetchTest : public testing_support::CrawlFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sSandbox = new Sandbox;
-        const auto root = sSandbox->Root() / "site";
-        std::filesystem::create_directories(root / "a");
-        std::ofstream(root / "page.html") << "<html>page</html>";
-        std::ofstream(root / "page.html.headers") << "Last-Modified: Wed, 09 Jun 2021 10:18:14 GMT\n";
-        std::ofstream(root / "a/noext") << "picture bytes";
-        std::ofstream(root / "a/noext.headers") << "Content-Type: image/png\n";
-        sServer = new HttpTestServer(root);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sServer;
-        delete sSandbox;
-    }
     void SetUp() override
     {
-        mGlobals.mEntityTable = LoadEntityTable();
-        BuildCharCodeMaps(mGlobals.mCharCodeMap, mGlobals.mCodeCharMap);
-        mGlobals.mUserAgent.Assign("Quillfin/Test (X11; Linux; en)");
-        gAppGlobals = &mGlobals;
-        mSession.SetStartURL(URL("/").c_str());
-        mObserver.mSession = &mSession;
+        Serve({{"/page.html", "<html>page</html>", 200, {{"Last-Modified", "Wed, 09 Jun 2021 10:18:14 GMT"}}},
+               {"/a/noext", "picture bytes", 200, {{"Content-Type", "image/png"}}}});
     }
-    void TearDown() override
-    {
-        gAppGlobals = nullptr;
-        delete mGlobals.mEntityTable;
-    }
-    static std::string URL(const std::string& inPath) { return sServer->URL(inPath); }
-
-    static Sandbox* sSandbox;
-    static HttpTestServer* sServer;
-    CAppGlobals mGlobals;
-    CCrawlSession mSession;
-    CrawlObserver mObserver;
 };
-Sandbox* CURLFetchTest::sSandbox = nullptr;
-HttpTestServer* CURLFetchTest::sServer = nullptr;
 } // namespace
 
 TEST_F(CURLFetchTest, AGetFillsTheBodyAndTheResponseFields)
@@ -96,7 +48,7 @@ TEST_F(CURLFetchTest, AGetFillsTheBodyAndTheResponseFields)
     MacTime modified = 0;
     ASSERT_TRUE(ParseHTTPDate(url.mLastModifiedText.c_str(), modified));
     EXPECT_EQ(url.mLastModified, modified);
-    EXPECT_NE(sServer->RequestLog().find("GET /page.html"), std::string::npos);
+    EXPECT_EQ(Site().Requests(), std::vector<std::string>{"GET /page.html"});
 
     CURL echo(URL("/echo").c_str());
     ASSERT_TRUE(echo.Get(10));
@@ -140,14 +92,13 @@ TEST_F(CURLFetchTest, HeadResponsesAndTheirFields)
 
 TEST_F(CURLFetchTest, GetAndHeadDecodeEntitiesInTheURL)
 {
-    sServer->ResetStats();
+    Site().ClearRequests();
     CURL get((URL("/respond?body=x&amp;status=200")).c_str());
     ASSERT_TRUE(get.Get(10));
     CURL head((URL("/respond?body=y&amp;status=200")).c_str());
     ASSERT_TRUE(head.Head("Agent/1", "", "", 10));
-    const std::string log = sServer->RequestLog();
-    EXPECT_NE(log.find("GET /respond?body=x&status=200"), std::string::npos) << log;
-    EXPECT_NE(log.find("HEAD /respond?body=y&status=200"), std::string::npos) << log;
+    EXPECT_EQ(Site().Requests(), (std::vector<std::string>{"GET /respond?body=x&status=200",
+                                                           "HEAD /respond?body=y&status=200"}));
 }
 
 TEST_F(CURLFetchTest, AFailedFetchLeavesTheRecordAsItWas)
@@ -203,7 +154,7 @@ TEST_F(CURLFetchTest, TheQuickGrabberFetchKeepsTheCrawlsCookiesAndLogin)
     EXPECT_EQ(Data(quiet), "");
 
     // Without a crawl there is no login.
-    CrawlObserver idle;
+    RecordingFetchObserver idle;
     CURL anonymous(URL("/auth/basic").c_str());
     ASSERT_TRUE(anonymous.GetForQuickGrabber(&idle, 10, nullptr));
     EXPECT_EQ(anonymous.mStatusCode, 401);
@@ -269,7 +220,7 @@ TEST_F(CURLFetchTest, HeadWithTypeExtension)
 
 TEST_F(CURLFetchTest, LoadFromDiskFile)
 {
-    const auto path = sSandbox->Root() / "local.html";
+    const auto path = mSandbox.Root() / "local.html";
     std::ofstream(path) << "<html>local</html>";
     FSRef file;
     ASSERT_EQ(FSPathMakeRef(path.string(), file), noErr);
@@ -285,7 +236,7 @@ TEST_F(CURLFetchTest, LoadFromDiskFile)
     EXPECT_EQ(url.mLastModified, MacTimeFromUnixTime(info.st_mtime));
     EXPECT_STREQ(url.mDate.c_str(), url.mLastModifiedText.c_str());
 
-    const auto emptyPath = sSandbox->Root() / "empty.html";
+    const auto emptyPath = mSandbox.Root() / "empty.html";
     std::ofstream(emptyPath).flush();
     FSRef emptyFile;
     ASSERT_EQ(FSPathMakeRef(emptyPath.string(), emptyFile), noErr);
@@ -297,7 +248,7 @@ TEST_F(CURLFetchTest, LoadFromDiskFile)
 
 TEST_F(CURLFetchTest, TheCookieFileOfOneCrawlIsReadByTheNext)
 {
-    const std::string folder = (sSandbox->Root() / "logs").string();
+    const std::string folder = (mSandbox.Root() / "logs").string();
     std::filesystem::create_directories(folder);
     CConfiguration configuration;
     configuration.useCookies = true;
@@ -305,7 +256,7 @@ TEST_F(CURLFetchTest, TheCookieFileOfOneCrawlIsReadByTheNext)
         CCrawlSession first;
         first.SetStartURL(URL("/").c_str());
         first.TakeSettings(configuration);
-        CrawlObserver window;
+        RecordingFetchObserver window;
         window.mSession = &first;
         CURL set(URL("/cookies/set?c=kept%3D1%3B%20Max-Age%3D600&c=session%3D2").c_str());
         ASSERT_TRUE(set.GetForQuickGrabber(&window, 10, nullptr));
@@ -317,7 +268,7 @@ TEST_F(CURLFetchTest, TheCookieFileOfOneCrawlIsReadByTheNext)
     next.TakeSettings(configuration);
     next.LoadCookies(folder.c_str());
     EXPECT_EQ(next.mCookies.Count(), 1); // a session cookie ends with its crawl
-    CrawlObserver window;
+    RecordingFetchObserver window;
     window.mSession = &next;
     CURL show(URL("/cookies/show").c_str());
     ASSERT_TRUE(show.GetForQuickGrabber(&window, 10, nullptr));

@@ -1,12 +1,13 @@
 #include "CURL.h"
 
-#include "CAppGlobals.h"
 #include "ConfiguredURL.h"
 #include "LListener.h"
+#include "ScopedAppGlobals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ TEST(CURLTest, EmptyRecordAndEmptyText)
     EXPECT_EQ(url.mScheme, 0);
     EXPECT_STREQ(url.mURLText, "");
     EXPECT_TRUE(url.mData.IsEmpty());
-    EXPECT_EQ(url.mGrabber, nullptr);
+    EXPECT_EQ(url.mObserver, nullptr);
 
     // An empty text stores nothing: the record keeps its URL.
     url.SetText("http://h/a/b.html");
@@ -388,14 +389,13 @@ TEST(CURLTest, LocalRelativePath)
 
 TEST(CURLTest, FileTypeAndCreatorFromTheExtensionMap)
 {
-    CAppGlobals globals;
+    std::optional<testing_support::ScopedAppGlobals> settings(std::in_place);
     ICMapEntry gif;
     gif.fileType = FOUR_CHAR_CODE("GIFf");
     gif.fileCreator = FOUR_CHAR_CODE("prvw");
-    globals.mExtensionMap.AddIfAbsent(CFixedString256(".gif"), gif);
-    gAppGlobals = &globals;
+    (*settings)->mExtensionMap.AddIfAbsent(CFixedString256(".gif"), gif);
     const CURL found("http://h/i/a.gif"), otherCase("http://h/i/a.GIF"), none("http://h/i/a");
-    gAppGlobals = nullptr;
+    settings.reset();
 
     EXPECT_EQ(found.mFileType, FOUR_CHAR_CODE("GIFf"));
     EXPECT_EQ(found.mCreator, FOUR_CHAR_CODE("prvw"));

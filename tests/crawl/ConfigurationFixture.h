@@ -2,8 +2,8 @@
 // A settings object whose "Configurations" folder and application-support
 // folder live in a sandbox, as the configuration record and files need them.
 
-#include "CAppGlobals.h"
 #include "CConfiguration.h"
+#include "ScopedAppGlobals.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +43,9 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(ConfigurationsFolder());
-        mGlobals.mConfigurationsFolder.mPath = ConfigurationsFolder().string();
-        mGlobals.mUserAgent = "Quillfin/4.2 (X11; Linux; en)";
-        gAppGlobals = &mGlobals;
+        mGlobals->mConfigurationsFolder.mPath = ConfigurationsFolder().string();
+        mGlobals->mUserAgent = "Quillfin/4.2 (X11; Linux; en)";
     }
-    void TearDown() override { gAppGlobals = nullptr; }
 
     std::filesystem::path ConfigurationsFolder() const
     {
@@ -71,5 +69,5 @@ protected:
     }
 
     testing_support::Sandbox mSandbox;
-    CAppGlobals mGlobals;
+    testing_support::ScopedAppGlobals mGlobals; // gAppGlobals for the test
 };

@@ -27,7 +27,7 @@ using ShippedEntityTable = AppGlobalsFixture;
 
 TEST_F(ShippedEntityTable, HoldsTheHTMLEntitiesOfMacRomanCharacters)
 {
-    const CEntityTable& table = *mGlobals.mEntityTable;
+    const CEntityTable& table = *mGlobals->mEntityTable;
     EXPECT_EQ(table.RowCount(), 122);
     EXPECT_STREQ(table.FindEntity('&'), "&amp;");
     EXPECT_STREQ(table.FindEntity('\x8E'), "&eacute;");
@@ -64,13 +64,13 @@ TEST_F(ShippedEntityTable, DecodesNamedAndNumericEntitiesInOnePass)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Decoded(*mGlobals.mEntityTable, c.text), c.expected);
+        EXPECT_EQ(Decoded(*mGlobals->mEntityTable, c.text), c.expected);
     }
 }
 
 TEST_F(ShippedEntityTable, EncodesEveryCharacterThatHasAnEntity)
 {
-    const CEntityTable& table = *mGlobals.mEntityTable;
+    const CEntityTable& table = *mGlobals->mEntityTable;
     EXPECT_EQ(Encoded(table, "<a href=\"x\">"), "&lt;a href=&quot;x&quot;&gt;");
     EXPECT_EQ(Encoded(table, "plain text"), "plain text");
     EXPECT_EQ(Encoded(table, "caf\x8E & \xA9"), "caf&eacute; &amp; &copy;");

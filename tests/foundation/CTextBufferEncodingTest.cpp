@@ -1,7 +1,7 @@
 #include "CTextBuffer.h"
 
-#include "CAppGlobals.h"
 #include "CEntityTable.h"
+#include "ScopedAppGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +85,8 @@ TEST(CTextBufferEncoding, WholeTextRewritesEmptyTheName)
 
 TEST(CTextBufferEncoding, FormEncodeWithoutSettingsUsesTheBuiltInTable)
 {
-    CAppGlobals* saved = gAppGlobals;
-    gAppGlobals = nullptr;
     CTextBuffer text("caf\x8E & b/c");
-    text.FormEncode();
-    gAppGlobals = saved;
+    testing_support::ScopedAppGlobals::WithoutSettings([&] { text.FormEncode(); });
     EXPECT_EQ(Bytes(text), "caf%E9+%26+b%2Fc");
 }
 
@@ -101,29 +98,21 @@ class CTextBufferTables : public testing::Test
 protected:
     void SetUp() override
     {
-        mSaved = gAppGlobals;
-        gAppGlobals = &mGlobals;
-        mGlobals.mEntityTable = &mEntities;
+        mGlobals->mEntityTable = &mEntities;
         // The settings object comes with the real tables: these cases use small ones.
-        mGlobals.mCodeCharMap.Clear();
-        mGlobals.mCharCodeMap.Clear();
-        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x20), ' ');
-        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x26), '&');
-        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0x2B), '+');
-        mGlobals.mCodeCharMap.AddIfAbsent(SInt32(0xE9), '\x8E');
-        mGlobals.mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
-        mGlobals.mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
-        mGlobals.mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
-    }
-    void TearDown() override
-    {
-        mGlobals.mEntityTable = nullptr;
-        gAppGlobals = mSaved;
+        mGlobals->mCodeCharMap.Clear();
+        mGlobals->mCharCodeMap.Clear();
+        mGlobals->mCodeCharMap.AddIfAbsent(SInt32(0x20), ' ');
+        mGlobals->mCodeCharMap.AddIfAbsent(SInt32(0x26), '&');
+        mGlobals->mCodeCharMap.AddIfAbsent(SInt32(0x2B), '+');
+        mGlobals->mCodeCharMap.AddIfAbsent(SInt32(0xE9), '\x8E');
+        mGlobals->mCharCodeMap.AddIfAbsent('\xE9', CFixedString32("%E9"));
+        mGlobals->mCharCodeMap.AddIfAbsent('&', CFixedString32("%26"));
+        mGlobals->mCharCodeMap.AddIfAbsent('a', CFixedString32(""));
     }
 
     CEntityTable mEntities{"&\t&amp;\t&#38;\n<\t&lt;\t&#60;\n\x8E\t&eacute;\t&#233;\n"};
-    CAppGlobals mGlobals;
-    CAppGlobals* mSaved = nullptr;
+    testing_support::ScopedAppGlobals mGlobals; // lends mEntities, which outlives it
 };
 } // namespace
 
@@ -189,10 +178,8 @@ TEST_F(CTextBufferTables, DecodersTable)
 
 TEST(CTextBufferEncoding, EntityOperationsWithoutATableChangeNothing)
 {
-    CAppGlobals* saved = gAppGlobals;
-    CAppGlobals globals;
-    globals.mEntityTable = nullptr; // as when the resource is missing
-    gAppGlobals = &globals;
+    testing_support::ScopedAppGlobals globals;
+    globals->mEntityTable = nullptr; // as when the resource is missing
     CTextBuffer text("a&amp;b<");
     text.EntityDecode();
     EXPECT_EQ(Bytes(text), "a&amp;b<");
@@ -200,5 +187,4 @@ TEST(CTextBufferEncoding, EntityOperationsWithoutATableChangeNothing)
     EXPECT_EQ(Bytes(text), "a&amp;b<");
     text.AppendEntityEncoded("<");
     EXPECT_EQ(Bytes(text), "a&amp;b<");
-    gAppGlobals = saved;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,94 @@ TEST(CTextBufferSearch, MarkerEditsWithoutDelivery)
     EXPECT_EQ(Bytes(links), "<a >");
     EXPECT_FALSE(links.CutBetween("href=\"", "\"", shortOut));
     EXPECT_TRUE(shortOut.IsEmpty());
+}
+
+// Cutting every span in one pass gives what cutting them one by one from the
+// beginning gives: the same inner texts in the same order and the same rest.
+TEST(CTextBufferSearch, CutsAllSpansAsRepeatedCutsWould)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {"quoted values", "<a HREF=\"a.html\">x</a><img src=\"i.gif\"><A href=\"b.html\">", "href=\"", "\""},
+        {"empty value", "href=\"\"x", "href=\"", "\""},
+        {"start joined across a cut", "<scr<script>x</script>ipt>y</script>z", "<script", "</script>"},
+        {"joined twice", "HRHREF=\"1\"EF=\"2\"x", "HREF=\"", "\""},
+        {"joined with a start in the kept text", "aaaba", "ab", "b"},
+        {"unterminated last", "(1)(2)(3", "(", ")"},
+        {"end inside start", "<<<>>", "<<", "<"},
+        {"no span", "nothing here", "(", ")"},
+        {"bytes after a NUL", std::string("(a)\0(b)", 7), "(", ")"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTextBuffer expected;
+        expected.AssignBytes(c.text.data(), SInt64(c.text.size()));
+        std::vector<std::string> expectedInner;
+        CTextBuffer inner;
+        while (expected.CutBetween(c.start, c.end, inner))
+            expectedInner.emplace_back(inner.View());
+
+        CTextBuffer text;
+        text.AssignBytes(c.text.data(), SInt64(c.text.size()));
+        std::vector<std::string> cut;
+        const SInt64 count =
+            text.CutAllSpans(c.start, c.end,
+                             [&](std::string_view inInner, std::string_view inFollowing)
+                             {
+                                 cut.emplace_back(inInner);
+                                 // What follows begins with the end marker.
+                                 const std::size_t n = std::strlen(c.end);
+                                 EXPECT_TRUE(inFollowing.size() >= n &&
+                                             CTextBuffer::CompareNoCase(inFollowing.data(), c.end, n) == 0);
+                                 return true;
+                             });
+        EXPECT_EQ(cut, expectedInner);
+        EXPECT_EQ(count, SInt64(expectedInner.size()));
+        EXPECT_EQ(Bytes(text), Bytes(expected));
+    }
+
+    // The visit sees what follows its value and may stop the cutting.
+    CTextBuffer page("<a href=\"m.html\">Ann</a> <a href=\"n.html\">Bo</a>");
+    std::vector<std::string> following;
+    EXPECT_EQ(page.CutAllSpans("href=\"", "\"",
+                               [&](std::string_view, std::string_view inFollowing)
+                               {
+                                   following.emplace_back(inFollowing);
+                                   return false;
+                               }),
+              1);
+    EXPECT_EQ(following, std::vector<std::string>{"\">Ann</a> <a href=\"n.html\">Bo</a>"});
+    EXPECT_EQ(Bytes(page), "<a >Ann</a> <a href=\"n.html\">Bo</a>");
+}
+
+// Many spans, or one start without an end, cost one pass over a long text.
+TEST(CTextBufferSearch, CutsManySpansInOnePass)
+{
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "<a href=\"p" + std::to_string(i) + ".html\">x</a>";
+    CTextBuffer text(many.c_str());
+    SInt64 visited = 0;
+    EXPECT_EQ(text.CutAllSpans("<a href=\"", "\"",
+                               [&](std::string_view, std::string_view)
+                               {
+                                   ++visited;
+                                   return true;
+                               }),
+              200000);
+    EXPECT_EQ(visited, 200000);
+    EXPECT_EQ(text.Length(), SInt64(200000 * std::strlen(">x</a>")));
+
+    std::string open = "<a href=\"" + std::string(10 * 1024 * 1024, 'u');
+    CTextBuffer unterminated(open.c_str());
+    unterminated.DeleteAllSpans("<a href=\"", "\"");
+    EXPECT_EQ(unterminated.Length(), SInt64(open.size()));
 }
 
 TEST(CTextBufferSearch, Replacing)

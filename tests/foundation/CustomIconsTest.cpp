@@ -2,8 +2,8 @@
 
 #include "CBitmapContext.h"
 #include "FileText.h"
-#include "HttpTestServer.h"
 #include "PictureCodec.h"
+#include "TestSite.h"
 #include "TestSupport.h"
 #include "Thumbnails.h"
 
@@ -271,11 +271,10 @@ TEST(CustomIcons, BundleIconsAreRegisteredUnderTheProgramsCreator)
 
 TEST_F(CustomIconsTest, PicturesFetchedFromAURL)
 {
-    const fs::path site = mSandbox.Root() / "site";
-    fs::create_directories(site);
-    WriteBytes(site / "logo.png", TwoColourPicture(512, 128)->EncodePNG());
-    std::ofstream(site / "page.html") << "<html>not a picture</html>";
-    testing_support::HttpTestServer server(site);
+    const std::vector<UInt8> png = TwoColourPicture(512, 128)->EncodePNG();
+    const testing_support::TestSite server(
+        mSandbox.Root() / "site",
+        {{"/logo.png", std::string(png.begin(), png.end())}, {"/page.html", "<html>not a picture</html>"}});
 
     const fs::path file = mFolder / "logo.webloc";
     std::ofstream(file) << "a link to the logo";

@@ -3,6 +3,7 @@
 #include "CInternetConfig.h"
 #include "ExtendedAttributes.h"
 #include "MimeTypes.h"
+#include "ScopedAppGlobals.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -191,9 +192,8 @@ TEST_F(HelperTest, SchemeHelpersComeFromTheDesktopDefaults)
 // The settings object's extension map, as the start-up routine fills it.
 TEST(ExtensionMap, MIMETypesForFilesAndCodes)
 {
-    CAppGlobals globals;
-    gAppGlobals = &globals;
-    CExtensionMap& map = globals.mExtensionMap;
+    testing_support::ScopedAppGlobals globals;
+    CExtensionMap& map = globals->mExtensionMap;
     map.Clear(); // the settings object comes with the system's mappings: these cases use their own
     for (const ICMapEntry& entry :
          {Entry(".html", "text/html", FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("sfri")),
@@ -232,7 +232,6 @@ TEST(ExtensionMap, MIMETypesForFilesAndCodes)
         EXPECT_EQ(creator, FOUR_CHAR_CODE("sfri"));
         EXPECT_STREQ(mime.c_str(), "text/html");
     }
-    gAppGlobals = nullptr;
 }
 
 TEST(LaunchServices, ExtensionsAndOpening)

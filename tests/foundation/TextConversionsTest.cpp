@@ -41,6 +41,27 @@ TEST(FindNoCase, SearchesPastNulBytesWhenGivenALength)
     EXPECT_EQ(FindNoCase(text, "ef"), nullptr);
 }
 
+// A walk of finds from front to back gives what FindNoCase gives at each offset,
+// also when the offsets go back or a case of the first byte never occurs.
+TEST(FindNoCase, FinderKeepsItsPlaceFromSearchToSearch)
+{
+    const std::string text = std::string("href=1 HREF=2 x hReF=3 ") + '\0' + "href=4";
+    CNoCaseFinder finder(text.data(), text.size(), "href=", 5);
+    for (std::size_t from :
+         {std::size_t(0), std::size_t(0), std::size_t(1), std::size_t(8), std::size_t(15), std::size_t(3),
+          std::size_t(22), std::size_t(25), std::size_t(text.size()), std::size_t(text.size() + 3)})
+    {
+        SCOPED_TRACE(from);
+        const char* expected =
+            from <= text.size() ? FindNoCase(text.data() + from, text.size() - from, "href=", 5) : nullptr;
+        EXPECT_EQ(finder.Find(from), expected);
+    }
+    CNoCaseFinder lowerOnly(text.data(), 6, "x", 1);
+    EXPECT_EQ(lowerOnly.Find(0), nullptr);
+    CNoCaseFinder empty(text.data(), text.size(), "", 0);
+    EXPECT_EQ(empty.Find(4), text.data() + 4);
+}
+
 TEST(CompareNoCase, ReturnsDifferenceOfUnconvertedBytes)
 {
     EXPECT_EQ(CompareNoCase("abc", "ABD", 3), 'c' - 'D');

@@ -5,8 +5,8 @@
 #include "CAppEventQueue.h"
 #include "CTextBuffer.h"
 #include "FileUtilities.h"
-#include "HttpTestServer.h"
 #include "LException.h"
+#include "TestSite.h"
 #include "TestSupport.h"
 #include "URLExtensions.h"
 
@@ -19,8 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using testing_support::HttpTestServer;
 using testing_support::Sandbox;
+using testing_support::TestSite;
 
 namespace
 {
@@ -47,23 +47,19 @@ std::string QueryValue(std::string_view inText)
     return escaped;
 }
 
-// A fixture folder of pages and a server over it.
+// A site of a few pages.
 class FetchTest : public ::testing::Test
 {
 protected:
-    FetchTest()
-    {
-        WriteFile(mSandbox.Root() / "site/page.html",
-                  "<html><head><TITLE>\n  A/B: C \t</title></head><body>caf\xC3\xA9</body></html>");
-        WriteFile(mSandbox.Root() / "site/macroman.html", "<title>caf\x8E</title>");
-        WriteFile(mSandbox.Root() / "site/empty-title.html", "<title></title>");
-        WriteFile(mSandbox.Root() / "site/dots.html", "<title>..</title>");
-        mServer = std::make_unique<HttpTestServer>(mSandbox.Root() / "site");
-    }
-    std::string URL(std::string_view inPath) const { return mServer->URL(inPath); }
+    std::string URL(std::string_view inPath) const { return mSite.URL(inPath); }
 
     Sandbox mSandbox;
-    std::unique_ptr<HttpTestServer> mServer;
+    TestSite mSite{
+        mSandbox.Root() / "site",
+        {{"/page.html", "<html><head><TITLE>\n  A/B: C \t</title></head><body>caf\xC3\xA9</body></html>"},
+         {"/macroman.html", "<title>caf\x8E</title>"},
+         {"/empty-title.html", "<title></title>"},
+         {"/dots.html", "<title>..</title>"}}};
 };
 
 bool LooksLikeDateName(const std::string& inName)
@@ -136,9 +132,10 @@ TEST_F(FetchTest, LastModifiedDates)
     ASSERT_TRUE(date);
     EXPECT_EQ(UnixTimeFromMacTime(*date), 784111777);
     // HEAD, not GET.
-    mServer->ResetStats();
+    mSite.ClearRequests();
     LastModifiedDateString(url);
-    EXPECT_EQ(mServer->RequestLog().substr(0, 5), "HEAD ");
+    ASSERT_EQ(mSite.Requests().size(), 1u);
+    EXPECT_EQ(mSite.Requests()[0].substr(0, 5), "HEAD ");
 
     // Without Last-Modified the server's Date stands in.
     const std::optional<std::string> serverDate = LastModifiedDateString(URL("/respond"));
@@ -203,7 +200,7 @@ protected:
         AppGlobalsFixture::SetUp();
         mFolder = mSandbox.Root() / "app";
         std::filesystem::create_directories(mFolder);
-        mGlobals.mApplicationFolderPath = mFolder.c_str();
+        mGlobals->mApplicationFolderPath = mFolder.c_str();
     }
     Sandbox mSandbox;
     std::filesystem::path mFolder;

@@ -1,20 +1,27 @@
 #include "CQuickerGrabber.h"
-#include "CAppGlobals.h"
+#include "CConfiguration.h"
 #include "CLogFile.h"
 #include "CQuickerGrabberList.h"
+#include "CSiteIterator.h"
 #include "CURL.h"
-#include "HttpTestServer.h"
+#include "Preferences.h"
+#include "ThreadManager.h"
 #include "TransferProgressText.h"
 
-#include "TestSupport.h"
+#include "CrawlFixture.h"
+#include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 TEST(TransferProgressText, ReadsAsTheWindowsShowIt)
 {
@@ -57,25 +64,18 @@ TEST(CQuickerGrabber, WindowsEnterAndLeaveTheGlobalList)
 
 namespace
 {
-class DrainTest : public ::testing::Test
+class DrainTest : public testing_support::CrawlFixture
 {
 protected:
-    testing_support::Sandbox mSandbox;
     std::string mLogPath = (mSandbox.Home() / "Quillfin.log").string();
-    CAppGlobals mGlobals;
     CLogFile mLog;
 
     void SetUp() override
     {
         ASSERT_EQ(mLog.Open(mLogPath.c_str()), noErr);
-        mGlobals.mLogFile = &mLog;
-        gAppGlobals = &mGlobals;
+        mSettings->mLogFile = &mLog;
     }
-    void TearDown() override
-    {
-        gAppGlobals = nullptr;
-        mGlobals.mLogFile = nullptr;
-    }
+    void TearDown() override { mSettings->mLogFile = nullptr; }
     std::string ProgramLog() const
     {
         std::ifstream in(mLogPath, std::ios::binary);
@@ -162,19 +162,201 @@ TEST_F(DrainTest, TextsFromManyPosixThreadsAllArriveInTheirOrder)
 
 TEST_F(DrainTest, TheWindowObservesTheFetchesItStarts)
 {
-    testing_support::HttpTestServer server;
     CQuickerGrabber window;
-    CURL url(server.URL("/trickle?chunks=5&size=100&pause=0.3").c_str());
+    CURL url(URL("/trickle?chunks=5&size=100&pause=0.3").c_str());
     bool networkError = true;
     ASSERT_TRUE(url.GetForQuickGrabber(&window, 10, &networkError));
     EXPECT_FALSE(networkError);
-    EXPECT_EQ(url.mQuickGrabber, &window);
+    EXPECT_EQ(url.mObserver, &window);
 
     CQuickerGrabber::DrainMessages(&window);
     EXPECT_EQ(std::string(window.GetTransferCaption()).rfind("(100%, 500 bytes, ", 0), 0u)
         << window.GetTransferCaption();
     const std::string& view = window.GetLogViewText();
-    EXPECT_NE(view.find("\rURL: " + server.URL("/trickle")), std::string::npos) << view;
+    EXPECT_NE(view.find("\rURL: " + URL("/trickle")), std::string::npos) << view;
     EXPECT_NE(view.find("Server Response: \rHTTP/1.1 200 OK\rServer: "), std::string::npos) << view;
     EXPECT_EQ(view.find("\r\r\r\r"), std::string::npos) << view;
+}
+
+TEST(CQuickerGrabberAsCrawlWindow, ItsChoicesStartFromThePreferences)
+{
+    testing_support::Sandbox sandbox;
+    struct Case
+    {
+        const char* stay;
+        const char* levels;
+        const char* kind;
+        const char* flatten;
+        bool media;
+        bool expectStay;
+        SInt32 expectLevels, expectKind;
+        bool expectFlatten;
+    };
+    const Case kCases[] = {
+        {"true", "3", "2", "false", true, true, 3, 2, false},
+        {"false", "2", "3", "true", true, false, 2, 3, true},
+        // Only the media window has the kind, levels and flatten controls.
+        {"true", "3", "2", "true", false, true, 1, 1, false},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(std::string(test.stay) + " " + test.levels + " " + test.kind + " " + test.flatten);
+        SetPreference(test.stay, kPrefStayInFolder);
+        SetPreference(test.levels, kPrefMediaGrabberLevels);
+        SetPreference(test.kind, kPrefImageGrabberType);
+        SetPreference(test.flatten, kPrefFlattenWhenSaving);
+        CQuickerGrabber window(false, test.media);
+        EXPECT_EQ(window.IsMediaGrabber(), test.media);
+        EXPECT_EQ(window.StaysInFolder(), test.expectStay);
+        EXPECT_EQ(window.GetMediaLevels(), test.expectLevels);
+        EXPECT_EQ(window.GetMediaKind(), test.expectKind);
+        EXPECT_EQ(window.FlattenWhenSaving(), test.expectFlatten);
+        EXPECT_FALSE(window.IsDownloadOnePage());
+        EXPECT_FALSE(window.WasAbortedByUser());
+    }
+}
+
+TEST(CQuickerGrabberAsCrawlWindow, LevelProgressShowsTheLevelCaptionOutsideOnePageMode)
+{
+    for (const bool onePage : {false, true})
+    {
+        SCOPED_TRACE(onePage ? "one page" : "whole site");
+        CQuickerGrabber window(false);
+        window.SetDownloadOnePage(onePage);
+        window.SetLevelCaption("before");
+        window.HideLevelProgress();
+        window.ShowLevelProgress();
+        window.SetProgressRange(0, 40);
+        window.SetLevelProgress(2, 17);
+        const CQuickerGrabber::Shown& shown = window.GetShown();
+        EXPECT_TRUE(shown.mLevelProgressVisible);
+        EXPECT_EQ(shown.mLevelCaptionVisible, !onePage);
+        EXPECT_EQ(shown.mLevelCaption, onePage ? "before" : "Level: 2");
+        EXPECT_EQ(shown.mProgressMinimum, 0);
+        EXPECT_EQ(shown.mProgressMaximum, 40);
+        EXPECT_EQ(shown.mProgressValue, 17);
+
+        window.SetActivity("Saving url");
+        window.HideActivityCaptions();
+        window.HideByteCaption();
+        EXPECT_EQ(window.GetShown().mActivity, "Saving url");
+        EXPECT_FALSE(window.GetShown().mActivityVisible);
+        EXPECT_FALSE(window.GetShown().mLevelCaptionVisible);
+        EXPECT_FALSE(window.GetShown().mByteCaptionVisible);
+    }
+}
+
+TEST_F(DrainTest, StatusGoesToTheCaptionTheProgramLogAndTheLogView)
+{
+    CQuickerGrabber window;
+    const std::string longText(300, 'x');
+    window.SetStatus(longText.c_str());
+    EXPECT_EQ(window.GetShown().mStatus, std::string(255, 'x'));
+    EXPECT_EQ(window.GetLogViewText(), longText + "\r") << "only the caption is cut";
+    EXPECT_NE(ProgramLog().find(longText), std::string::npos);
+    window.SetActivity("Grab content");
+    EXPECT_EQ(ProgramLog().find("Grab content"), std::string::npos) << "activity is not logged";
+
+    window.SetStatus("Redirected to: http://joe:secret@example.com/a@b");
+    EXPECT_EQ(window.GetShown().mStatus, "Redirected to: http://example.com/a@b");
+    EXPECT_EQ(window.GetLogViewText().find("secret"), std::string::npos);
+    EXPECT_EQ(ProgramLog().find("secret"), std::string::npos);
+}
+
+TEST(CQuickerGrabberAsCrawlWindow, FirstSaveAndTheCrawlsEnd)
+{
+    struct Case
+    {
+        const char* name;
+        bool saved;
+        bool siteMap;
+        bool onePage;
+    };
+    const Case kCases[] = {
+        {"saved with a site map", true, true, false},
+        {"saved without", true, false, false},
+        {"nothing saved", false, false, false},
+        {"one page", true, false, true},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        CQuickerGrabber window(false);
+        window.SetTitle("Quick Grab");
+        window.SetDownloadOnePage(test.onePage);
+        if (test.saved)
+            window.StartPageSaved(FSRef{"/downloads/127.0.0.1-8080/Index.html"}, "127.0.0.1:8080",
+                                  test.siteMap);
+        const CQuickerGrabber::Shown& shown = window.GetShown();
+        EXPECT_EQ(window.HasSavedFile(), test.saved);
+        EXPECT_EQ(shown.mTitle, test.saved ? "Quick Grab: 127.0.0.1:8080" : "Quick Grab");
+        EXPECT_EQ(shown.mProxyFile.mPath, test.saved ? "/downloads/127.0.0.1-8080/Index.html" : "");
+        EXPECT_EQ(shown.mBrowseEnabled, test.saved);
+        EXPECT_EQ(shown.mSiteMapEnabled, test.siteMap);
+
+        window.ShowCrawlEnded();
+        EXPECT_EQ(window.GetState(), CQuickerGrabber::kDone);
+        EXPECT_EQ(shown.mBrowseEnabled, test.saved);
+        EXPECT_EQ(shown.mSearchEnabled, test.saved);
+        EXPECT_FALSE(shown.mSiteMapEnabled);
+        EXPECT_EQ(shown.mSiteMapVisible, !test.saved);
+        EXPECT_EQ(shown.mRevealEnabled, test.onePage);
+        EXPECT_EQ(shown.mStartButtonMessage, FOUR_CHAR_CODE("DONE"));
+        EXPECT_EQ(shown.mStartButtonTitle, "Done");
+    }
+}
+
+TEST(CQuickerGrabberAsCrawlWindow, ANetworkErrorPausesTheCrawlThreadUntilResumedOrStopped)
+{
+    for (const bool stop : {false, true})
+    {
+        SCOPED_TRACE(stop ? "stopped while paused" : "resumed");
+        CQuickerGrabber window(false);
+        std::atomic<bool> pastPause = false;
+        std::atomic<int> deleted = 0;
+        (new testing_support::FunctionThread(
+             [&]
+             {
+                 window.PauseForNetworkError();
+                 pastPause = true;
+             },
+             &deleted))
+            ->Resume();
+        ASSERT_TRUE(YieldUntil([&] { return window.GetState() == CQuickerGrabber::kPaused; }, 5s));
+        // The thread stays suspended while the main thread goes on.
+        for (int i = 0; i < 20; ++i)
+            YieldToAnyThread();
+        EXPECT_FALSE(pastPause);
+
+        if (stop)
+            window.Stop(false);
+        else
+            window.Resume();
+        EXPECT_TRUE(YieldUntil([&] { return deleted == 1; }, 5s));
+        EXPECT_TRUE(pastPause);
+        EXPECT_EQ(window.WasAbortedByUser(), stop);
+        EXPECT_EQ(window.GetShown().mPauseVisible, !stop);
+    }
+}
+
+TEST_F(DrainTest, StopStopsTheCrawlTheWindowRunsAndItsFetchesUseTheCrawlsSession)
+{
+    Serve({{"/", "<html></html>"}});
+    CConfiguration configuration;
+    CQuickerGrabber window;
+    {
+        CSiteIterator crawl(window, configuration, CURL(URL("/").c_str()));
+        EXPECT_EQ(window.GetCrawlSession(), &crawl.mSession);
+        window.Stop(true);
+        EXPECT_TRUE(crawl.mStopRequested);
+        EXPECT_TRUE(crawl.mStoppedOnError);
+        EXPECT_TRUE(window.WasAbortedByUser());
+        EXPECT_EQ(window.GetState(), CQuickerGrabber::kDone);
+    }
+    EXPECT_EQ(window.GetCrawlSession(), nullptr);
+    // Without a crawl there is nothing to stop: the state stays.
+    CQuickerGrabber idle(false);
+    idle.Stop(false);
+    EXPECT_EQ(idle.GetState(), CQuickerGrabber::kIdle);
+    EXPECT_TRUE(idle.WasAbortedByUser());
 }

@@ -88,7 +88,11 @@ system's, so results do not depend on the machine). A sidecar file
 "<file>.headers" changes the response of <file>: a line "Status: NNN" sets the
 status, every other "Name: value" line is added as a header; the sidecar alone
 (without <file>) answers with an empty body. With it a fixture site can hold
-redirects, cookies and content types in any folder.
+redirects, cookies and content types in any folder. A file whose name holds a
+query ("list.php?page=2", sidecar "list.php?page=2.headers") answers a request
+with exactly that query, so a site can hold dynamic pages; any other query gets
+the file of the path alone. tests/support/TestSite.h writes such a site from a
+table.
 """
 
 import argparse
@@ -389,7 +393,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if root is None:
             self.reply(404, "not found")
             return
-        path = urllib.parse.unquote(path if path is not None else self.route)
+        routed = path is not None  # a route's own sub-path, whose query is the route's
+        path = urllib.parse.unquote(path if routed else self.route)
         # Normalised under "/", ".." stops at the top of the folder.
         relative = posixpath.normpath("/" + path).lstrip("/")
         if "\0" in relative:
@@ -404,6 +409,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(301, "moved", headers=[("Location", self.route + "/")])
                 return
             target = os.path.join(target, "index.html")
+        # A dynamic page: a file named with the query ("list.php?page=2") answers
+        # that query alone; without one the path's own file answers every query.
+        query = urllib.parse.urlsplit(self.path).query
+        type_source = target
+        if query and not routed and "/" not in query:
+            dynamic = target + "?" + query
+            if os.path.isfile(dynamic) or os.path.isfile(dynamic + ".headers"):
+                target = dynamic
         status, headers = 200, []
         sidecar = target + ".headers"
         if os.path.isfile(sidecar):
@@ -426,7 +439,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         content_type = None
         if not any(name.lower() == "content-type" for name, _ in headers):
-            content_type = mimetypes.guess_type(target)[0] or "application/octet-stream"
+            content_type = mimetypes.guess_type(type_source)[0] or "application/octet-stream"
         self.reply(status, body, content_type, headers)
 
 

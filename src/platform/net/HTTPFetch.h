@@ -1,10 +1,12 @@
 #pragma once
 // The synchronous fetch that every network use outside the crawl goes through
-// (page titles, icons, image searches, probes): http and https only, TLS
-// verified, connect and total time-outs, a cap on the body, redirects followed
-// only on request and only to http and https. It blocks the calling thread for
-// the whole transfer; any thread may call it.
+// (page titles, icons, image searches, probes), on the program's one transfer
+// (CCurlEasy): http and https only, TLS verified, connect and total time-outs, a
+// cap on the body, redirects followed only on request and only to http and
+// https. It blocks the calling thread for the whole transfer; any thread may
+// call it.
 
+#include "FetchError.h"
 #include "HTTPHeaders.h"
 
 #include <atomic>
@@ -32,23 +34,9 @@ struct HTTPFetchRequest
     const std::atomic<bool>* mCancel = nullptr; // set to stop the fetch; borrowed
 };
 
-enum class HTTPFetchError
-{
-    kNone,
-    kBadRequest,       // malformed URL, unknown method, a header field holding a line break
-    kRefusedScheme,    // a URL or a redirect to a scheme other than http and https
-    kConnect,          // host not found, connection refused
-    kTLS,              // certificate not verified, handshake failed
-    kTimeout,          // connect or total time-out
-    kTooLarge,         // the body is larger than mMaxBytes
-    kTooManyRedirects, // more than mMaxRedirects
-    kCancelled,
-    kTransfer, // the connection broke or the response was malformed
-};
-
 struct HTTPFetchResult
 {
-    HTTPFetchError mError = HTTPFetchError::kNone;
+    EFetchError mError = EFetchError::kNone;
     std::string mErrorText; // a sentence for the user; empty on success
     long mStatusCode = 0;   // of the last response; 0 when none came
     std::string mStatusLine;
@@ -59,7 +47,10 @@ struct HTTPFetchResult
     std::string mBody; // bytes as received; empty unless the fetch succeeded
 
     // A whole response arrived, whatever its status code (404 included).
-    bool Succeeded() const { return mError == HTTPFetchError::kNone; }
+    bool Succeeded() const { return mError == EFetchError::kNone; }
+    // A whole response with a success status (2xx): the page asked for, not an
+    // error page. What a caller that wants a URL's text takes.
+    bool GotPage() const { return Succeeded() && IsSuccessStatus(mStatusCode); }
     const std::string* FindHeader(std::string_view inLowerName) const
     {
         return FindHTTPHeader(mHeaders, inLowerName);

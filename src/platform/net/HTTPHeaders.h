@@ -14,6 +14,13 @@ struct HTTPHeader
 };
 using HTTPHeaderList = std::vector<HTTPHeader>;
 
+// Whether a status code says the request succeeded (2xx): the answer is the
+// resource asked for, not an error page or a redirect.
+constexpr bool IsSuccessStatus(long inStatusCode)
+{
+    return inStatusCode >= 200 && inStatusCode <= 299;
+}
+
 // The value of the first field named inLowerName, or null.
 const std::string* FindHTTPHeader(const HTTPHeaderList& inHeaders, std::string_view inLowerName);
 

@@ -1,0 +1,8 @@
+#include "CCrawlWindow.h"
+
+#include "CSiteIterator.h"
+
+CCrawlSession* CCrawlWindow::GetCrawlSession()
+{
+    return mCrawl ? &mCrawl->mSession : nullptr;
+}

@@ -1,0 +1,174 @@
+#pragma once
+// CSiteIterator: the state of one crawl. The crawl thread builds it for one
+// window, from the window's configuration and the start URL, and runs it; every
+// step of the crawl (the level loop, the per-URL pipeline, link naming, saving,
+// the output files) works on this object.
+//
+// Construction runs the common set-up: the start URL's HEAD (a start page without
+// a suffix is saved and linked under its name plus the extension of its type),
+// the MIME type to extension table, the type and creator codes for saved files
+// and the reachability of the start host. Nothing in the set-up fails the
+// construction. The constructor tells the window which crawl it runs (its fetches
+// then use the crawl's session: cookies, logins, connections); the destructor
+// takes that back.
+//
+// Lookups that grow with the crawl (queued and grabbed URLs, remapped names,
+// hosts, off-site URLs) are hashed, so a crawl of 100,000 URLs costs the same per
+// page at its end as at its start.
+//
+// Everything here runs on the crawl's cooperative thread, except Stop, which the
+// window calls from the main thread, and the progress mail's timer action, which
+// reads the level counters and the start URL from the main thread between the
+// crawl thread's yields.
+
+#include "CCrawlRecordSet.h"
+#include "CCrawlSession.h"
+#include "CDelimiterList.h"
+#include "CFixedString.h"
+#include "CRemapTable.h"
+#include "CSiteTreeNode.h"
+#include "CTextBuffer.h"
+#include "CTextSet.h"
+#include "CURL.h"
+#include "DateTime.h"
+#include "MacTypes.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CConfiguration;
+class CCrawlWindow;
+class CInternetConfig;
+class CNetworkReachability;
+struct FSRef;
+
+// Broadcast from the URL being fetched when the crawl stops: its transfer ends.
+inline constexpr MessageT msg_SkipURL = MessageT(FOUR_CHAR_CODE("SKIP"));
+
+class CSiteIterator
+{
+public:
+    // The texts of the offline question.
+    static constexpr const char* kOfflineMessage =
+        "This computer does not seem to be connected to the Internet.";
+    static constexpr const char* kOfflineExplanation = "Do you want to continue iterating?";
+
+    // A crawl for the window, over its configuration (changed in place by the
+    // one-page and media modes, so it must outlive the crawl) from a copy of the
+    // start URL. A window of the second class ('GRAB') never crawls in one-page
+    // or media mode; a quick grabber window's modes are read here.
+    CSiteIterator(CCrawlWindow& inWindow, CConfiguration& inConfiguration, const CURL& inStartURL);
+    // Ends the mail timer and tells the window that its crawl is gone. Runs on
+    // the crawl thread, after the crawl, so no fetch of the crawl is running.
+    ~CSiteIterator();
+    CSiteIterator(const CSiteIterator&) = delete;
+    CSiteIterator& operator=(const CSiteIterator&) = delete;
+
+    // The crawl is to stop before its next URL; inError marks it stopped by a
+    // network error. The URL being fetched, if any, is sent 'SKIP'.
+    void Stop(bool inError);
+    // The start host can be reached without first making a connection (always for
+    // a loopback host); true when reachability cannot be told.
+    bool IsNetworkReachable() const;
+    // Before each URL: when the network cannot be reached, asks the user whether
+    // to go on offline. False when the user said no: the crawl is then stopped
+    // with its error flag.
+    bool ConfirmNetwork();
+    // A step of the crawl for the window: the status caption, after one blank, of
+    // a window of the second class; the activity line of a quick grabber.
+    void ShowStep(const char* inText);
+
+    // The extension (with its dot) that the MIME type maps to, or null.
+    const std::string* FindTypeExtension(std::string_view inMIMEType) const;
+
+    // ---- the crawl's course (built with the crawl loop)
+    void Crawl();
+    void LoadCookies(const char* inLogFolder);
+    void LoadSiteLinks(const char* inLogFolder);
+    void CrawlLevels(CURL& ioStartURL);
+    bool IsOnSite(CURL& ioURL);
+    bool DomainDiffers(const CURL& inURL) const;
+    bool IsStartHost(const CURL& inURL) const;
+    void ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex);
+    bool NeedsUpdate(CURL& ioURL);
+    void ProcessRobotsTxt(CTextBuffer& ioRobotsText);
+    bool IsLocalCopyCurrent(CURL& ioURL);
+    bool GrabURL(CURL& ioURL);
+    void HandleResponse(CURL& ioURL, bool& ioFetched);
+    // ---- progress, pauses and notice mails (built with the output files)
+    void PauseBetweenURLs(SInt32 inSeconds);
+    void UpdateProgress();
+    void ClearProgress();
+    void SendProgressMail();
+    // ---- names for links and saving (built with saving)
+    bool IsJavaScriptURL(const CURL& inURL) const;
+    bool SaveURL(CURL& ioURL, FSRef& outFile);
+    bool FindURLDiskFile(const CURL& inURL, FSRef& outFile);
+    OSErr MakeSiteAlias();
+    // ---- output files (built with the output files)
+    OSErr SaveCookies(const char* inFolder);
+    void WriteEmailFile(const char* inFolder);
+    void WriteErrorsFile(const char* inFolder);
+    void WriteOffsiteFile(const char* inFolder);
+    void LogResponse(const CURL& inURL);
+
+    // ---- the crawl's state. The window the crawl serves, its configuration (not
+    // owned) and its modes.
+    CCrawlWindow* mWindow;
+    CConfiguration* mConfiguration;
+    bool mOnePage = false; // download-one-page mode
+    bool mMedia = false;   // media mode
+
+    std::unique_ptr<CNetworkReachability> mReachability; // target: the start host
+    CTextSet mDelimiterEnds;                             // end text of each delimiter pair, once each
+    CSiteTreeNode mSiteTree;                             // every URL processed, by path
+    std::optional<std::vector<std::string>> mSiteLinks;  // URLs grabbed, kept when site links are restored
+    CCrawlSession mSession;                              // cookies (mSession.mCookies), logins, connections
+    CTextSet mHostsSeen;                                 // every host the site filter met
+    CTextBuffer mSiteMapText;                            // the site map, built before it is written
+    CCrawlRecordSet mLevelURLs;                          // the level being crawled
+    CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
+    // MIME type to extension (with its dot); the first mapping of a type wins.
+    std::unordered_map<std::string, std::string> mTypeExtensions;
+    CFixedString256 mUserAgent;       // the program's, for the HEADs of set-up, date checks and link naming
+    CTextSet mOffsiteHosts;           // the configuration's off-site hosts, lower case
+    CRemapTable mRemapTable;          // URL text to the record whose mLocalURL it is saved under
+    CDelimiterList mRelinkDelimiters; // ("\"", "\""), ("'", "'"), ("(", ")")
+    std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
+    OSType mDefaultCreator = 0;                       // for saved files
+    OSType mDefaultType = 0;
+    bool mStartPagePending = true; // nothing saved yet; the date check waits for the first save
+    SInt32 mRedirectCount = 0;     // redirects followed for the URL being grabbed
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mStoppedOnError{false};     // a network error, or the user declined to go on offline
+    std::vector<std::string> mDisallowedPrefixes; // robots.txt exclusions
+    CURL* mCurrentURL = nullptr;                  // the URL being processed; null between URLs
+    CURL mStartURL;
+    std::string mStartHost;   // with ":port"
+    std::string mStartDomain; // the start URL's domain with secondary domains allowed, else the start host
+    SInt32 mLevel = 1;        // the level being crawled, from 1 (already 1 for the start URL)
+    SInt64 mLevelIndex = 1;   // 1-based position of the URL being processed on its level
+    SInt64 mLevelCount = 1;   // URLs on the level
+    std::vector<std::string> mErrorURLs;    // grabs that failed (with errorLinks)
+    std::vector<std::string> mErrorParents; // the parent of each, same order
+    CTextSet mOffsiteURLs;                  // rejected by the site filter (with offsiteLinks)
+    CTextSet mUnauthorizedURLs;             // answered 401 or 407 (with errorLinks)
+    UInt64 mMailTimer = 0;                  // the progress-mail timer's ID; 0 when none runs
+    MacTime mStartTime = 0;
+    MacTime mNow = 0;
+    SInt64 mTotalSeconds = 0;
+    SInt64 mUnauthorizedCount = 0;
+    SInt64 mErrorCount = 0;
+    SInt64 mFilesGrabbed = 0;
+    SInt64 mBytesGrabbed = 0;
+
+private:
+    void SetUpStartURL(const CURL& inStartURL);
+    void SetUpTypeExtensions();
+    void SetUpTypeAndCreator();
+};

@@ -1,0 +1,287 @@
+#include "LinkScanning.h"
+
+#include "CDelimiterList.h"
+#include "CLinkDictionary.h"
+#include "CTextBuffer.h"
+#include "LinkExtraction.h"
+#include "TextConversions.h"
+#include "ThreadManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+namespace link_scan
+{
+namespace
+{
+constexpr SInt64 kYieldEvery = 50;
+// Delimiter texts are used up to this many chars.
+constexpr std::size_t kMaxDelimiterLength = 31;
+
+constexpr bool IsStopChar(char c)
+{
+    return c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '(' || c == ')' || c == '<' || c == '>';
+}
+
+// One table lookup per byte: 1 for a stop char, 2 for any other byte that cannot
+// stand in URL text, 0 for the rest.
+struct ByteClasses
+{
+    std::array<unsigned char, 256> mClass{};
+    constexpr ByteClasses()
+    {
+        for (int b = 0; b < 256; ++b)
+        {
+            const char c = char(b);
+            mClass[std::size_t(b)] = IsStopChar(c) ? 1 : (IsURLChar(c) ? 0 : 2);
+        }
+    }
+    unsigned char operator()(char c) const { return mClass[static_cast<unsigned char>(c)]; }
+};
+constexpr ByteClasses kClasses;
+
+std::string_view Prefix(const CFixedString256& inText)
+{
+    return std::string_view(inText.c_str(), std::min(inText.Length(), kMaxDelimiterLength));
+}
+} // namespace
+
+void ScanPlainText(std::string_view inText, FunctionRef<void(std::string_view, std::string_view)> inVisit)
+{
+    const char* const text = inText.data();
+    const SInt64 length = SInt64(inText.size());
+    // Only the URL text around each dot is read. The nearest byte before a dot
+    // that is not URL text is found by reading backwards, but never past the
+    // previous dot, whose answer holds for this one when only URL text lies
+    // between; the nearest one after a dot is kept until the dots pass it. So no
+    // byte is read twice, and in prose only the words that hold a dot are read.
+    SInt64 previousDot = -1, previousStart = -1; // the previous dot and its nearest non-URL byte before
+    SInt64 nextEnd = -1;                         // the nearest non-URL byte after the last dot, or length
+    SInt64 dots = 0;
+    for (const void* hit = std::memchr(text, '.', std::size_t(length)); hit;)
+    {
+        const SInt64 dot = static_cast<const char*>(hit) - text;
+        SInt64 start = dot - 1;
+        while (start > previousDot && kClasses(text[start]) == 0)
+            --start;
+        if (start == previousDot && previousDot >= 0)
+            start = previousStart;
+        previousDot = dot;
+        previousStart = start;
+        if (nextEnd <= dot)
+        {
+            nextEnd = dot + 1;
+            while (nextEnd < length && kClasses(text[nextEnd]) == 0)
+                ++nextEnd;
+        }
+        if (++dots % kYieldEvery == 0)
+            YieldToAnyThread();
+        // Only URL text follows this dot: no stop char ends its part after, nor any later dot's.
+        if (nextEnd >= length)
+            break;
+        // The parts run from a stop char to a stop char; the text's first char never belongs.
+        const SInt64 before = std::max<SInt64>(start + 1, 1);
+        const bool stopBefore = start <= 0 || kClasses(text[start]) == 1;
+        const SInt64 afterLength = nextEnd - (dot + 1);
+        const SInt64 tokenLength = nextEnd - before;
+        if (dot >= 2 && before < dot && afterLength > 0 && stopBefore && kClasses(text[nextEnd]) == 1 &&
+            tokenLength <= SInt64(kMaxURLLength) &&
+            IsPlausibleSuffix(inText.substr(std::size_t(dot + 1), std::size_t(afterLength))))
+            inVisit(inText.substr(std::size_t(before), std::size_t(tokenLength)),
+                    inText.substr(std::size_t(nextEnd)));
+        hit = std::memchr(text + dot + 1, '.', std::size_t(length - dot - 1));
+    }
+}
+
+bool CAnchorText::Find(std::string_view inFollowing, CFixedString256& outName)
+{
+    outName.Assign("");
+    if (inFollowing.size() < 2 || inFollowing[0] != '"' || inFollowing[1] != '>')
+        return false;
+    const char* from = inFollowing.data() + 2;
+    const char* end = inFollowing.data() + inFollowing.size();
+    if (end != mTextEnd || from < mSearchedFrom || (mClose && from > mClose))
+    {
+        mTextEnd = end;
+        mSearchedFrom = from;
+        mClose = ::FindNoCase(from, std::size_t(end - from), "</a>", 4);
+    }
+    if (mClose)
+        outName.AssignBytes(from, std::size_t(mClose - from));
+    return true;
+}
+
+bool IsMailto(std::string_view inLink)
+{
+    return inLink.size() >= 7 && CompareNoCase(inLink.data(), "mailto:", 7) == 0;
+}
+
+bool IsAnchorOrMailto(std::string_view inLink)
+{
+    return (!inLink.empty() && inLink[0] == '#') || IsMailto(inLink);
+}
+
+void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
+                        FunctionRef<bool(std::string_view, std::string_view, int)> inVisit)
+{
+    int index = 0;
+    for (const CDelimiterPair& pair : inPairs)
+    {
+        if (pair.use)
+        {
+            const std::string start(Prefix(pair.start)), end(Prefix(pair.end));
+            ioText.CutAllSpans(start.c_str(), end.c_str(),
+                               [&](std::string_view inValue, std::string_view inFollowing)
+                               { return inVisit(inValue, inFollowing, index); });
+        }
+        ++index;
+    }
+}
+
+namespace
+{
+std::string Lower(std::string_view inText)
+{
+    std::string lower(inText);
+    for (char& c : lower)
+        c = AsciiToLower(c);
+    return lower;
+}
+
+// The keys looked for, by their text in lower case, each with its value and its
+// place among the keys.
+struct KeyIndex
+{
+    struct Key
+    {
+        const std::string* mValue;
+        std::size_t mOrdinal;
+    };
+    std::unordered_map<std::string, Key> mKeys;
+    std::vector<bool> mLengths; // a key of this length exists
+    std::array<bool, 256> mFirst{};
+
+    // A key that holds its pair's end text never matches: what stands between the
+    // pair ends at the first end text.
+    KeyIndex(const CLinkDictionary& inLinks, bool inSkipUnchanged)
+    {
+        for (const CLinkDictionary::Entry& entry : inLinks)
+        {
+            const std::string& key = entry.mKey;
+            if (key.empty() || (inSkipUnchanged && entry.mValue == key))
+                continue;
+            if (!mKeys.emplace(Lower(key), Key{&entry.mValue, mKeys.size()}).second)
+                continue;
+            if (mLengths.size() <= key.size())
+                mLengths.resize(key.size() + 1);
+            mLengths[key.size()] = true;
+            mFirst[static_cast<unsigned char>(AsciiToLower(key[0]))] = true;
+        }
+    }
+
+    const Key* Find(std::string_view inCandidate, std::string& ioScratch) const
+    {
+        if (inCandidate.empty() || inCandidate.size() >= mLengths.size() || !mLengths[inCandidate.size()] ||
+            !mFirst[static_cast<unsigned char>(AsciiToLower(inCandidate[0]))])
+            return nullptr;
+        ioScratch.assign(inCandidate);
+        for (char& c : ioScratch)
+            c = AsciiToLower(c);
+        const auto found = mKeys.find(ioScratch);
+        return found == mKeys.end() ? nullptr : &found->second;
+    }
+};
+
+// Finds of one marker in a text, front to back: the text is read once whatever
+// the number of questions.
+class CForwardFinder
+{
+public:
+    CForwardFinder(std::string_view inText, std::string_view inMarker)
+        : mText(inText), mFinder(inText.data(), inText.size(), inMarker.data(), inMarker.size())
+    {
+    }
+    // The first occurrence at or after inFrom (inFrom never decreases), or -1.
+    SInt64 From(SInt64 inFrom)
+    {
+        const char* hit = inFrom <= SInt64(mText.size()) ? mFinder.Find(std::size_t(inFrom)) : nullptr;
+        return hit ? hit - mText.data() : -1;
+    }
+
+private:
+    std::string_view mText;
+    CNoCaseFinder mFinder;
+};
+} // namespace
+
+SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
+                            const CDelimiterList& inPairs, bool inSkipUnchanged,
+                            FunctionRef<bool(SInt64, SInt64)> inReplaced)
+{
+    SInt64 count = 0, distinct = 0;
+    const KeyIndex keys(inLinks, inSkipUnchanged);
+    if (keys.mKeys.empty())
+        return 0;
+    std::vector<bool> replaced(keys.mKeys.size());
+    // Each pair reads what the one before wrote: the passes go back and forth
+    // between two strings, and the text takes the last one once.
+    std::string scratch, passes[2];
+    int current = -1; // the string holding the text so far; -1: still the buffer
+    bool stop = false;
+    for (const CDelimiterPair& pair : inPairs)
+    {
+        const std::string_view start(pair.start.c_str()), end(pair.end.c_str());
+        if (start.empty() || end.empty())
+            continue;
+        const std::string_view text = current < 0 ? ioText.View() : std::string_view(passes[current]);
+        std::string& result = passes[current == 0 ? 1 : 0];
+        CForwardFinder starts(text, start), ends(text, end);
+        result.clear();
+        std::size_t copied = 0;
+        for (SInt64 at = starts.From(0); at >= 0 && !stop;)
+        {
+            const SInt64 keyBegin = at + SInt64(start.size());
+            const SInt64 keyEnd = ends.From(keyBegin);
+            if (keyEnd < 0)
+                break;
+            const std::string_view candidate =
+                text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
+            const KeyIndex::Key* key = keys.Find(candidate, scratch);
+            if (key && candidate != *key->mValue)
+            {
+                const std::string* value = key->mValue;
+                if (!replaced[key->mOrdinal])
+                {
+                    replaced[key->mOrdinal] = true;
+                    ++distinct;
+                }
+                if (result.empty())
+                    result.reserve(text.size() + text.size() / 4);
+                result.append(text.substr(copied, std::size_t(keyBegin) - copied));
+                result.append(*value);
+                copied = std::size_t(keyEnd);
+                ++count;
+                stop = !inReplaced(count, distinct);
+                // The end may open the next value (two values side by side share a quote).
+                at = starts.From(keyEnd);
+            }
+            else
+            {
+                at = starts.From(at + 1);
+            }
+        }
+        if (copied > 0)
+        {
+            result.append(text.substr(copied));
+            current = current == 0 ? 1 : 0;
+        }
+        if (stop)
+            break;
+    }
+    if (current >= 0)
+        ioText.AssignBytes(passes[current].data(), SInt64(passes[current].size()));
+    return count;
+}
+} // namespace link_scan

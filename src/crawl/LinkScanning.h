@@ -1,0 +1,91 @@
+#pragma once
+// The scanners behind link extraction (LinkExtraction.h) and the page processor
+// (CPageProcessor.h). Each walks a page once from front to back, so a page costs
+// time in proportion to its length however many links, dots or markers it holds.
+
+#include "CFixedString.h"
+#include "MacTypes.h"
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class CDelimiterList;
+class CLinkDictionary;
+class CTextBuffer;
+
+namespace link_scan
+{
+// A borrowed callable: cheap to pass, valid for the call it is passed to.
+template <typename Signature> class FunctionRef;
+template <typename R, typename... Args> class FunctionRef<R(Args...)>
+{
+public:
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>) FunctionRef(F&& inFunction)
+        : mObject(const_cast<void*>(static_cast<const void*>(&inFunction))),
+          mCall(
+              [](void* inObject, Args... inArgs) -> R {
+                  return (*static_cast<std::remove_reference_t<F>*>(inObject))(std::forward<Args>(inArgs)...);
+              })
+    {
+    }
+    R operator()(Args... inArgs) const { return mCall(mObject, std::forward<Args>(inArgs)...); }
+
+private:
+    void* mObject;
+    R (*mCall)(void*, Args...);
+};
+
+// Every URL-like token of a plain text, in text order: for each '.', the chars
+// around it up to a stop char (CR, LF, '"', '\'', '(', ')', '<', '>') on either
+// side, when both sides are URL text and the part after the dot is a plausible
+// suffix. The part before never takes the text's first char, and the part after
+// must end at a stop char. "#" and "mailto:" tokens are reported too. A token
+// longer than a URL may be is skipped. inVisit gets the token and the text that
+// follows it (from its stop char on). YieldToAnyThread is called every 50 dots.
+void ScanPlainText(std::string_view inText, FunctionRef<void(std::string_view, std::string_view)> inVisit);
+
+// The anchor text that follows a link: when the text after the link begins with
+// '"' and '>', the text from there up to the next "</a>" (ignoring case), cut at
+// 255 chars, or empty when no "</a>" follows. Searches resume where the last one
+// ended, so a page of many links is read once; the views passed must be tails of
+// one text, asked for from front to back.
+class CAnchorText
+{
+public:
+    // False when the link is not followed by '"' and '>' (it is no anchor's link).
+    bool Find(std::string_view inFollowing, CFixedString256& outName);
+
+private:
+    const char* mSearchedFrom = nullptr;
+    const char* mClose = nullptr; // the next "</a>" at or after mSearchedFrom, or null
+    const char* mTextEnd = nullptr;
+};
+
+// Whether the link begins with "#" or "mailto:" (ignoring case): a place in the
+// page or an address, never a file to fetch.
+bool IsAnchorOrMailto(std::string_view inLink);
+bool IsMailto(std::string_view inLink);
+
+// Cuts the values of each used pair, in list order, out of the text (the pair's
+// start and end cut to 31 chars), as repeated cuts from the beginning would, and
+// hands each to inVisit(value, following, pair index). A visit that returns false
+// ends that pair's cutting.
+void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
+                        FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
+
+// Replaces, for each pair of the list in turn, every start + key + end of the text
+// (the whole of it compared ignoring ASCII case) by start + value + end, for the
+// keys of the dictionary, in one pass per pair. Of keys that differ only in case
+// the first entered wins. Empty keys, and keys that hold their pair's end text
+// (they cannot stand between that pair in well-formed text), are never looked
+// for; with inSkipUnchanged, neither are entries whose value equals their key.
+// inReplaced(replacements so far, distinct keys replaced so far) is called after
+// each replacement and returns false to stop. Returns the number of replacements.
+SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
+                            const CDelimiterList& inPairs, bool inSkipUnchanged,
+                            FunctionRef<bool(SInt64, SInt64)> inReplaced);
+} // namespace link_scan

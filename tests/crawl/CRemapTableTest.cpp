@@ -1,0 +1,78 @@
+#include "CRemapTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Listing(const CRemapTable& inTable)
+{
+    std::vector<std::string> lines;
+    for (const CRemapTable::Entry& entry : inTable)
+        lines.push_back(entry.mKey + " -> " + entry.mValue.mLocalURL);
+    return lines;
+}
+} // namespace
+
+TEST(CRemapTable, FindOrInsertKeepsOneEntryPerURLInInsertionOrder)
+{
+    struct Remap
+    {
+        const char* url;
+        const char* local; // copied into the entry after FindOrInsert
+    };
+    const Remap kRemaps[] = {
+        {"http://h/start", "http://h/start.html"},
+        {"http://h/data", "http://h/data.json"},
+        {"http://h/Start", "http://h/Start.txt"}, // case counts
+        {"http://h/start", "http://h/start.htm"}, // the same entry, changed
+    };
+    CRemapTable table;
+    for (const Remap& remap : kRemaps)
+    {
+        SCOPED_TRACE(remap.url);
+        CRemapTable::Entry& entry = table.FindOrInsert(remap.url);
+        EXPECT_EQ(entry.mKey, remap.url);
+        entry.mValue.mURL = remap.url;
+        entry.mValue.mLocalURL = remap.local;
+        EXPECT_EQ(table.Find(remap.url), &entry);
+    }
+    EXPECT_EQ(table.Count(), 3);
+    EXPECT_EQ(Listing(table), (std::vector<std::string>{"http://h/start -> http://h/start.htm",
+                                                        "http://h/data -> http://h/data.json",
+                                                        "http://h/Start -> http://h/Start.txt"}));
+    EXPECT_EQ(table.Find("http://h/missing"), nullptr);
+    // A new entry starts with an empty record.
+    EXPECT_EQ(table.FindOrInsert("http://h/new").mValue, CCrawlRecord());
+}
+
+TEST(CRemapTable, CopiesAndMovesAnswerFromTheirOwnEntries)
+{
+    CRemapTable table;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const std::string url = "http://h/p" + std::to_string(i);
+        table.FindOrInsert(url).mValue.mLocalURL = url + ".html";
+    }
+    const std::vector<std::string> listing = Listing(table);
+
+    CRemapTable copy(table);
+    CRemapTable moved(std::move(table));
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(table.Find("http://h/p1"), nullptr);
+    moved.Find("http://h/p1")->mValue.mLocalURL = "changed";
+    EXPECT_EQ(copy.Find("http://h/p1")->mValue.mLocalURL, "http://h/p1.html");
+    EXPECT_EQ(Listing(copy), listing);
+    for (int i = 0; i < 2000; i += 97)
+    {
+        const std::string url = "http://h/p" + std::to_string(i);
+        ASSERT_NE(copy.Find(url), nullptr) << url;
+        EXPECT_EQ(copy.Find(url)->mKey, url);
+    }
+    moved.Clear();
+    EXPECT_EQ(moved.Count(), 0);
+    EXPECT_EQ(moved.Find("http://h/p2"), nullptr);
+}
