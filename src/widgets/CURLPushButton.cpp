@@ -132,28 +132,33 @@ RGBColor CURLPushButton::GetTitleColor() const
     return color;
 }
 
-void CURLPushButton::DrawSelf()
+void CURLPushButton::Draw(LCanvas& inCanvas)
 {
-    LDrawingPort* port = LDrawingPort::GetCurrentPort();
     Rect frame;
-    if (!port || !CalcLocalFrameRect(frame))
+    if (!CalcLocalFrameRect(frame))
         return;
-    StColorPenState saved(*port);
-    const bool pressedTraits = mPressed && !mInvertOnPress && mPressedTextTraitsID >= 0;
+    const bool pressedLook = mPressed && !mInvertOnPress;
+    const bool pressedTraits = pressedLook && mPressedTextTraitsID >= 0;
+    // Without a pressed colour or traits the platform drew the title a second
+    // time in XOR: the title is gone while pressed.
+    if (pressedLook && !pressedTraits && !mUsePressedColor)
+        return;
     const STextTraits& traits = GetTextTraits(pressedTraits ? mPressedTextTraitsID : mTextTraitsID);
-    if (pressedTraits)
-        port->EraseRect(frame);
-    port->ApplyTextTraits(traits);
-    if (mPressed && !mInvertOnPress && !pressedTraits && !mUsePressedColor)
-    {
-        // The title over its normal look, in XOR: the pressed look of a button
-        // without a pressed colour.
-        port->SetForeColor(GetTitleColor());
-        port->DrawText(frame, mTitle, traits.justification);
-        port->SetXORMode(true);
-    }
-    port->SetForeColor(GetTitleColor());
-    port->DrawText(frame, mTitle, traits.justification);
+    STextStyle style{traits.size, traits.style, GetTitleColor()};
     if (mPressed && mInvertOnPress)
-        port->InvertRect(frame);
+    {
+        // The frame inverted: what was white is black, the title its opposite colour.
+        inCanvas.FillRect(frame, kBlackColor);
+        style.color = RGBColor{UInt16(65535 - style.color.red), UInt16(65535 - style.color.green),
+                               UInt16(65535 - style.color.blue)};
+    }
+    const STextExtent extent = MeasureText(mTitle, traits);
+    const SInt16 width = inCanvas.TextWidth(mTitle, style);
+    SInt16 left = frame.left;
+    if (traits.justification == teCenter)
+        left = SInt16(frame.left + (RectWidth(frame) - width) / 2);
+    else if (traits.justification == teFlushRight)
+        left = SInt16(frame.right - width);
+    // The baseline: a line's height down, less the descent (extent.baseline is negative).
+    inCanvas.DrawText(mTitle, Point{SInt16(frame.top + extent.height + extent.baseline), left}, style);
 }

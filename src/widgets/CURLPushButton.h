@@ -7,14 +7,16 @@
 //
 // Its look while pressed: the pressed colour over the normal look, or the pressed
 // text traits, or the frame inverted (mInvertOnPress); an inactive button draws
-// its title half-way to white.
+// its title half-way to white. It draws itself on a canvas (LDrawable) and asks
+// for the pointing hand over it.
 
+#include "LCanvas.h"
 #include "LControl.h"
 #include "LDrawingPort.h"
 
 #include <string>
 
-class CURLPushButton : public LControl
+class CURLPushButton : public LControl, public LDrawable
 {
 public:
     static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("URpb");
@@ -66,9 +68,8 @@ public:
     std::string GetDragText() const;
 
     // ---- drawing
-    Boolean DrawsItself() const override { return true; }
-    void DrawSelf() override;
-    SInt16 GetThemeCursor() const override { return kThemePointingHandCursor; }
+    void Draw(LCanvas& inCanvas) override;
+    SInt16 GetCursorAt(Point) override { return kThemePointingHandCursor; }
     // The colour the title is drawn in now.
     RGBColor GetTitleColor() const;
 

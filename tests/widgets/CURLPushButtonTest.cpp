@@ -7,10 +7,11 @@
 #include "LListener.h"
 #include "LWindow.h"
 
-#include "RecordingPort.h"
+#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,41 +137,55 @@ TEST_F(URLPushButton, AShiftClickDragsTheLinkWithoutItsAngleBracketsAndSendsNoth
 
 TEST_F(URLPushButton, ItDrawsItsTitleAsALinkPressedAndInactive)
 {
-    testing_support::RecordingPort port;
-    StDrawingPort current(&port);
     const RGBColor link = GetTextTraits(CURLPushButton::kLinkTextTraits).color;
     const auto halfway = [](const RGBColor& c)
     {
         return RGBColor{UInt16((c.red + 65535) / 2), UInt16((c.green + 65535) / 2),
                         UInt16((c.blue + 65535) / 2)};
     };
+    const RGBColor inverse{UInt16(65535 - link.red), UInt16(65535 - link.green), UInt16(65535 - link.blue)};
     const struct
     {
         const char* name;
         bool active;
         bool pressed;
+        std::function<void()> setUp;
+        bool drawn;
         RGBColor color;
+        bool filled; // the frame in black behind the title
     } cases[] = {
-        {"normal", true, false, link},
-        {"pressed", true, true, RGBColor{0, 65535, 65535}},
-        {"inactive", false, false, halfway(link)},
+        {"normal", true, false, [] {}, true, link, false},
+        {"pressed", true, true, [] {}, true, RGBColor{0, 65535, 65535}, false},
+        {"inactive", false, false, [] {}, true, halfway(link), false},
+        {"pressed without a pressed colour", true, true, [&] { mButton->SetUsePressedColor(false); }, false,
+         RGBColor{}, false},
+        {"pressed and inverting", true, true, [&] { mButton->SetInvertOnPress(true); }, true, inverse, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         c.active ? mWindow->Activate() : mWindow->Deactivate();
+        c.setUp();
         if (c.pressed)
             Press();
-        port.mDrawn.clear();
-        mButton->DrawSelf();
-        ASSERT_FALSE(port.mDrawn.empty());
-        EXPECT_EQ(port.mDrawn.back().what, "text");
-        EXPECT_EQ(port.mDrawn.back().text, "Our site");
-        EXPECT_EQ(port.mDrawn.back().color, c.color);
-        EXPECT_EQ(port.mDrawn.back().rect, MakeRect(10, 10, 210, 28));
+        testing_support::RecordingCanvas canvas;
+        mButton->Draw(canvas);
+        const auto texts = canvas.Calls("text");
+        ASSERT_EQ(texts.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(canvas.Calls("fill").size(), c.filled ? 1u : 0u);
+        if (c.drawn)
+        {
+            EXPECT_EQ(texts[0].text, "Our site");
+            EXPECT_EQ(texts[0].style.color, c.color);
+            EXPECT_EQ(texts[0].style.face & kFaceUnderline, kFaceUnderline);
+            // Flush left, its baseline inside the frame (local 10, 10 to 210, 28).
+            EXPECT_EQ(texts[0].point.h, 10);
+            EXPECT_GT(texts[0].point.v, 10);
+            EXPECT_LE(texts[0].point.v, 28);
+        }
         mButton->EndHotSpotTracking(false);
+        mButton->SetUsePressedColor(true);
+        mButton->SetInvertOnPress(false);
     }
-    EXPECT_EQ(mButton->GetThemeCursor(), kThemePointingHandCursor);
-    // The look is the button's own, whatever the port had before.
-    EXPECT_EQ(port.GetForeColor(), RGBColor{});
+    EXPECT_EQ(mButton->GetCursorAt(Point{15, 20}), kThemePointingHandCursor);
 }

@@ -5,8 +5,10 @@
 // showing a PNG and a PDF's first page, the clipboard's text and PNG, and the
 // windows captured to PNG (in the build's test folder) to look at.
 
+#include "CDDTextField.h"
 #include "CDragAndDropTable.h"
 #include "CGtkPeerHost.h"
+#include "CGtkWindowPeer.h"
 #include "CHeadingButton.h"
 #include "CHierOutlineTable.h"
 #include "CQuickTimeView.h"
@@ -51,6 +53,7 @@ using namespace std::chrono_literals;
 namespace
 {
 constexpr ResIDT kDropTargetWindow = 21;
+constexpr ResIDT kFieldDropTargetWindow = 22;
 
 class YieldAttachment : public LAttachment
 {
@@ -192,7 +195,8 @@ protected:
     // The screen position of a port point of a window (the content's origin as the X server has it).
     static std::vector<std::string> ScreenPoint(LWindow* inWindow, SInt16 inH, SInt16 inV)
     {
-        GtkWidget* content = gtk_bin_get_child(GTK_BIN(Widget(inWindow)));
+        // The content, below the window's menu bar when it shows one.
+        GtkWidget* content = static_cast<CGtkWindowPeer*>(inWindow->GetPeer())->GetContent();
         gint x = 0;
         gint y = 0;
         gdk_window_get_origin(gtk_widget_get_window(content), &x, &y);
@@ -351,6 +355,36 @@ TEST_F(GtkTables, TextDraggedToATableOfAnotherWindowArrivesThroughXDND)
     EXPECT_EQ(Rows(from), (std::vector<std::string>{"one", "two", "three", "four", "five"})); // a copy
     EXPECT_EQ(to->GetDropRow(), -1);
     Take(target, "drop-target");
+}
+
+// GTK's own drops on the entry are off: the field takes the dragged text as its
+// whole text (an entry would have put it in at the drop point).
+TEST_F(GtkTables, TextDraggedToAFieldReplacesItsText)
+{
+    URegistrar::RegisterClass_<CDDTextField>();
+    LWindow* source = Open(testing_support::kTablesWindow);
+    auto* from = source->FindPaneByIDAs<CDragAndDropTable>(1);
+    LWindow* target = Open(kFieldDropTargetWindow);
+    auto* field = target->FindPaneByIDAs<CDDTextField>(1);
+    ASSERT_TRUE(RunUntil([&] { return Drawn(from) && Drawn(field); }));
+    bool dragBegan = false;
+    const gulong began = g_signal_connect_swapped(
+        Widget(source), "drag-begin", G_CALLBACK(+[](bool* inBegan) { *inBegan = true; }), &dragBegan);
+
+    XInput input({
+        {MoveTo(source, 60, 40), nullptr},
+        {{"mousedown", "1"}, nullptr},
+        {MoveTo(source, 66, 46), [&] { return from->GetSelectedCell() == STableCell(2, 1); }},
+        {MoveTo(source, 80, 60), nullptr},
+        {MoveTo(target, 100, 40), [&] { return dragBegan; }},
+        {MoveTo(target, 104, 42), nullptr},
+        {{"mouseup", "1"}, [&] { return field->IsDropHilited(); }},
+    });
+    EXPECT_TRUE(Run(input));
+    g_signal_handler_disconnect(Widget(source), began);
+    EXPECT_TRUE(RunUntil([&] { return field->GetText() == "two"; }, 30s)) << field->GetText();
+    EXPECT_TRUE(RunUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(Widget(field)))) == "two"; }));
+    EXPECT_FALSE(field->IsDropHilited());
 }
 
 TEST_F(GtkTables, AHeadingDragResizesTheColumns)

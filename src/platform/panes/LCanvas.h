@@ -91,7 +91,8 @@ public:
     // Whether the toolkit shows scroll bars for the pane's image (tables do; they
     // stand in for the scrollers the platform put around them).
     virtual bool ShowsScrollBars() const { return false; }
-    // The cursor over a point of the pane (port coordinates): 0 the arrow, any
-    // other ID a resize cursor (the toolkit's column-resize cursor).
+    // The cursor over a point of the pane (port coordinates): 0 the arrow,
+    // kThemePointingHandCursor the pointing hand (a link), any other ID a resize
+    // cursor (the toolkit's column-resize cursor).
     virtual SInt16 GetCursorAt(Point /*inPortPt*/) { return 0; }
 };

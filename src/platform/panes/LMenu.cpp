@@ -6,6 +6,27 @@
 
 LMenu::LMenu(ResIDT inMenuID, std::string inTitle) : mMenuID(inMenuID), mTitle(std::move(inTitle)) {}
 
+namespace
+{
+std::function<void()>& ChangeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void LMenu::NoteChange()
+{
+    ++sChanges;
+    if (ChangeHook())
+        ChangeHook()();
+}
+
+void LMenu::SetChangeHook(std::function<void()> inHook)
+{
+    ChangeHook() = std::move(inHook);
+}
+
 void LMenu::Touch()
 {
     ++mRevision;

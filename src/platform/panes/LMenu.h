@@ -9,6 +9,7 @@
 #include "MacTypes.h"
 #include "PaneTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ public:
     UInt64 GetRevision() const { return mRevision; }
     // Goes up with every change of any menu (and of the menu bar).
     static UInt64 GetChangeCount() { return sChanges; }
-    static void NoteChange() { ++sChanges; }
+    static void NoteChange();
+    // Told of every change of any menu (the toolkit shows the menu bar anew).
+    static void SetChangeHook(std::function<void()> inHook);
 
 private:
     SItem* Item(SInt16 inIndex);

@@ -10,6 +10,7 @@ LMenuBar* LMenuBar::sCurrent = nullptr;
 LMenuBar::LMenuBar()
 {
     sCurrent = this;
+    LMenu::NoteChange();
 }
 
 LMenuBar::~LMenuBar()
@@ -18,6 +19,7 @@ LMenuBar::~LMenuBar()
         delete menu;
     if (sCurrent == this)
         sCurrent = nullptr;
+    LMenu::NoteChange();
 }
 
 void LMenuBar::InstallMenu(LMenu* inMenu, ResIDT inBeforeID)

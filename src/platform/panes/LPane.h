@@ -130,13 +130,6 @@ public:
     // ---- drawing
     // Asks for the pane to be drawn again at the loop's next pass.
     virtual void Refresh();
-    // Panes that draw themselves (a link, a table) rather than showing a toolkit
-    // widget: the toolkit gives them a drawing area and calls DrawSelf with the
-    // current port (LDrawingPort) set to it, in local coordinates.
-    virtual Boolean DrawsItself() const { return false; }
-    virtual void DrawSelf() {}
-    // The cursor over the pane (ECursor).
-    virtual SInt16 GetThemeCursor() const { return kThemeArrowCursor; }
     // Brings every pending change to the screen now.
     void UpdatePort();
 

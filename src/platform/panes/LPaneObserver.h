@@ -24,6 +24,7 @@ enum EPaneChange : UInt32
     kPaneWindowChanged = 1u << 8,     // a window's attributes, layer or order
     kPaneTargetChanged = 1u << 9,     // the pane (a field) became the target or stopped being it
     kPaneSelectionChanged = 1u << 10, // a field's or text view's selection
+    kPaneMenuChanged = 1u << 11,      // the menu bar (a window shows it)
     kPaneAllChanged = 0xFFFFFFFFu,
 };
 
