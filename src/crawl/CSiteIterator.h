@@ -21,10 +21,12 @@
 // reads the level counters and the start URL from the main thread between the
 // crawl thread's yields.
 
+#include "CCrawlRecordList.h"
 #include "CCrawlRecordSet.h"
 #include "CCrawlSession.h"
 #include "CDelimiterList.h"
 #include "CFixedString.h"
+#include "CLinkDictionary.h"
 #include "CRemapTable.h"
 #include "CSiteTreeNode.h"
 #include "CTextBuffer.h"
@@ -105,8 +107,31 @@ public:
     void UpdateProgress();
     void ClearProgress();
     void SendProgressMail();
-    // ---- names for links and saving (built with saving)
+    // ---- names for links (CSiteIteratorNames.cpp)
+    // A folder link (or, after asking the server, a link that redirects to a
+    // folder) gets its index file as relink target in mRelinkTargets.
+    void AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord);
+    // Asks the server (HEAD, with checkForRedirection) about a link without a
+    // suffix: a redirect to a folder sets both flags; otherwise the type's
+    // extension names it in mRemapTable.
+    void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord, bool& outIndex,
+                          bool& outSlash);
+    // The link (absolute to the start host, or root-relative) as a path relative
+    // to the page's folder; false when it is neither.
+    bool RelativeToStartHost(const CURL& inPage, std::string_view inLinkText, std::string& outRelative) const;
     bool IsJavaScriptURL(const CURL& inURL) const;
+    // ---- queueing found links and rewriting pages (CSiteIteratorRewrite.cpp)
+    void ExtractLinks(const CURL& inPage, const CCrawlRecordList& inFoundLinks);
+    void RemoveJavaScript(CURL& ioPage);
+    void RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts);
+    void RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks);
+    void RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts);
+    // Each replaces, in ioText, the links of the page inPage; true when anything was replaced.
+    bool ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
+    bool ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
+    bool ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
+                              const CLinkDictionary& inNames);
+    // ---- saving (CSiteIteratorSave.cpp)
     bool SaveURL(CURL& ioURL, FSRef& outFile);
     bool FindURLDiskFile(const CURL& inURL, FSRef& outFile);
     OSErr MakeSiteAlias();
@@ -138,6 +163,12 @@ public:
     CFixedString256 mUserAgent;       // the program's, for the HEADs of set-up, date checks and link naming
     CTextSet mOffsiteHosts;           // the configuration's off-site hosts, lower case
     CRemapTable mRemapTable;          // URL text to the record whose mLocalURL it is saved under
+    // A folder link's URL text to its index file's path inside the download
+    // folder ("host/port/a/Index.html"); made relative for each page rewritten.
+    CLinkDictionary mRelinkTargets;
+    // A dynamic URL's file name with arguments to its generated name (UUID + extension).
+    CLinkDictionary mRemappedNames;
+    std::string mStartPagePath; // the start page's saved file, once saved
     CDelimiterList mRelinkDelimiters; // ("\"", "\""), ("'", "'"), ("(", ")")
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
@@ -172,3 +203,8 @@ private:
     void SetUpTypeExtensions();
     void SetUpTypeAndCreator();
 };
+
+// The link as a path relative to the page's folder when it is on the page's own
+// host (an absolute or protocol-relative link, the host matched whole) or
+// root-relative; false otherwise.
+bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative);
