@@ -199,6 +199,16 @@ public:
     SInt64 mBytesGrabbed = 0;
 
 private:
+    struct SaveSettings;
+    // Type, creator, fallback name, save address, flatten and photo import of a save.
+    SaveSettings PrepareSave(const CURL& inURL, bool inLookUpSaveAddress);
+    OSType HTTPHelperCreator();
+    void ReportSaveError(const CURL& inURL, OSErr inError);
+    // The remapped name of the URL's file name with arguments, made (UUID and
+    // extension) when it has none; inAskServer allows the HEAD for its type.
+    std::string RemappedNameFor(const CURL& inURL, bool inAskServer);
+
+    OSType mHTTPHelperCreator = 0; // the default browser's, looked up once
     void SetUpStartURL(const CURL& inStartURL);
     void SetUpTypeExtensions();
     void SetUpTypeAndCreator();
