@@ -22,8 +22,9 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
         if (index % quantum == 0)
             YieldToAnyThread();
         if (index % 50 == 0)
-            ShowStep(("Examining extracted URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")")
-                         .c_str());
+            ShowStep(
+                ("Examining extracted URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")")
+                    .c_str());
         CURL url(record.mURL.c_str());
         if (IsJavaScriptURL(url))
             continue;

@@ -96,7 +96,8 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
 {
     const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(inPage, false));
     const std::string_view pageURL(inPage.mURLText.c_str(), inPage.mURLText.Length());
-    const SInt32 quantum = ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
+    const SInt32 quantum =
+        ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     SInt64 index = 0;
     for (const std::string& link : inLinkTexts)
     {
@@ -127,7 +128,8 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
                                       .c_str()) &&
                     !local.IsDynamic())
                     replacement = mirror::RelativeLink(
-                        pageFolder, mirror::FileDiskPath(local, ioCrawl.mConfiguration->indexFilename.c_str()));
+                        pageFolder,
+                        mirror::FileDiskPath(local, ioCrawl.mConfiguration->indexFilename.c_str()));
             }
             else if (!ioCrawl.RelativeToStartHost(inPage, link, replacement))
                 replacement.clear();
@@ -143,20 +145,21 @@ static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLin
 {
     if (inLinks.IsEmpty())
         return false;
-    const SInt32 quantum = ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
+    const SInt32 quantum =
+        ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     const SInt64 total = inLinks.Count();
-    const SInt64 replaced =
-        link_scan::ReplaceDelimitedKeys(ioText, inLinks, ioCrawl.mRelinkDelimiters, true,
-                                        [&](SInt64 inCount, SInt64 inDistinct)
-                                        {
-                                            if (inCount % quantum == 0)
-                                                YieldToAnyThread();
-                                            if (inCount % 50 == 0)
-                                                ioCrawl.ShowStep(("Replacing URLs (" + std::to_string(inDistinct) +
-                                                                  " of " + std::to_string(total) + ")")
-                                                                     .c_str());
-                                            return !ioCrawl.mStopRequested;
-                                        });
+    const SInt64 replaced = link_scan::ReplaceDelimitedKeys(
+        ioText, inLinks, ioCrawl.mRelinkDelimiters, true,
+        [&](SInt64 inCount, SInt64 inDistinct)
+        {
+            if (inCount % quantum == 0)
+                YieldToAnyThread();
+            if (inCount % 50 == 0)
+                ioCrawl.ShowStep(
+                    ("Replacing URLs (" + std::to_string(inDistinct) + " of " + std::to_string(total) + ")")
+                        .c_str());
+            return !ioCrawl.mStopRequested;
+        });
     return replaced > 0;
 }
 
@@ -169,7 +172,8 @@ bool CSiteIterator::ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText
     return ReplaceLinks(*this, ioText, links);
 }
 
-bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts)
+bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText,
+                                           const CTextSet& inLinkTexts)
 {
     if (mMedia)
         return false;
@@ -288,7 +292,8 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
         if (index % quantum == 0)
             YieldToAnyThread();
         if (index % 50 == 0)
-            ShowStep(("Remapping URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")").c_str());
+            ShowStep(
+                ("Remapping URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")").c_str());
         CURL url(record.mURL.c_str());
         // Every host's dynamic URLs get names, not only the start host's: two of
         // them must never meet on one index file.
@@ -333,7 +338,8 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
         const std::string_view text = ioText.View();
         std::string out;
         std::size_t copied = 0;
-        for (std::size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, at + end.size()))
+        for (std::size_t at = text.find(end); at != std::string_view::npos;
+             at = text.find(end, at + end.size()))
         {
             // The longest name that ends right before this end text.
             for (const std::size_t length : lengths)
@@ -375,7 +381,8 @@ void CSiteIterator::RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts)
         CURL host;
         if (inHost.empty() || !host.SetText(("http://" + std::string(inHost) + "/").c_str()))
             return;
-        std::string link = mirror::RelativeFolderLink(pageFolder, mirror::FolderDiskPath(mirror::FolderNames(host, true)));
+        std::string link =
+            mirror::RelativeFolderLink(pageFolder, mirror::FolderDiskPath(mirror::FolderNames(host, true)));
         if (!link.empty())
             link.pop_back(); // the link's own "/" follows
         hosts.try_emplace(Lower(inHost), link.empty() ? std::string(".") : link);

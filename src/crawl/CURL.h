@@ -211,7 +211,8 @@ public:
                const char* inFallbackName, const char* inSaveAddress, bool inRemap, bool inRemapPHP,
                FSRef& outFile, bool inFlatten, bool inImportPhoto);
     // An empty file at the mirror path, carrying the URL as its comment and origin.
-    OSErr SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType inType, const char* inFallbackName);
+    OSErr SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType inType,
+                           const char* inFallbackName);
     // Replaces the data of an existing file (atomically) and sets its date,
     // comment and origin from the record.
     OSErr SaveDataToFile(const FSRef& inFile) const;

@@ -59,8 +59,8 @@ OSErr WriteData(int inFile, const CLDynamicBuffer& inData)
 // The ".webloc" property list: one key "URL" holding the URL text.
 bool WeblocBytes(const char* inURLText, std::vector<char>& outBytes)
 {
-    CFRef<CFMutableDictionaryRef> dictionary(
-        CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFRef<CFStringRef> key(CFStringCreateWithCString(nullptr, "URL", kCFStringEncodingUTF8));
     CFRef<CFStringRef> value(CFStringCreateWithCString(nullptr, inURLText, kCFStringEncodingUTF8));
     if (!dictionary || !key || !value)
@@ -100,8 +100,9 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
     if (useFallback)
         name = fallback;
     else
-        name = mirror::PercentDecoded(mFileNameWithArgs.IsEmpty() ? std::string_view(fallback)
-                                                                  : std::string_view(mFileNameWithArgs.c_str()));
+        name =
+            mirror::PercentDecoded(mFileNameWithArgs.IsEmpty() ? std::string_view(fallback)
+                                                               : std::string_view(mFileNameWithArgs.c_str()));
     if (name.empty())
         name = mirror::kIndexName;
     const std::string diskName = mirror::DiskName(name);
@@ -123,15 +124,15 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
             outFile);
     }
 
-    const OSErr err = folder.WriteFile(diskName, inOverwrite,
-                                       [&](int inFile)
-                                       {
-                                           if (const OSErr writeErr = WriteData(inFile, mData))
-                                               return writeErr;
-                                           return mirror::SetSavedFileInfo(inFile, mLastModified, sourceURL,
-                                                                           inCreator, inType);
-                                       },
-                                       outFile);
+    const OSErr err = folder.WriteFile(
+        diskName, inOverwrite,
+        [&](int inFile)
+        {
+            if (const OSErr writeErr = WriteData(inFile, mData))
+                return writeErr;
+            return mirror::SetSavedFileInfo(inFile, mLastModified, sourceURL, inCreator, inType);
+        },
+        outFile);
     if (err != noErr)
         return err;
     // The photo library has no counterpart here: an image is saved like any file.
@@ -141,12 +142,14 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
     return noErr;
 }
 
-OSErr CURL::SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType inType, const char* inFallbackName)
+OSErr CURL::SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType inType,
+                             const char* inFallbackName)
 {
     if (mHost.IsEmpty())
         return paramErr;
-    std::string name = mirror::PercentDecoded(mFileNameWithArgs.IsEmpty() ? std::string_view(inFallbackName ? inFallbackName : "")
-                                                                          : std::string_view(mFileNameWithArgs.c_str()));
+    std::string name = mirror::PercentDecoded(mFileNameWithArgs.IsEmpty()
+                                                  ? std::string_view(inFallbackName ? inFallbackName : "")
+                                                  : std::string_view(mFileNameWithArgs.c_str()));
     if (name.empty())
         name = mirror::kIndexName;
     mirror::CFolder folder;
@@ -154,10 +157,10 @@ OSErr CURL::SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType in
         return err;
     FSRef file;
     const std::string url(mURLText.c_str(), mURLText.Length());
-    return folder.WriteFile(mirror::DiskName(name), true,
-                            [&](int inFile)
-                            { return mirror::SetSavedFileInfo(inFile, mLastModified, url, inCreator, inType); },
-                            file);
+    return folder.WriteFile(
+        mirror::DiskName(name), true,
+        [&](int inFile) { return mirror::SetSavedFileInfo(inFile, mLastModified, url, inCreator, inType); },
+        file);
 }
 
 OSErr CURL::SaveDataToFile(const FSRef& inFile) const
@@ -173,15 +176,15 @@ OSErr CURL::SaveDataToFile(const FSRef& inFile) const
     GetFileCreator(inFile, creator);
     const std::string url(mURLText.c_str(), mURLText.Length());
     FSRef written;
-    const OSErr err = folder.WriteFile(std::string(LastPathComponent(inFile.mPath)), true,
-                                       [&](int inOut)
-                                       {
-                                           if (const OSErr writeErr = WriteData(inOut, mData))
-                                               return writeErr;
-                                           return mirror::SetSavedFileInfo(inOut, mLastModified, url, creator,
-                                                                           type);
-                                       },
-                                       written);
+    const OSErr err = folder.WriteFile(
+        std::string(LastPathComponent(inFile.mPath)), true,
+        [&](int inOut)
+        {
+            if (const OSErr writeErr = WriteData(inOut, mData))
+                return writeErr;
+            return mirror::SetSavedFileInfo(inOut, mLastModified, url, creator, type);
+        },
+        written);
     if (err == noErr && GetShouldAddCustomIcon())
         SetCustomIconFromContent(written);
     return err;

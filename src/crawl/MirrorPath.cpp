@@ -7,9 +7,10 @@
 #include "FileReferences.h"
 #include "FileSystem.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio> // snprintf
 #include <filesystem>
 #include <random>
@@ -82,8 +83,23 @@ bool IsLinkSafe(unsigned char c)
         return true;
     switch (c)
     {
-    case '-': case '.': case '_': case '~': case '/': case '!': case '$': case '&': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case ';': case '=': case '@':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '/':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '@':
         return true;
     default:
         return false;
@@ -146,7 +162,11 @@ std::string DiskName(std::string_view inDecoded)
 std::vector<std::string> FolderNames(const CURL& inURL, bool inFlatten)
 {
     std::vector<std::string> names;
-    const std::string_view host(inURL.mHost.c_str(), inURL.mHost.Length());
+    // Host names are the same in any case: one folder for all of them.
+    std::string hostText(inURL.mHost.c_str(), inURL.mHost.Length());
+    for (char& c : hostText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view host(hostText);
     // An IPv6 literal holds colons of its own: its port follows the ']'.
     const std::size_t colon = host.starts_with('[') ? host.find("]:") : host.find(':');
     if (colon == std::string_view::npos)
@@ -230,7 +250,8 @@ std::string RelativeFolderLink(std::string_view inFromFolder, std::string_view i
 std::string FileDiskPath(const CURL& inURL, std::string_view inFallbackName)
 {
     std::string path = FolderDiskPath(FolderNames(inURL, false));
-    std::string name = PercentDecoded(std::string_view(inURL.mFileNameWithArgs.c_str(), inURL.mFileNameWithArgs.Length()));
+    std::string name =
+        PercentDecoded(std::string_view(inURL.mFileNameWithArgs.c_str(), inURL.mFileNameWithArgs.Length()));
     if (name.empty())
         name = inFallbackName.empty() ? std::string(kIndexName) : std::string(inFallbackName);
     path += '/';
@@ -301,7 +322,8 @@ OSErr CFolder::FindFile(std::string_view inDiskName, FSRef& outFile) const
     return noErr;
 }
 
-OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill, FSRef& outFile) const
+OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill,
+                         FSRef& outFile) const
 {
     struct stat status;
     if (!inOverwrite && ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
@@ -325,9 +347,8 @@ OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const 
     if (::close(file) != 0 && err == noErr)
         err = OSErrFromErrno(errno);
     // The rename replaces a file or a symbolic link there, never what a link points at.
-    if (err == noErr &&
-        ::renameat2(mDescriptor, temporary.c_str(), mDescriptor, inDiskName.c_str(),
-                    inOverwrite ? 0 : RENAME_NOREPLACE) != 0)
+    if (err == noErr && ::renameat2(mDescriptor, temporary.c_str(), mDescriptor, inDiskName.c_str(),
+                                    inOverwrite ? 0 : RENAME_NOREPLACE) != 0)
         err = errno == EEXIST ? OSErr(dupFNErr) : OSErrFromErrno(errno);
     if (err != noErr)
     {
@@ -384,9 +405,9 @@ OSErr MakeMirrorFileRef(bool inCreate, bool inOverwrite, const char* inBasePath,
     ioName = mirror::DiskName(ioName.empty() ? std::string(mirror::kIndexName) : ioName);
     if (!inCreate)
         return folder.FindFile(ioName, outFile);
-    return folder.WriteFile(ioName, inOverwrite,
-                            [&](int inFile) { return mirror::SetSavedFileInfo(inFile, 0, {}, inCreator, inType); },
-                            outFile);
+    return folder.WriteFile(
+        ioName, inOverwrite,
+        [&](int inFile) { return mirror::SetSavedFileInfo(inFile, 0, {}, inCreator, inType); }, outFile);
 }
 
 bool FindMirrorFileRef(const char* inBasePath, const std::vector<std::string>& inFolders, std::string& ioName,

@@ -86,9 +86,11 @@ public:
     // file in this folder (its descriptor given) and sets what else it wants on
     // it; the temporary file is then renamed to the disk name, replacing a file or
     // link there (without inOverwrite an existing item stays: dupFNErr, nothing
-    // written, outFile names the existing item). A failure leaves no temporary file and the old file untouched.
+    // written, outFile names the existing item). A failure leaves no temporary file and the old file
+    // untouched.
     using Fill = std::function<OSErr(int inFile)>;
-    OSErr WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill, FSRef& outFile) const;
+    OSErr WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill,
+                    FSRef& outFile) const;
 
 private:
     int mDescriptor = -1;
