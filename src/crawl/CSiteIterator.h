@@ -132,6 +132,9 @@ public:
     bool ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
                               const CLinkDictionary& inNames);
     // ---- saving (CSiteIteratorSave.cpp)
+    // Before a URL is fetched: a body too large for memory is to spill into the
+    // download folder, so that saving renames it into place instead of copying it.
+    void PrepareDownload(CURL& ioURL) const;
     bool SaveURL(CURL& ioURL, FSRef& outFile);
     bool FindURLDiskFile(const CURL& inURL, FSRef& outFile);
     OSErr MakeSiteAlias();

@@ -89,6 +89,16 @@ OSType CSiteIterator::HTTPHelperCreator()
     return mHTTPHelperCreator;
 }
 
+void CSiteIterator::PrepareDownload(CURL& ioURL) const
+{
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.saveAction != 1 || configuration.localPath.IsEmpty())
+        return;
+    // Until the first save makes the download folder the body goes where it can.
+    if (FSRef folder; FSPathMakeRef(configuration.localPath.c_str(), folder) == noErr)
+        ioURL.mData.SetSpillFolder(configuration.localPath.c_str());
+}
+
 bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
 {
     ShowStep("Saving url");

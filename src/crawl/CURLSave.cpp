@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -54,6 +55,22 @@ OSErr WriteData(int inFile, const CLDynamicBuffer& inData)
             return writeErr == noErr;
         });
     return writeErr != noErr ? writeErr : readErr;
+}
+
+// Renames the body's backing file onto the temporary name in the folder, with
+// the mode the temporary file was given (new files follow the umask, where the
+// backing file was private). False when there is no such file or it lies on
+// another file system: the caller copies the bytes then.
+bool MoveBodyFile(CLDynamicBuffer& ioData, int inFolder, int inTemporaryFile,
+                  const std::string& inTemporaryName)
+{
+    struct stat status;
+    if (!ioData.HasBackingFile() || ::fstat(inTemporaryFile, &status) != 0)
+        return false;
+    if (ioData.MoveBackingFile(inFolder, inTemporaryName.c_str()) != noErr)
+        return false;
+    ::fchmod(ioData.GetBackingDescriptor(), status.st_mode & 0777);
+    return true;
 }
 
 // The ".webloc" property list: one key "URL" holding the URL text.
@@ -120,14 +137,21 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
             return paramErr;
         return folder.WriteFile(
             diskName.size() + 7 <= kMaxNameBytes ? diskName + ".webloc" : mirror::DiskName(name + ".webloc"),
-            inOverwrite, [&](int inFile) { return WriteAll(inFile, webloc.data(), SInt64(webloc.size())); },
+            inOverwrite,
+            [&](int inFile, const std::string&)
+            { return WriteAll(inFile, webloc.data(), SInt64(webloc.size())); },
             outFile);
     }
 
     const OSErr err = folder.WriteFile(
         diskName, inOverwrite,
-        [&](int inFile)
+        [&](int inFile, const std::string& inTemporary)
         {
+            // A body kept in a file in the download folder's file system is
+            // renamed into place, never copied.
+            if (MoveBodyFile(mData, folder.Descriptor(), inFile, inTemporary))
+                return mirror::SetSavedFileInfo(mData.GetBackingDescriptor(), mLastModified, sourceURL,
+                                                inCreator, inType);
             if (const OSErr writeErr = WriteData(inFile, mData))
                 return writeErr;
             return mirror::SetSavedFileInfo(inFile, mLastModified, sourceURL, inCreator, inType);
@@ -159,7 +183,8 @@ OSErr CURL::SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType in
     const std::string url(mURLText.c_str(), mURLText.Length());
     return folder.WriteFile(
         mirror::DiskName(name), true,
-        [&](int inFile) { return mirror::SetSavedFileInfo(inFile, mLastModified, url, inCreator, inType); },
+        [&](int inFile, const std::string&)
+        { return mirror::SetSavedFileInfo(inFile, mLastModified, url, inCreator, inType); },
         file);
 }
 
@@ -178,7 +203,7 @@ OSErr CURL::SaveDataToFile(const FSRef& inFile) const
     FSRef written;
     const OSErr err = folder.WriteFile(
         std::string(LastPathComponent(inFile.mPath)), true,
-        [&](int inOut)
+        [&](int inOut, const std::string&)
         {
             if (const OSErr writeErr = WriteData(inOut, mData))
                 return writeErr;

@@ -343,7 +343,7 @@ OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const 
     }
     if (file < 0)
         return OSErrFromErrno(errno);
-    OSErr err = inFill(file);
+    OSErr err = inFill(file, temporary);
     if (::close(file) != 0 && err == noErr)
         err = OSErrFromErrno(errno);
     // The rename replaces a file or a symbolic link there, never what a link points at.
@@ -407,7 +407,9 @@ OSErr MakeMirrorFileRef(bool inCreate, bool inOverwrite, const char* inBasePath,
         return folder.FindFile(ioName, outFile);
     return folder.WriteFile(
         ioName, inOverwrite,
-        [&](int inFile) { return mirror::SetSavedFileInfo(inFile, 0, {}, inCreator, inType); }, outFile);
+        [&](int inFile, const std::string&)
+        { return mirror::SetSavedFileInfo(inFile, 0, {}, inCreator, inType); },
+        outFile);
 }
 
 bool FindMirrorFileRef(const char* inBasePath, const std::vector<std::string>& inFolders, std::string& ioName,

@@ -88,7 +88,8 @@ public:
     // link there (without inOverwrite an existing item stays: dupFNErr, nothing
     // written, outFile names the existing item). A failure leaves no temporary file and the old file
     // untouched.
-    using Fill = std::function<OSErr(int inFile)>;
+    // inFill may instead rename a file of its own onto the temporary name (given).
+    using Fill = std::function<OSErr(int inFile, const std::string& inTemporaryName)>;
     OSErr WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill,
                     FSRef& outFile) const;
 

@@ -356,3 +356,34 @@ TEST_F(SavingTest, DiskNamesAndRelativeLinks)
         EXPECT_EQ(mirror::RelativeLink(test.from, test.to), test.link);
     }
 }
+
+// A body past the memory limit spills into the download folder's file system
+// and is renamed into place: the saved file is the very file the fetch wrote.
+TEST_F(SavingTest, ABodyTooLargeForMemoryIsRenamedIntoPlaceNotCopied)
+{
+    Serve({{"/", "<p>start</p>"}});
+    CSiteIterator& crawl = Crawl();
+    crawl.mStartPagePending = false;
+    const SInt64 size = CLDynamicBuffer::kDefaultSpillSize + 1024 * 1024;
+    CURL big(URL("/big?size=" + std::to_string(size)).c_str());
+    crawl.PrepareDownload(big);
+    ASSERT_TRUE(big.Get(kUserAgent, "", "", 30));
+    ASSERT_TRUE(big.mData.HasBackingFile());
+    FSSpec spill;
+    ASSERT_TRUE(big.mData.GetFileSpec(spill));
+    EXPECT_EQ(fs::canonical(spill.mParent), fs::canonical(DownloadFolder()));
+    struct stat fetched;
+    ASSERT_EQ(::fstat(big.mData.GetBackingDescriptor(), &fetched), 0);
+
+    FSRef file;
+    ASSERT_TRUE(crawl.SaveURL(big, file));
+    struct stat saved;
+    ASSERT_EQ(::stat(file.mPath.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_ino, fetched.st_ino) << "renamed, not copied";
+    EXPECT_EQ(saved.st_size, size);
+    EXPECT_EQ(saved.st_mode & 0777, 0666 & ~CurrentUmask());
+    EXPECT_EQ(big.mData.GetBufferLength(), size) << "the record still reads its body";
+    big.mData.Clear();
+    EXPECT_TRUE(fs::exists(file.mPath)) << "the saved file is no longer the buffer's to remove";
+    EXPECT_EQ(FilesUnder(DownloadFolder()).size(), 1u) << "no temporary file is left";
+}
