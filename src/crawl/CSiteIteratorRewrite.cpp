@@ -56,6 +56,17 @@ void WritePage(CURL& ioPage, const CTextBuffer& inText)
         ioPage.mData.Clear();
 }
 
+// Whether a URL may have, or be given, a remapped name: only dynamic, PHP and
+// colon-holding names are. Most links of a page are none of these, and are
+// passed over without parsing them into a record.
+bool MayBeRemapped(std::string_view inURL)
+{
+    const std::size_t scheme = inURL.find("://");
+    const std::string_view rest = scheme == std::string_view::npos ? inURL : inURL.substr(scheme + 3);
+    return inURL.find_first_of("?$") != std::string_view::npos || rest.find(':') != std::string_view::npos ||
+           inURL.find(".php") != std::string_view::npos || inURL.find(".phtml") != std::string_view::npos;
+}
+
 bool IsHostByte(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
@@ -121,9 +132,10 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
                 // The start URL's entry counts too: pages link to it by its
                 // address, and it is saved under its name with the extension.
                 const CRemapTable::Entry* entry = ioCrawl.mRemapTable.Find(url);
+                if (!entry || entry->mValue.mLocalURL.empty())
+                    continue;
                 CURL local;
-                if (entry && !entry->mValue.mLocalURL.empty() &&
-                    local.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
+                if (local.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
                                                      std::string_view(entry->mValue.mLocalURL))
                                       .c_str()) &&
                     !local.IsDynamic())
@@ -284,6 +296,7 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
     const SInt32 quantum = configuration.yieldQuantum > 0 ? configuration.yieldQuantum : 1;
     const SInt64 count = inFoundLinks.Count();
     SInt64 index = 0;
+    CURL url;
     for (const CCrawlRecord& record : inFoundLinks)
     {
         ++index;
@@ -294,7 +307,8 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
         if (index % 50 == 0)
             ShowStep(
                 ("Remapping URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")").c_str());
-        CURL url(record.mURL.c_str());
+        if (!MayBeRemapped(record.mURL) || !url.SetText(record.mURL.c_str()))
+            continue;
         // Every host's dynamic URLs get names, not only the start host's: two of
         // them must never meet on one index file.
         if (url.IsDynamic() || std::strchr(url.mFileNameWithArgs.c_str(), ':') ||
@@ -314,13 +328,16 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
 {
     if (mMedia)
         return false;
+    if (inNames.IsEmpty())
+        return false;
     // The page's own names that have remapped names, by lower case, and their lengths.
     std::unordered_map<std::string, const std::string*> names;
     std::set<std::size_t, std::greater<>> lengths;
     CURL url;
     for (const CCrawlRecord& record : inFoundLinks)
     {
-        if (!url.SetText(record.mURL.c_str()) || url.mFileNameWithArgs.IsEmpty())
+        if (!MayBeRemapped(record.mURL) || !url.SetText(record.mURL.c_str()) ||
+            url.mFileNameWithArgs.IsEmpty())
             continue;
         const std::string_view name(url.mFileNameWithArgs.c_str(), url.mFileNameWithArgs.Length());
         if (const CLinkDictionary::Entry* entry = inNames.Find(name))
@@ -374,22 +391,30 @@ void CSiteIterator::RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts)
     if (mMedia || inHosts.IsEmpty())
         return;
     ShowStep("Remapping secondary hosts");
-    std::unordered_map<std::string, std::string> hosts; // lower-case host to its folder link from the page
+    // The hosts the page names are looked up in the list (as written, then in
+    // lower case), never the list walked: it grows with the crawl.
     const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(ioPage, false));
-    const auto addHost = [&](std::string_view inHost)
+    std::unordered_map<std::string, std::string>
+        links; // host met on the page to its folder link; "" when not listed
+    const auto folderLink = [&](std::string_view inHost) -> const std::string&
     {
+        const auto [entry, added] = links.try_emplace(std::string(inHost));
+        if (!added)
+            return entry->second;
+        const std::string lower = Lower(inHost);
         CURL host;
-        if (inHost.empty() || !host.SetText(("http://" + std::string(inHost) + "/").c_str()))
-            return;
-        std::string link =
-            mirror::RelativeFolderLink(pageFolder, mirror::FolderDiskPath(mirror::FolderNames(host, true)));
-        if (!link.empty())
-            link.pop_back(); // the link's own "/" follows
-        hosts.try_emplace(Lower(inHost), link.empty() ? std::string(".") : link);
+        if ((inHosts.Contains(inHost) || inHosts.Contains(lower) ||
+             ::strcasecmp(lower.c_str(), mStartHost.c_str()) == 0) &&
+            host.SetText(("http://" + lower + "/").c_str()))
+        {
+            std::string link = mirror::RelativeFolderLink(
+                pageFolder, mirror::FolderDiskPath(mirror::FolderNames(host, true)));
+            if (!link.empty())
+                link.pop_back(); // the link's own "/" follows
+            entry->second = link.empty() ? std::string(".") : link;
+        }
+        return entry->second;
     };
-    for (const std::string& host : inHosts)
-        addHost(host);
-    addHost(mStartHost);
 
     CTextBuffer text;
     ReadPage(ioPage, text);
@@ -411,11 +436,13 @@ void CSiteIterator::RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts)
         std::size_t end = at + 2;
         while (end < view.size() && IsHostByte(view[end]))
             ++end;
-        const auto found = hosts.find(Lower(view.substr(at + 2, end - at - 2)));
-        if (found == hosts.end())
+        if (end == at + 2)
+            continue;
+        const std::string& link = folderLink(view.substr(at + 2, end - at - 2));
+        if (link.empty())
             continue;
         out.append(view.substr(copied, start - copied));
-        out += found->second;
+        out += link;
         copied = end;
         at = end - 2;
     }
