@@ -18,7 +18,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +73,22 @@ protected:
     testing_support::RecordingCrawlWindow mWindow;
     std::unique_ptr<CSiteIterator> mCrawl;
 };
+
+// A UUID as the platform writes it (upper-case hex digits in groups of 8, 4, 4,
+// 4 and 12), then ".html".
+bool IsGeneratedName(const std::string& inName)
+{
+    if (inName.size() != 41 || !inName.ends_with(".html"))
+        return false;
+    for (std::size_t i = 0; i < 36; ++i)
+    {
+        const char c = inName[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
 
 // Runs the saved-link checker over the folder; its exit status, its report in ioReport.
 int CheckLinks(const fs::path& inFolder, const fs::path& inReport)
@@ -159,7 +174,6 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
 {
     Serve({{"/", ""}});
     CSiteIterator& crawl = Crawl();
-    const std::regex kGenerated("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.html");
     const std::string dynamic = URL("/page.php?id=7");
     const std::string other = "http://other.example/list.php?p=1";
 
@@ -174,7 +188,7 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
 
         const CLinkDictionary::Entry* name = crawl.mRemappedNames.Find("page.php?id=7");
         ASSERT_NE(name, nullptr);
-        EXPECT_TRUE(std::regex_match(name->mValue, kGenerated)) << name->mValue;
+        EXPECT_TRUE(IsGeneratedName(name->mValue)) << name->mValue;
         // Another host's dynamic URL is named too: it is saved under its name.
         ASSERT_NE(crawl.mRemappedNames.Find("list.php?p=1"), nullptr);
         EXPECT_EQ(crawl.mRemappedNames.Find("plain.php") != nullptr, remapAllPHP);
