@@ -15,6 +15,7 @@ packages=(
   libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
   libplist-dev media-types
+  libpsl-dev publicsuffix
   libhunspell-1.7-0 hunspell-en-us
   libgtk-3-dev xvfb xauth
 )

@@ -15,6 +15,7 @@
 #include "FSRef.h"
 #include "MacMemory.h"
 #include "MacTypes.h"
+#include "PosixIO.h"
 
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ public:
     SInt64 GetBufferLength() const { return mLength; }
     bool IsEmpty() const { return mLength == 0; }
     SInt64 GetSpillSize() const { return mSpillSize; }
-    bool HasBackingFile() const { return mFile >= 0; }
+    bool HasBackingFile() const { return mFile.IsOpen(); }
     // The content while it is in memory (valid until the next change); empty once
     // it lives in a backing file.
     std::string_view GetMemoryBytes() const { return std::string_view(mMemory.data(), mMemory.size()); }
@@ -97,7 +98,7 @@ public:
     // another file system) leaves everything as it was.
     [[nodiscard]] OSErr MoveBackingFile(int inFolder, const char* inName);
     // The backing file's descriptor (read and write), or -1.
-    int GetBackingDescriptor() const { return mFile; }
+    int GetBackingDescriptor() const { return mFile.Get(); }
     // Its parent folder and name; false when there is none.
     bool GetFileSpec(FSSpec& outSpec) const;
     bool GetFileRef(FSRef& outRef) const;
@@ -115,14 +116,14 @@ private:
     std::vector<char> mMemory;
     SInt64 mLength = 0;
     SInt64 mSpillSize;
-    int mFile = -1;        // the backing file's descriptor, -1 while in memory
+    CFileDescriptor mFile; // the backing file, closed while in memory
     std::string mFilePath; // empty once the file was moved away: it is no longer ours to remove
     std::string mSpillFolder;
 };
 
 template <typename Visit> OSErr CLDynamicBuffer::ForEachBlock(Visit&& inVisit) const
 {
-    if (mFile < 0)
+    if (!mFile.IsOpen())
     {
         if (mLength > 0)
             inVisit(static_cast<const char*>(mMemory.data()), mLength);

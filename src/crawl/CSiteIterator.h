@@ -26,6 +26,7 @@
 #include "CCrawlSession.h"
 #include "CDelimiterList.h"
 #include "CFixedString.h"
+#include "CFixedStringList.h"
 #include "CLinkDictionary.h"
 #include "CRemapTable.h"
 #include "CSiteTreeNode.h"
@@ -33,6 +34,7 @@
 #include "CTextSet.h"
 #include "CURL.h"
 #include "DateTime.h"
+#include "LThreadEvent.h"
 #include "MacTypes.h"
 
 #include <atomic>
@@ -103,10 +105,19 @@ public:
     bool GrabURL(CURL& ioURL);
     void HandleResponse(CURL& ioURL, bool& ioFetched);
     // ---- progress, pauses and notice mails (built with the output files)
+    // Waits inSeconds (ended at once by a stop) without the run token, then
+    // refreshes the progress.
     void PauseBetweenURLs(SInt32 inSeconds);
     void UpdateProgress();
     void ClearProgress();
+    // The progress mail's timer action (main thread): the picture and the level's share done.
     void SendProgressMail();
+    // The mail timer, when the preferences name a mail recipient; ended by
+    // StopMailTimer (and by the destructor).
+    void StartMailTimer();
+    void StopMailTimer();
+    // The completion notice, when the preferences name a mail recipient.
+    void SendCompletionMail();
     // ---- names for links (CSiteIteratorNames.cpp)
     // A folder link (or, after asking the server, a link that redirects to a
     // folder) gets its index file as relink target in mRelinkTargets.
@@ -138,7 +149,17 @@ public:
     bool SaveURL(CURL& ioURL, FSRef& outFile);
     bool FindURLDiskFile(const CURL& inURL, FSRef& outFile);
     OSErr MakeSiteAlias();
-    // ---- output files (built with the output files)
+    // ---- output files (built with the output files). Each lies in inFolder and
+    // is named after the start host (see OutputFilePath); write errors are not
+    // passed on: a file that cannot be written is missing.
+    // The site map of the site tree; inFormat 1 titles, 2 URLs, 3 both; inSuffixMode
+    // 1 lists only files whose suffix is in inSuffixes, any other mode only those
+    // whose suffix is not (every file when the configuration's includeAll is set).
+    void WriteSiteMap(const CFixedStringList& inSuffixes, const char* inFolder, SInt32 inFormat,
+                      SInt32 inSuffixMode, bool inOpen);
+    // One folder of the site map, one level deeper than ioDepth on entry.
+    void WriteSiteMapFolder(const CSiteTreeNode& inFolder, SInt32& ioDepth,
+                            const CFixedStringList& inSuffixes, SInt32 inFormat, SInt32 inSuffixMode);
     OSErr SaveCookies(const char* inFolder);
     void WriteEmailFile(const char* inFolder);
     void WriteErrorsFile(const char* inFolder);
@@ -159,6 +180,7 @@ public:
     CCrawlSession mSession;                              // cookies (mSession.mCookies), logins, connections
     CTextSet mHostsSeen;                                 // every host the site filter met
     CTextBuffer mSiteMapText;                            // the site map, built before it is written
+    CLinkDictionary mEmailAddresses;                     // address to anchor text (extractEmailAddresses)
     CCrawlRecordSet mLevelURLs;                          // the level being crawled
     CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
     // MIME type to extension (with its dot); the first mapping of a type wins.
@@ -180,6 +202,7 @@ public:
     SInt32 mRedirectCount = 0;     // redirects followed for the URL being grabbed
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mStoppedOnError{false};     // a network error, or the user declined to go on offline
+    LThreadEvent mStopEvent;                      // signalled by Stop: ends a pause at once
     std::vector<std::string> mDisallowedPrefixes; // robots.txt exclusions
     CURL* mCurrentURL = nullptr;                  // the URL being processed; null between URLs
     CURL mStartURL;

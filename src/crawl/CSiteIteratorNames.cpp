@@ -8,6 +8,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AsciiText.h"
 #include "CConfiguration.h"
 #include "MirrorPath.h"
 #include "URLResolve.h"
@@ -17,12 +18,6 @@
 
 namespace
 {
-bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
-{
-    return inText.size() >= inPrefix.size() &&
-           ::strncasecmp(inText.data(), inPrefix.data(), inPrefix.size()) == 0;
-}
-
 // A host prefix counts only when the host ends there: "http://h" is not a
 // prefix of "http://h2/x" nor of "http://h:81/x".
 bool HostEndsAt(std::string_view inText, std::size_t inOffset)

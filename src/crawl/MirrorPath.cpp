@@ -2,6 +2,7 @@
 
 #include "MirrorPath.h"
 
+#include "AsciiText.h"
 #include "CURL.h"
 #include "ExtendedAttributes.h"
 #include "FileReferences.h"
@@ -24,17 +25,6 @@ namespace mirror
 {
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendEscaped(std::string& ioText, unsigned char inByte)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -123,12 +113,10 @@ std::string PercentDecoded(std::string_view inText)
     decoded.reserve(inText.size());
     for (std::size_t i = 0; i < inText.size(); ++i)
     {
-        int high = 0;
-        int low = 0;
-        if (inText[i] == '%' && i + 2 < inText.size() && (high = HexValue(inText[i + 1])) >= 0 &&
-            (low = HexValue(inText[i + 2])) >= 0)
+        if (inText[i] == '%' && i + 2 < inText.size() && IsHexDigit(inText[i + 1]) &&
+            IsHexDigit(inText[i + 2]))
         {
-            decoded += char(high * 16 + low);
+            decoded += char(HexDigitValue(inText[i + 1]) * 16 + HexDigitValue(inText[i + 2]));
             i += 2;
         }
         else

@@ -67,7 +67,9 @@ CivilTime UTCCalendar(MacTime inSeconds)
 {
     const SInt64 unix = UnixTimeFromMacTime(inSeconds);
     const SInt64 days = FloorDiv(unix, kSecondsPerDay);
-    const SInt64 rest = unix - days * kSecondsPerDay;
+    // The remainder taken directly: days * kSecondsPerDay overflows for the
+    // earliest time, whose day starts before the range does.
+    const SInt64 rest = (unix % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
     CivilTime t;
     t.date = CivilFromDays(days);
     t.hour = int(rest / 3600);
@@ -308,6 +310,11 @@ void FormatNowShort(CFixedString256& outText)
     FormatLocal(now, kLongDate, outText);
     FormatLocal(now, kTimeWithSeconds, time);
     outText.Append(", ").Append(time);
+}
+
+void FormatTimeWithSeconds(MacTime inSeconds, CFixedString256& outText)
+{
+    FormatLocal(inSeconds, kTimeWithSeconds, outText);
 }
 
 void FormatTimeOnDate(MacTime inSeconds, CFixedString256& outText)
