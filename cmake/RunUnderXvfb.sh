@@ -6,6 +6,8 @@ export GDK_BACKEND=x11
 export NO_AT_BRIDGE=1
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 export GTK_THEME=Adwaita
+# Settings GTK writes (the file chooser's) stay in memory, not in dconf.
+export GSETTINGS_BACKEND=memory
 # Core input events, so the clicks and keys a test sends (gdk_test_simulate_*)
 # reach GTK as the user's do.
 export GDK_CORE_DEVICE_EVENTS=1

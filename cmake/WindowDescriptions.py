@@ -21,8 +21,8 @@ An object is a class ID (a word, or four characters in single quotes such as
 name and its values; fields left out take the class's default. Numbers are
 decimal or 0x hexadecimal; an ID or a message may also be four characters in
 single quotes; texts are double-quoted UTF-8 (escapes \\" \\\\ \\n \\r \\t \\xHH)
-of at most 255 bytes; switches are true or false; flag sets (bind, attributes)
-are names joined by commas.
+of at most 255 bytes (a list of texts is the texts one after another); switches
+are true or false; flag sets (bind, attributes) are names joined by commas.
 
 The stream form (big-endian) is what UReanimator.h describes: 'QWin', version 1,
 then per object 'objd', the length of its data, its class ID and its data (the
@@ -79,6 +79,10 @@ def enc_pstr(values, where):
     return struct.pack(">B", len(text)) + text
 
 
+def enc_texts(values, where):  # a count (16) and that many length-prefixed texts
+    return struct.pack(">H", _int(len(values), 16, True, where)) + b"".join(enc_pstr([v], where) for v in values)
+
+
 def enc_frame(values, where):  # left top (32) width height (16)
     left, top, width, height = values
     return (struct.pack(">II", _int(left, 32, True, where), _int(top, 32, True, where)) +
@@ -104,7 +108,7 @@ def flags(names, width):
             if name not in names:
                 raise DescriptionError(where, "unknown flag %r (known: %s)" % (name, ", ".join(names)))
             bits |= names[name]
-        return struct.pack(">B" if width == 8 else ">I", bits)
+        return struct.pack({8: ">B", 16: ">H"}.get(width, ">I"), bits)
     return encode
 
 
@@ -114,11 +118,22 @@ WINDOW_ATTRIBUTES = {"modal": 1 << 0, "floating": 1 << 1, "regular": 1 << 2, "cl
                      "title_bar": 1 << 4, "resizable": 1 << 5, "zoomable": 1 << 6, "targetable": 1 << 7,
                      "live_resize": 1 << 8}
 
+# The bits of LEditText.h's and LTextEditView.h's attributes.
+EDIT_ATTRIBUTES = {"password": 1, "box": 2, "none": 0}
+TEXT_ATTRIBUTES = {"editable": 1, "selectable": 2, "word_wrap": 4, "auto_scroll": 8, "none": 0}
+
+
+def enc_rgb(values, where):  # red green blue (16 each)
+    return b"".join(struct.pack(">H", _int(v, 16, False, where)) for v in values)
+
+
 TYPES = {
     "s16": (1, enc_s16), "s32": (1, enc_s32), "u32": (1, enc_u32), "id": (1, enc_s32),
-    "bool": (1, enc_bool), "pstr": (1, enc_pstr), "frame": (4, enc_frame), "rect16": (4, enc_rect16),
+    "bool": (1, enc_bool), "pstr": (1, enc_pstr), "texts": (None, enc_texts), "frame": (4, enc_frame), "rect16": (4, enc_rect16),
     "pair32": (2, enc_pair32), "pair16": (2, enc_pair16),
     "bindings": (1, flags(BINDINGS, 8)), "window_attributes": (1, flags(WINDOW_ATTRIBUTES, 32)),
+    "edit_attributes": (1, flags(EDIT_ATTRIBUTES, 8)), "text_attributes": (1, flags(TEXT_ATTRIBUTES, 16)),
+    "rgb": (3, enc_rgb),
 }
 
 # ---- class layouts: class ID -> (base class ID or None, [(field, type, default), ...])
@@ -140,8 +155,44 @@ CLASSES = {
     # LPushButton, LStdButton
     "push": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0)]),
     "pbut": ("push", []),
+    # LTable: rows and columns, row height, column width, cell data size
+    "tabl": ("view", [("rows", "s32", 0), ("cols", "s32", 0), ("row_height", "s16", 20), ("col_width", "s16", 100),
+                      ("cell_size", "s32", 0)]),
+    # LTableView, LOutlineTable (their parts are set by the classes that use them)
+    "tabv": ("view", []),
+    "otab": ("tabv", []),
+    # LOffscreenView
+    "offv": ("view", []),
     # LCaption
     "capt": ("pane", [("text", "pstr", b""), ("text_traits", "s16", 0)]),
+    # The class library's controls (UControlRegistry). Lists (popup items, tab
+    # titles) are one text with ';' between the entries.
+    "bbut": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("behavior", "s16", 0)]),
+    "chbx": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0)]),
+    "cbox": ("chbx", []),
+    "rdbt": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0)]),
+    "rgpv": ("view", [("message", "id", 0)]),
+    "larr": ("cntl", [("increment", "s32", 1)]),
+    "stxt": ("cntl", [("text", "pstr", b""), ("text_traits", "s16", 0)]),
+    "icnp": ("pane", [("icon", "pstr", b"")]),
+    "pict": ("view", [("picture", "pstr", b"")]),
+    "pbar": ("cntl", [("indeterminate", "bool", False)]),
+    "carr": ("cntl", []),
+    "clck": ("cntl", []),
+    "popb": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("menu_id", "s16", 0),
+                      ("items", "pstr", b"")]),
+    "tabs": ("cntl", [("title", "pstr", b""), ("text_traits", "s16", 0), ("tabs", "pstr", b"")]),
+    "mpvw": ("view", [("switcher", "id", 0)]),
+    # LEditText: key_filter 0 printing characters, 1 integers, 2 negative integers, 3 letters and digits
+    "etxt": ("cntl", [("text", "pstr", b""), ("text_traits", "s16", 0), ("max_chars", "s16", 255),
+                      ("attributes", "edit_attributes", "box"), ("key_filter", "s16", 0)]),
+    "edit": ("etxt", []),
+    "txtv": ("view", [("attributes", "text_attributes", "selectable,word_wrap,auto_scroll"),
+                      ("text_traits", "s16", 0)]),
+    # LTabGroup: the fields after it in the same list are its subcommanders
+    "tabg": (None, []),
+    # LDataBrowser: columns "PROP,title,width,minimum,maximum" separated by ';'
+    "dbrw": ("cntl", [("columns", "pstr", b"")]),
     # LWindow: frame is the global content bounds; standard size 0 is as large as the screen allows
     "wind": (None, [("id", "id", 0), ("title", "pstr", b""), ("frame", "rect16", None),
                     ("attributes", "window_attributes", "regular,title_bar,close_box"),
@@ -151,8 +202,34 @@ CLASSES = {
     "dlog": ("wind", [("default_button", "id", 0), ("cancel_button", "id", 0)]),
     # GGrayscaleWindow
     "GRAY": ("wind", []),
+    # CDragAndDropTable: its rows' texts (one column)
+    "D&DT": ("tabl", [("texts", "texts", ())]),
+    # CQuickTimeView
+    "CQTV": ("plac", []),
+    # CHierOutlineTable, COutlineTable
+    "CHOT": ("otab", []),
+    "Cout": ("otab", []),
+    # CHeadingTable: linked table (-1 none), selection message, default column width, text traits,
+    # radio behaviour; CResizableHeading adds resize cursor, default minimum width, resizing, live resizing
+    "HdTb": ("tabv", [("linked_table", "id", -1), ("selection_message", "id", 0), ("col_width", "s16", 100),
+                      ("text_traits", "s16", 0), ("radio", "bool", False)]),
+    "RzHd": ("HdTb", [("resize_cursor", "s16", 1), ("min_width", "s16", 20), ("resizing", "bool", True),
+                      ("live", "bool", False)]),
+    # CResizerTrackerView
+    "RzTk": ("offv", []),
     # CLiveResizeAttachment (its message is always the finish-create message)
     "RSiz": ("attachment", []),
+    # CDDTextField, CDirtyText
+    "CDDT": ("etxt", []),
+    "Dtxt": ("txtv", []),
+    # CURLPushButton: the look fields are read and replaced by the button's own
+    "URpb": ("cntl", [("title", "pstr", b""), ("url", "pstr", b""), ("text_traits", "s16", 179),
+                      ("pressed_text_traits", "s16", -1), ("use_pressed_color", "bool", True),
+                      ("pressed_color", "rgb", (0, 65535, 65535))]),
+    # GArrowField: the pane ID of its little arrows (whose value message is that ID)
+    "Arrf": ("etxt", [("arrows", "id", 0)]),
+    # CAboutBox
+    "Abot": ("wind", []),
 }
 
 
@@ -295,7 +372,10 @@ class Parser:
                                        (class_id, token[1], ", ".join(f[0] for f in fields)))
             count = TYPES[spec[1]][0]
             got = []
-            for _ in range(count):
+            if count is None:  # a list: every text that follows
+                while self.peek()[0] == "value" and isinstance(self.peek()[1], bytes):
+                    got.append(self.take()[1])
+            for _ in range(count or 0):
                 value = self.take()
                 if value[0] not in ("value", "word"):
                     raise DescriptionError(token[2], "%s takes %d value(s)" % (token[1], count))

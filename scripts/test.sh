@@ -25,7 +25,7 @@ packages=(
   libplist-dev media-types
   libpsl-dev publicsuffix
   libhunspell-1.7-0 hunspell-en-us
-  libgtk-3-dev xvfb xauth
+  libgtk-3-dev xvfb xauth xdotool
 )
 
 missing=()

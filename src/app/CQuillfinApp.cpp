@@ -8,6 +8,7 @@
 #include "CYieldAttachment.h"
 #include "CrawlNotices.h"
 #include "EventLoopTimers.h"
+#include "HelpTagDelay.h"
 #include "RegisterClasses.h"
 #include "StartUpSettings.h"
 #include "WebWindowBinding.h"
@@ -63,6 +64,7 @@ void CQuillfinApp::StartUp()
     // After the idle pump: objects whose windows closed go at the start of the next pass.
     AddAttachment(new CCleanupAttachment);
     SetSleepTime(1);
+    ApplyTagDelayPreference();
     FillStartUpSettings();
 }
 

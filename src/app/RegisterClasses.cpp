@@ -1,31 +1,81 @@
 #include "RegisterClasses.h"
 
+#include "CAboutBox.h"
+#include "CDDTextField.h"
+#include "CDirtyText.h"
+#include "CDragAndDropTable.h"
+#include "CHeadingTable.h"
+#include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
+#include "COutlineTable.h"
+#include "CQuickTimeView.h"
+#include "CResizableHeading.h"
+#include "CResizerTrackerView.h"
+#include "CURLPushButton.h"
+#include "GArrowField.h"
 #include "GGrayscaleWindow.h"
 #include "LCaption.h"
+#include "LCheckBox.h"
 #include "LDialogBox.h"
+#include "LEditText.h"
+#include "LIconPane.h"
+#include "LOffscreenView.h"
+#include "LOutlineTable.h"
+#include "LPicture.h"
 #include "LPlaceHolder.h"
 #include "LPushButton.h"
 #include "LStdButton.h"
+#include "LTabGroup.h"
+#include "LTable.h"
+#include "LTableView.h"
+#include "LTextEditView.h"
 #include "LView.h"
 #include "LWindow.h"
+#include "UControlRegistry.h"
 #include "URegistrar.h"
 
 void RegisterClasses()
 {
+    // The class library's controls, as its own registration routine does.
+    UControlRegistry::RegisterClasses();
+
     // The class library's classes. Registering an ID again replaces its creator
     // with the same class, as the original order did.
     URegistrar::RegisterClass_<LWindow>();
     URegistrar::RegisterClass_<LDialogBox>();
     URegistrar::RegisterClass_<LCaption>();
+    URegistrar::RegisterClass_<LPicture>();
     URegistrar::RegisterClass_<LPlaceHolder>();
     URegistrar::RegisterClass_<LView>();
     URegistrar::RegisterClass_<LCaption>();
+    URegistrar::RegisterClass_<LEditField>();
     URegistrar::RegisterClass_<LStdButton>();
+    URegistrar::RegisterClass_<LTextEditView>();
+    URegistrar::RegisterClass_<LIconPane>();
+    URegistrar::RegisterClass_<LTabGroup>();
+    URegistrar::RegisterClass_<LStdCheckBox>();
     URegistrar::RegisterClass_<LPlaceHolder>();
 
     // The program's own, and the class library's push button among them.
+    URegistrar::RegisterClass_<CDirtyText>();
+    URegistrar::RegisterClass_<CDDTextField>();
+    URegistrar::RegisterClass_<GArrowField>();
     URegistrar::RegisterClass_<GGrayscaleWindow>();
     URegistrar::RegisterClass_<CLiveResizeAttachment>();
+    URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
+    URegistrar::RegisterClass_<CAboutBox>();
+
+    // Tables, outlines, headings and the picture view.
+    URegistrar::RegisterClass_<LTable>();
+    URegistrar::RegisterClass_<LTableView>();
+    URegistrar::RegisterClass_<LOutlineTable>();
+    URegistrar::RegisterClass_<LOffscreenView>();
+    URegistrar::RegisterClass_<CDragAndDropTable>();
+    URegistrar::RegisterClass_<CQuickTimeView>();
+    URegistrar::RegisterClass_<CHierOutlineTable>();
+    URegistrar::RegisterClass_<COutlineTable>();
+    URegistrar::RegisterClass_<CHeadingTable>();
+    URegistrar::RegisterClass_<CResizableHeading>();
+    URegistrar::RegisterClass_<CResizerTrackerView>();
 }

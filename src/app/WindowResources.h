@@ -23,6 +23,7 @@ enum : ResIDT
     PPob_QuickGrabber = 2110,
     PPob_MediaGrabber = 2111,
     PPob_EditorSaveChanges = 2121,
+    PPob_PromptDialog = 3000, // the text prompt (PromptDialog.h)
 };
 
 // The path of description inResID in the resource folder; empty when there is none.

@@ -72,18 +72,30 @@ void CLDynamicBuffer::Clear() noexcept
     if (mFile.IsOpen())
     {
         (void)mFile.Close();
-        ::unlink(mFilePath.c_str());
+        if (!mFilePath.empty())
+            ::unlink(mFilePath.c_str());
         mFilePath.clear();
     }
+}
+
+OSErr CLDynamicBuffer::MoveBackingFile(int inFolder, const char* inName)
+{
+    if (!mFile.IsOpen() || mFilePath.empty())
+        return fnfErr;
+    if (::renameat(AT_FDCWD, mFilePath.c_str(), inFolder, inName) != 0)
+        return OSErrFromErrno(errno);
+    mFilePath.clear();
+    return noErr;
 }
 
 // Moves the content into a new backing file before it grows to inNeededLength.
 OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
 {
-    const std::string folder = FolderPath(kTemporaryFolderType);
+    const std::string folder = mSpillFolder.empty() ? FolderPath(kTemporaryFolderType) : mSpillFolder;
     if (folder.empty())
         return dirNFErr;
-    std::string path = JoinPath(folder, "body-XXXXXX");
+    // Hidden in a download folder, which the user browses.
+    std::string path = JoinPath(folder, mSpillFolder.empty() ? "body-XXXXXX" : ".quillfin-body-XXXXXX");
     // mkostemp makes the file with mode 0600 whatever the umask.
     CFileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
     if (!file.IsOpen())

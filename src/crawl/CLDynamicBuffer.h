@@ -4,7 +4,8 @@
 //
 // Small bodies live in memory. When the content would grow past the spill size
 // (64 MB unless the constructor says otherwise) it moves to a backing file, a
-// temporary file of mode 0600 in the program's private temporary folder, and
+// temporary file of mode 0600 in the program's private temporary folder (or the
+// folder the owner names), and
 // further bytes are appended there; memory never holds more than the spill size.
 // The backing file is removed when the buffer is cleared or destroyed.
 //
@@ -86,6 +87,18 @@ public:
     [[nodiscard]] OSErr WriteToFile(const LFile& inFile) const;
 
     // ---- the backing file
+    // The folder new backing files are made in; the program's temporary folder
+    // when empty. A body that is to be saved spills into the download folder, so
+    // that saving renames it into place instead of copying it.
+    void SetSpillFolder(std::string inFolder) { mSpillFolder = std::move(inFolder); }
+    const std::string& GetSpillFolder() const { return mSpillFolder; }
+    // Renames the backing file to inName in the open folder inFolder (on the same
+    // file system), replacing what is there. The buffer keeps its content, read
+    // from the moved file, but no longer removes that file. An error (EXDEV for
+    // another file system) leaves everything as it was.
+    [[nodiscard]] OSErr MoveBackingFile(int inFolder, const char* inName);
+    // The backing file's descriptor (read and write), or -1.
+    int GetBackingDescriptor() const { return mFile.Get(); }
     // Its parent folder and name; false when there is none.
     bool GetFileSpec(FSSpec& outSpec) const;
     bool GetFileRef(FSRef& outRef) const;
@@ -104,7 +117,8 @@ private:
     SInt64 mLength = 0;
     SInt64 mSpillSize;
     CFileDescriptor mFile; // the backing file, closed while in memory
-    std::string mFilePath;
+    std::string mFilePath; // empty once the file was moved away: it is no longer ours to remove
+    std::string mSpillFolder;
 };
 
 template <typename Visit> OSErr CLDynamicBuffer::ForEachBlock(Visit&& inVisit) const

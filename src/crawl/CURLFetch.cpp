@@ -50,6 +50,8 @@ struct FetchRequest
 bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
 {
     CHTTPFetcher fetcher(inRequest.mTimeout, false, inRequest.mObserver);
+    // A body too large for memory spills where the record's own buffer would.
+    fetcher.mData.SetSpillFolder(ioURL.mData.GetSpillFolder());
     ioURL.mSucceeded = false;
     const char* url = ioURL.mURLText.c_str();
     switch (inRequest.mKind)

@@ -99,7 +99,7 @@ TEST(WindowResources, TheQuitConfirmationIsADialogThatAnswersQuitOrCancel)
     // An opener whose description is missing throws 'nilP' with its name.
     try
     {
-        CreateWindowOrThrow<LWindow>(PPob_AboutBox, nullptr, "ShowAboutBox");
+        CreateWindowOrThrow<LWindow>(PPob_Printout, nullptr, "ShowAboutBox");
         ADD_FAILURE() << "no exception";
     }
     catch (const LException& e)

@@ -4,6 +4,7 @@
 // models, and a window can be captured to PNG.
 
 #include "CGtkPeerHost.h"
+#include "CGtkWindowPeer.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
 #include "LAttachment.h"
@@ -131,8 +132,8 @@ protected:
     // A real click (through the X server) at a point of the window's content.
     void ClickAt(SInt16 inH, SInt16 inV)
     {
-        GdkWindow* content =
-            gtk_layout_get_bin_window(GTK_LAYOUT(gtk_bin_get_child(GTK_BIN(Widget(mWindow.get())))));
+        auto* peer = static_cast<CGtkWindowPeer*>(mWindow->GetPeer());
+        GdkWindow* content = gtk_layout_get_bin_window(GTK_LAYOUT(peer->GetContent()));
         ASSERT_TRUE(gdk_test_simulate_button(content, inH, inV, 1, GdkModifierType(0), GDK_BUTTON_PRESS));
         ASSERT_TRUE(gdk_test_simulate_button(content, inH, inV, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
     }

@@ -8,6 +8,7 @@
 #include "LPushButton.h"
 #include "LView.h"
 #include "LWindow.h"
+#include "UControlRegistry.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
 
@@ -35,6 +36,7 @@ inline void UsePaneTestDescriptions(const std::string& inFolder)
     URegistrar::RegisterClass_<LPlaceHolder>();
     URegistrar::RegisterClass_<LCaption>();
     URegistrar::RegisterClass_<LPushButton>();
+    UControlRegistry::RegisterClasses();
     UReanimator::SetDescriptionLookup([inFolder](ResIDT inResID)
                                       { return ReadDescriptionFile(inFolder, inResID); });
 }

@@ -8,6 +8,7 @@
 //   Downloads, Desktop, Documents
 //                        the XDG user folders of $XDG_CONFIG_HOME/user-dirs.dirs,
 //                        else ~/Downloads, ~/Desktop, ~/Documents
+//   Trash                $XDG_DATA_HOME/Trash (the desktop's trash; items lie in its "files")
 //
 // A base variable that is unset, empty or not an absolute path counts as unset.
 // The home folder is $HOME, else the password database's entry.
@@ -25,6 +26,7 @@ inline constexpr OSType kTemporaryFolderType = FOUR_CHAR_CODE("temp");
 inline constexpr OSType kDownloadsFolderType = FOUR_CHAR_CODE("down");
 inline constexpr OSType kDesktopFolderType = FOUR_CHAR_CODE("desk");
 inline constexpr OSType kDocumentsFolderType = FOUR_CHAR_CODE("docs");
+inline constexpr OSType kTrashFolderType = FOUR_CHAR_CODE("trsh");
 inline constexpr bool kCreateFolder = true;
 inline constexpr bool kDontCreateFolder = false;
 

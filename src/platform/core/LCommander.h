@@ -68,6 +68,11 @@ public:
         FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);
     }
 
+    // Asks for the menus' command status to be brought up to date at the loop's
+    // next pass (a window's state changed what its commands can do).
+    static void SetUpdateCommandStatus(Boolean inUpdate) { sUpdateCommandStatus = inUpdate; }
+    static Boolean GetUpdateCommandStatus() { return sUpdateCommandStatus; }
+
     // ---- keys
 
     // Runs the msg_KeyPress attachments, then HandleKeyPress unless one of them
@@ -96,4 +101,5 @@ private:
     LCommander* mLatentSub = nullptr;
     bool mOnDuty = false;
     static LCommander* sTarget;
+    static inline bool sUpdateCommandStatus = false;
 };

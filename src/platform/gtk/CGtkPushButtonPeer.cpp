@@ -4,7 +4,7 @@
 #include "LPushButton.h"
 #include "TextEncoding.h"
 
-CGtkPushButtonPeer::CGtkPushButtonPeer(LPushButton* inButton) : LPanePeer(inButton)
+CGtkPushButtonPeer::CGtkPushButtonPeer(LControl* inButton) : LPanePeer(inButton)
 {
     GtkWidget* button = gtk_button_new_with_label("");
     // The title is cut rather than widening the button past its frame.
@@ -19,10 +19,10 @@ CGtkPushButtonPeer::CGtkPushButtonPeer(LPushButton* inButton) : LPanePeer(inButt
 
 void CGtkPushButtonPeer::UpdateSelf(UInt32 inChanges)
 {
-    auto* button = static_cast<LPushButton*>(mPane);
+    auto* button = dynamic_cast<LPushButton*>(mPane);
     if (inChanges & kPaneTextChanged)
-        gtk_button_set_label(GTK_BUTTON(mWidget), ProgramTextToUTF8(button->GetDescriptorText()).c_str());
-    if (inChanges & kPaneRedrawNeeded)
+        gtk_button_set_label(GTK_BUTTON(mWidget), ProgramTextToUTF8(mPane->GetDescriptorText()).c_str());
+    if (button && (inChanges & kPaneRedrawNeeded))
     {
         gtk_widget_set_can_default(mWidget, button->IsDefaultButton());
         if (button->IsDefaultButton())

@@ -1,16 +1,16 @@
 #pragma once
-// A push button's peer: a GtkButton with the button's title. A click on it is a
-// click released inside the button's model (SimulateHotSpotClick), which
-// broadcasts the button's value message.
+// A push button's peer (and a pushing bevel button's): a GtkButton with the
+// button's title. A click on it is a click released inside the button's model
+// (SimulateHotSpotClick), which broadcasts the button's value message.
 
 #include "LPanePeer.h"
 
-class LPushButton;
+class LControl;
 
 class CGtkPushButtonPeer : public LPanePeer
 {
 public:
-    explicit CGtkPushButtonPeer(LPushButton* inButton);
+    explicit CGtkPushButtonPeer(LControl* inButton);
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;

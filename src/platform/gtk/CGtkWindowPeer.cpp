@@ -1,7 +1,9 @@
 #include "CGtkWindowPeer.h"
 
+#include "CGtkMenuBar.h"
 #include "GtkEvents.h"
 #include "LCommander.h"
+#include "LMenuBar.h"
 #include "LWindow.h"
 #include "PaneLayout.h"
 #include "TextEncoding.h"
@@ -22,7 +24,16 @@ CGtkWindowPeer::CGtkWindowPeer(LWindow* inWindow) : LPanePeer(inWindow)
     mContent = GTK_LAYOUT(PaneLayoutNew());
     gtk_widget_add_events(GTK_WIDGET(mContent), GDK_BUTTON_PRESS_MASK);
     gtk_widget_set_has_tooltip(GTK_WIDGET(mContent), TRUE);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(mContent));
+    // The menu bar (regular windows only) above the content.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    if (!inWindow->HasAttribute(windAttr_Modal) && !inWindow->HasAttribute(windAttr_Floating))
+    {
+        mMenuBar = std::make_unique<CGtkMenuBar>();
+        gtk_box_pack_start(GTK_BOX(column), mMenuBar->GetWidget(), FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(mContent), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), column);
+    gtk_widget_show(column);
     gtk_widget_show(GTK_WIDGET(mContent));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(&CGtkWindowPeer::DeleteEvent), this);
@@ -48,12 +59,21 @@ LWindow* CGtkWindowPeer::Window() const
     return static_cast<LWindow*>(mPane);
 }
 
+gint CGtkWindowPeer::MenuBarHeight() const
+{
+    if (!mMenuBar || !gtk_widget_get_visible(mMenuBar->GetWidget()))
+        return 0;
+    gint natural = 0;
+    gtk_widget_get_preferred_height(mMenuBar->GetWidget(), nullptr, &natural);
+    return natural;
+}
+
 void CGtkWindowPeer::UpdatePlacement()
 {
     Rect bounds;
     Window()->GetGlobalBounds(bounds);
     const gint width = std::max<gint>(1, RectWidth(bounds));
-    const gint height = std::max<gint>(1, RectHeight(bounds));
+    const gint height = std::max<gint>(1, RectHeight(bounds)) + MenuBarHeight();
     gtk_window_set_default_size(GTK_WINDOW(mWidget), width, height);
     gtk_window_resize(GTK_WINDOW(mWidget), width, height);
     gtk_window_move(GTK_WINDOW(mWidget), bounds.left, bounds.top);
@@ -63,6 +83,13 @@ void CGtkWindowPeer::UpdateSelf(UInt32 inChanges)
 {
     LWindow* window = Window();
     GtkWindow* gtkWindow = GTK_WINDOW(mWidget);
+    if (mMenuBar && (inChanges & kPaneMenuChanged))
+    {
+        const gint before = MenuBarHeight();
+        mMenuBar->Update();
+        if (MenuBarHeight() != before)
+            UpdatePlacement();
+    }
     if (inChanges & kPaneTextChanged)
         gtk_window_set_title(gtkWindow, ProgramTextToUTF8(window->GetDescriptorText()).c_str());
     if (inChanges & kPaneWindowChanged)
@@ -76,9 +103,9 @@ void CGtkWindowPeer::UpdateSelf(UInt32 inChanges)
         window->GetMinMaxSize(minSize, maxSize);
         GdkGeometry geometry{};
         geometry.min_width = minSize.width;
-        geometry.min_height = minSize.height;
+        geometry.min_height = minSize.height + MenuBarHeight();
         geometry.max_width = maxSize.width;
-        geometry.max_height = maxSize.height;
+        geometry.max_height = std::min<gint>(32767, maxSize.height + MenuBarHeight());
         gtk_window_set_geometry_hints(gtkWindow, nullptr, &geometry,
                                       GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
         UpdatePlacement();
@@ -100,6 +127,7 @@ void CGtkWindowPeer::BoundsReported()
     gint height = 0;
     gtk_window_get_position(GTK_WINDOW(mWidget), &x, &y);
     gtk_window_get_size(GTK_WINDOW(mWidget), &width, &height);
+    height = std::max(1, height - MenuBarHeight());
     const Rect reported = MakeRect(x, y, x + width, y + height);
     Rect current;
     Window()->GetGlobalBounds(current);
@@ -161,6 +189,15 @@ gboolean CGtkWindowPeer::KeyPress(GtkWidget*, GdkEventKey* inEvent, gpointer inP
     EventRecord event;
     if (!peer->mPane || !TranslateKeyEvent(inEvent, event))
         return FALSE;
+    // A command key of a menu item is the item's command.
+    if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar(); bar && (event.modifiers & cmdKey))
+        if (const CommandT command = bar->FindKeyCommand(char(event.message & charCodeMask)))
+        {
+            LMenu* menu = nullptr;
+            SInt16 item = 0;
+            if (bar->FindMenuItem(command, menu, item))
+                return bar->ChooseItem(menu, item);
+        }
     LCommander* target = LCommander::GetTarget();
     return target && target->ProcessKeyPress(event);
 }

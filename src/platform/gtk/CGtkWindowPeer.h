@@ -5,13 +5,18 @@
 // window reaches the model: moves and resizes (PlatformBoundsChanged; without the
 // live-resize attribute a resize reaches it once the size has settled), the close
 // box (AttemptClose), activation (Select), clicks on the content (ClickInContent),
-// keys nobody else took (the target commander), and help tags (the window's
-// help-content callback, shown after the tag delay).
+// keys nobody else took (the menus' command keys, then the target commander),
+// and help tags (the window's help-content callback, shown after the tag delay).
+// A regular window shows the program's menu bar above its content; the window's
+// bounds stay those of the content.
 
 #include "LPanePeer.h"
 #include "PaneTypes.h"
 #include "TickClock.h"
 
+#include <memory>
+
+class CGtkMenuBar;
 class LWindow;
 
 class CGtkWindowPeer : public LPanePeer
@@ -22,6 +27,8 @@ public:
 
     GtkLayout* GetChildContainer() override { return mContent; }
     GtkWidget* GetContent() const { return GTK_WIDGET(mContent); }
+    // The window's menu bar; null for a window without one (a dialog).
+    CGtkMenuBar* GetMenuBar() const { return mMenuBar.get(); }
 
 protected:
     void UpdatePlacement() override;
@@ -30,6 +37,8 @@ protected:
 private:
     LWindow* Window() const;
     void BoundsReported();
+    // The height the menu bar takes above the content (0 without one).
+    gint MenuBarHeight() const;
 
     static gboolean DeleteEvent(GtkWidget* inWidget, GdkEvent* inEvent, gpointer inPeer);
     static gboolean ConfigureEvent(GtkWidget* inWidget, GdkEventConfigure* inEvent, gpointer inPeer);
@@ -42,6 +51,7 @@ private:
     static gboolean RetriggerTooltip(gpointer inPeer);
 
     GtkLayout* mContent = nullptr;
+    std::unique_ptr<CGtkMenuBar> mMenuBar;
     guint mSettleSource = 0;
     guint mTooltipSource = 0;
     Rect mPendingBounds;

@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 #include "TickClock.h"
+#include "UKeyFilters.h"
 
 #include <string>
 
@@ -43,6 +44,42 @@ bool TranslateKeyEvent(const GdkEventKey* inEvent, EventRecord& outEvent)
         break;
     case GDK_KEY_BackSpace:
         character = char_Backspace;
+        break;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+        character = char_FwdDelete;
+        break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        character = char_Home;
+        break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        character = char_End;
+        break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        character = char_PageUp;
+        break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+        character = char_PageDown;
+        break;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        character = char_LeftArrow;
+        break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        character = char_RightArrow;
+        break;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        character = char_UpArrow;
+        break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        character = char_DownArrow;
         break;
     default:
     {

@@ -1,15 +1,50 @@
 #include "GtkToolkit.h"
 
 #include "CGtkCaptionPeer.h"
+#include "CGtkClipboard.h"
+#include "CGtkDrawnControlPeer.h"
+#include "CGtkEditTextPeer.h"
 #include "CGtkEventLoopWaiter.h"
+#include "CGtkImagePeer.h"
+#include "CGtkLittleArrowsPeer.h"
 #include "CGtkPeerHost.h"
+#include "CGtkPopupPeer.h"
+#include "CGtkProgressPeer.h"
 #include "CGtkPushButtonPeer.h"
+#include "CGtkStaticTextPeer.h"
+#include "CGtkTabsPeer.h"
+#include "CGtkTextViewPeer.h"
+#include "CGtkToggleButtonPeer.h"
 #include "CGtkViewPeer.h"
 #include "CGtkWindowPeer.h"
+#include "DragBridge.h"
+#include "DrawnPanePeers.h"
+#include "FileChooser.h"
 #include "LApplication.h"
+#include "LBevelButton.h"
+#include "LCanvas.h"
 #include "LCaption.h"
+#include "LChasingArrows.h"
+#include "LCheckBox.h"
+#include "LEditText.h"
+#include "LIconPane.h"
+#include "LLittleArrows.h"
+#include "LMenu.h"
+#include "LPicture.h"
+#include "LPopupButton.h"
+#include "LProgressBar.h"
 #include "LPushButton.h"
+#include "LRadioButton.h"
+#include "LStaticText.h"
+#include "LTabsControl.h"
+#include "LTextEditView.h"
 #include "LWindow.h"
+#include "PangoTextMeasure.h"
+#include "StandardAlert.h"
+#include "TextEncoding.h"
+
+#include <optional>
+#include <string>
 
 #include <gtk/gtk.h>
 
@@ -23,6 +58,12 @@ CGtkEventLoopWaiter& Waiter()
     return *waiter;
 }
 
+CGtkClipboard& DesktopClipboard()
+{
+    static CGtkClipboard* clipboard = new CGtkClipboard; // used until the process ends
+    return *clipboard;
+}
+
 void TakeScreenBounds()
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -34,6 +75,34 @@ void TakeScreenBounds()
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
     LWindow::SetScreenBounds(MakeRect(area.x, area.y, area.x + area.width, area.y + area.height));
+}
+
+// The file chooser: GTK's dialog, run in its own nested loop (the cooperative
+// threads wait meanwhile, as in every modal loop).
+std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inRequest)
+{
+    const bool folder = inRequest.kind == SFileChooserRequest::kChooseFolder;
+    const std::string title = inRequest.title.empty() ? (folder ? "Choose a Folder" : "Choose a File")
+                                                      : ProgramTextToUTF8(inRequest.title);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), nullptr, folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Cancel", GTK_RESPONSE_CANCEL, folder ? "_Choose" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    if (!inRequest.extensions.empty())
+    {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        for (const std::string& extension : inRequest.extensions)
+            gtk_file_filter_add_pattern(filter, ("*" + extension).c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    std::optional<std::string> chosen;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+        if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
+        {
+            chosen = path;
+            g_free(path);
+        }
+    gtk_widget_destroy(dialog);
+    return chosen;
 }
 } // namespace
 
@@ -50,9 +119,55 @@ bool StartGtkToolkit()
     host.RegisterPeer<LWindow, CGtkWindowPeer>();
     host.RegisterPeer<LCaption, CGtkCaptionPeer>();
     host.RegisterPeer<LPushButton, CGtkPushButtonPeer>();
+    host.RegisterPeer<LCheckBox, CGtkToggleButtonPeer>();
+    host.RegisterPeer<LRadioButton, CGtkToggleButtonPeer>();
+    host.RegisterPeer(
+        [](LPane* inPane) -> LPanePeer*
+        {
+            auto* bevel = dynamic_cast<LBevelButton*>(inPane);
+            if (!bevel)
+                return nullptr;
+            return bevel->IsPushButton() ? static_cast<LPanePeer*>(new CGtkPushButtonPeer(bevel))
+                                         : new CGtkToggleButtonPeer(bevel);
+        });
+    host.RegisterPeer<LLittleArrows, CGtkLittleArrowsPeer>();
+    host.RegisterPeer<LStaticText, CGtkStaticTextPeer>();
+    host.RegisterPeer<LIconPane, CGtkImagePeer>();
+    host.RegisterPeer<LPicture, CGtkImagePeer>();
+    host.RegisterPeer<LProgressBar, CGtkProgressPeer>();
+    host.RegisterPeer<LChasingArrows, CGtkProgressPeer>();
+    host.RegisterPeer<LPopupButton, CGtkPopupPeer>();
+    host.RegisterPeer<LTabsControl, CGtkTabsPeer>();
+    host.RegisterPeer<LEditText, CGtkEditTextPeer>();
+    host.RegisterPeer<LTextEditView, CGtkTextViewPeer>();
+    // Last, so tried first: whatever draws itself; a control that does, outside
+    // a drawn view (which takes the clicks of what it holds), takes its own clicks.
+    RegisterDrawnPanePeers(host);
+    host.RegisterPeer(
+        [](LPane* inPane) -> LPanePeer*
+        {
+            auto* control = dynamic_cast<LControl*>(inPane);
+            if (!control || !dynamic_cast<LDrawable*>(inPane) ||
+                dynamic_cast<LDrawable*>(inPane->GetSuperView()))
+                return nullptr;
+            return new CGtkDrawnControlPeer(control);
+        });
     LPane::SetObserver(&host);
     LApplication::SetEventLoopWaiter(&Waiter());
+    SetClipboardBackend(&DesktopClipboard());
+    StartGtkDragBridge();
     TakeScreenBounds();
+    SetTextMeasure(&PangoTextMeasure);
+    SetModalWindowsShown(true);
+    SetBeepHandler([](SInt16) { gdk_display_beep(gdk_display_get_default()); });
+    SetFileChooser(&RunGtkFileChooser);
+    // A change of the menus shows in every window's menu bar.
+    LMenu::SetChangeHook(
+        []
+        {
+            for (LWindow* window : LWindow::GetWindowList())
+                window->Changed(kPaneMenuChanged);
+        });
     gStarted = true;
     return true;
 }
@@ -62,8 +177,15 @@ void StopGtkToolkit()
     if (!gStarted)
         return;
     CGtkPeerHost::Get().Flush();
+    StopGtkDragBridge();
+    SetClipboardBackend(nullptr);
     LPane::SetObserver(nullptr);
     LApplication::SetEventLoopWaiter(nullptr);
+    SetTextMeasure(nullptr);
+    SetModalWindowsShown(false);
+    SetBeepHandler(nullptr);
+    SetFileChooser(nullptr);
+    LMenu::SetChangeHook(nullptr);
     gStarted = false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Plugs GTK 3 into the pane layer: the event loop waits in GLib's main context
 // (CGtkEventLoopWaiter), panes get GTK peers (CGtkPeerHost) for windows, views,
-// captions and push buttons, and the screen's work area becomes the windows'
-// screen. Main thread only.
+// captions, push buttons and the panes that draw themselves, drags and the
+// clipboard become the desktop's (DragBridge.h, CGtkClipboard), and the screen's
+// work area becomes the windows' screen. Main thread only.
 
 #include "MacTypes.h"
 

@@ -18,6 +18,7 @@ public:
     LControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
              SInt32 inMaxValue);
     // The pane's fields, then value message, value, minimum and maximum (32 each).
+    // A range of 0 to 0 leaves the value as described for the class to range.
     explicit LControl(LStream* inStream);
 
     SInt32 GetValue() const override { return mValue; }
@@ -36,13 +37,30 @@ public:
     // hidden or disabled control.
     void SimulateHotSpotClick(SInt16 inHotSpot);
 
+    // ---- tracking a press on a control the program draws (a native widget tracks
+    // by itself and reports a click released inside with SimulateHotSpotClick)
+    // The mouse went down in part inHotSpot: the part is drawn pressed.
+    void BeginHotSpotTracking(SInt16 inHotSpot);
+    // The mouse moved, now in the part or not.
+    void TrackHotSpot(Boolean inInside);
+    // The mouse was released, in the part or not: the press ends, and a release
+    // inside is the control's click.
+    void EndHotSpotTracking(Boolean inInside);
+    Boolean IsTrackingHotSpot() const { return mTrackingPart != 0; }
+
 protected:
     // What a click released inside a part does; the default nothing.
     virtual void HotSpotResult(SInt16 /*inHotSpot*/) {}
+    // The mouse came into the pressed part or left it; the default nothing.
+    virtual void HotSpotAction(SInt16 /*inHotSpot*/, Boolean /*inCurrInside*/, Boolean /*inPrevInside*/) {}
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
 
     MessageT mValueMessage = msg_Nothing;
     SInt32 mValue = 0;
     SInt32 mMinValue = 0;
     SInt32 mMaxValue = 0;
+
+private:
+    SInt16 mTrackingPart = 0;
+    bool mTrackingInside = false;
 };

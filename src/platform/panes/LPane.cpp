@@ -1,5 +1,6 @@
 #include "LPane.h"
 
+#include "ControlData.h"
 #include "LStream.h"
 #include "LView.h"
 #include "LWindow.h"
@@ -334,6 +335,16 @@ void LPane::SetDescriptorText(std::string_view inText)
     Str255 text;
     TextToPString(inText, text);
     SetDescriptor(text);
+}
+
+OSErr LPane::SetDataTag(SInt16, FourCharCode, SInt64, const void*)
+{
+    return errDataNotSupported;
+}
+
+OSErr LPane::GetDataTag(SInt16, FourCharCode, SInt64, void*, SInt64*) const
+{
+    return errDataNotSupported;
 }
 
 void LPane::Refresh()

@@ -119,6 +119,14 @@ public:
     virtual SInt32 GetValue() const { return 0; }
     virtual void SetValue(SInt32 /*inValue*/) {}
 
+    // ---- data by tag (the platform's control data, ControlData.h): what a pane
+    // holds beyond its value and descriptor, read and written by four-character
+    // tag. A pane that does not know the tag answers errDataNotSupported.
+    virtual OSErr SetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inSize, const void* inData);
+    // Copies at most inBufferSize bytes; *outActualSize is the whole data's size.
+    virtual OSErr GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBufferSize, void* outBuffer,
+                             SInt64* outActualSize) const;
+
     // ---- drawing
     // Asks for the pane to be drawn again at the loop's next pass.
     virtual void Refresh();

@@ -20,8 +20,11 @@ enum EPaneChange : UInt32
     kPaneTextChanged = 1u << 4, // the descriptor (a window's title)
     kPaneValueChanged = 1u << 5,
     kPaneRedrawNeeded = 1u << 6,
-    kPaneSubPanesChanged = 1u << 7, // a subpane came (its peer is to be made)
-    kPaneWindowChanged = 1u << 8,   // a window's attributes, layer or order
+    kPaneSubPanesChanged = 1u << 7,   // a subpane came (its peer is to be made)
+    kPaneWindowChanged = 1u << 8,     // a window's attributes, layer or order
+    kPaneTargetChanged = 1u << 9,     // the pane (a field) became the target or stopped being it
+    kPaneSelectionChanged = 1u << 10, // a field's or text view's selection
+    kPaneMenuChanged = 1u << 11,      // the menu bar (a window shows it)
     kPaneAllChanged = 0xFFFFFFFFu,
 };
 

@@ -1,5 +1,6 @@
 #include "LPushButton.h"
 
+#include "ControlData.h"
 #include "LStream.h"
 
 LPushButton::LPushButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, std::string inTitle,
@@ -43,4 +44,24 @@ void LPushButton::SetDefaultButton(Boolean inDefault)
 void LPushButton::HotSpotResult(SInt16)
 {
     BroadcastValueMessage();
+}
+
+OSErr LPushButton::SetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inSize, const void* inData)
+{
+    if (inTag != kControlPushButtonDefaultTag)
+        return LControl::SetDataTag(inPart, inTag, inSize, inData);
+    UInt8 isDefault = 0;
+    if (const OSErr error = TakeTagData(isDefault, inSize, inData))
+        return error;
+    SetDefaultButton(isDefault != 0);
+    return noErr;
+}
+
+OSErr LPushButton::GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBufferSize, void* outBuffer,
+                              SInt64* outActualSize) const
+{
+    if (inTag != kControlPushButtonDefaultTag)
+        return LControl::GetDataTag(inPart, inTag, inBufferSize, outBuffer, outActualSize);
+    const UInt8 isDefault = mIsDefault ? 1 : 0;
+    return CopyTagData(&isDefault, 1, inBufferSize, outBuffer, outActualSize);
 }

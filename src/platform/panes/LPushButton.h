@@ -23,6 +23,11 @@ public:
     Boolean IsDefaultButton() const { return mIsDefault; }
     void SetDefaultButton(Boolean inDefault);
 
+    // 'dflt' (one byte): whether it is the default button.
+    OSErr SetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inSize, const void* inData) override;
+    OSErr GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBufferSize, void* outBuffer,
+                     SInt64* outActualSize) const override;
+
 protected:
     void HotSpotResult(SInt16 inHotSpot) override;
 

@@ -82,6 +82,14 @@ enum class ETriState : UInt8
     On
 };
 
+// Cursors the panes ask for (the platform's theme cursor numbers).
+enum : SInt16
+{
+    kThemeArrowCursor = 0,
+    kThemeIBeamCursor = 4,
+    kThemePointingHandCursor = 10,
+};
+
 // A click as the panes receive it.
 struct SMouseDownEvent
 {
@@ -90,6 +98,9 @@ struct SMouseDownEvent
     Point whereLocal; // filled by each pane before its attachments and ClickSelf run
     UInt16 clickCount = 1;
     bool delaySelect = false;
+    // The mouse moved before it was released (the toolkit saw a drag begin):
+    // what the platform's wait for a mouse movement answers.
+    bool movedBeforeRelease = false;
 };
 
 inline bool PtInRect(Point inPoint, const Rect& inRect)

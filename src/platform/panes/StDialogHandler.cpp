@@ -3,6 +3,7 @@
 #include "LApplication.h"
 #include "LException.h"
 #include "LWindow.h"
+#include "StandardAlert.h"
 #include "TickClock.h"
 
 #include <algorithm>
@@ -12,9 +13,24 @@ StDialogHandler::StDialogHandler(ResIDT inDialogID, LCommander* inSuper) : LComm
     mDialog = LWindow::CreateWindow(inDialogID, this);
     if (!mDialog)
         throw LException(SInt32(FOUR_CHAR_CODE("nilP")), "StDialogHandler", __FILE__, __LINE__);
+    Present();
+}
+
+StDialogHandler::StDialogHandler(LWindow* inDialog, LCommander* inSuper)
+    : LCommander(inSuper), mDialog(inDialog)
+{
+    if (!mDialog)
+        throw LException(SInt32(FOUR_CHAR_CODE("nilP")), "StDialogHandler", __FILE__, __LINE__);
+    mDialog->SetSuperCommander(this);
+    Present();
+}
+
+void StDialogHandler::Present()
+{
     mDialog->SetAttribute(windAttr_Modal);
     mDialog->Show();
     mDialog->Select();
+    RunModalScript(mDialog);
 }
 
 StDialogHandler::~StDialogHandler() = default; // the dialog, a subcommander, goes with the handler

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a dialog modally: builds it from its description with this handler as its
-// supercommander, shows it, and runs passes of a nested loop (without the
-// cooperative threads) while the caller waits for an answer. The dialog's
+// supercommander, shows it, gives the modal script its turn (StandardAlert.h), and
+// runs passes of a nested loop (without the cooperative threads) while the caller
+// waits for an answer. The dialog's
 // answers (the messages of its controls, LDialogBox) arrive here as commands.
 // Deleting the handler deletes the dialog.
 
@@ -19,6 +20,8 @@ public:
     // Throws the class library's exception 'nilP' naming "StDialogHandler" when
     // there is no such dialog.
     StDialogHandler(ResIDT inDialogID, LCommander* inSuper);
+    // Runs a dialog built already (an alert): the handler owns it from now on.
+    StDialogHandler(LWindow* inDialog, LCommander* inSuper);
     ~StDialogHandler() override;
 
     // The dialog; null once it has been closed.
@@ -37,6 +40,8 @@ public:
                            Str255 outName) override;
 
 private:
+    void Present();
+
     LWindow* mDialog = nullptr;
     MessageT mMessage = msg_Nothing;
 };

@@ -79,8 +79,11 @@ private:
     }
 
     // Reads objects up to inEnd; false when a class has no creator.
-    bool ReadList(const Context& inContext, OSType inEnd, bool inTopLevel)
+    bool ReadList(const Context& inListContext, OSType inEnd, bool inTopLevel)
     {
+        // A commander that is not a pane (a tab group) becomes the commander of the
+        // objects described after it in the same list.
+        Context inContext = inListContext;
         OSType tag = ReadTag();
         while (tag != inEnd)
         {
@@ -118,6 +121,8 @@ private:
             }
             if (made.pane)
                 mFinishOrder.push_back(made.pane);
+            if (made.commander && !made.pane && !inTopLevel)
+                inContext.commander = made.commander;
         }
         return true;
     }

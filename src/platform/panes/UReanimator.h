@@ -11,8 +11,9 @@
 //
 // Panes go inside the view that holds them, commanders under the nearest
 // commander around them (the given supercommander at the top), attachments on the
-// object that holds them. When everything is built, each pane's FinishCreate runs,
-// the innermost first, so a window finishes after its panes.
+// object that holds them. A commander that is not a pane (a tab group) is the
+// commander of the objects that follow it in the same list. When everything is built, each pane's
+// FinishCreate runs, the innermost first, so a window finishes after its panes.
 
 #include "PaneTypes.h"
 #include "URegistrar.h"

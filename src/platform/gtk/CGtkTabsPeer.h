@@ -1,0 +1,19 @@
+#pragma once
+// A tab control's peer: a GtkNotebook with one empty page per tab; the panels
+// are panes of their own laid over it. Choosing a tab sets the control's value.
+
+#include "LPanePeer.h"
+
+class LTabsControl;
+
+class CGtkTabsPeer : public LPanePeer
+{
+public:
+    explicit CGtkTabsPeer(LTabsControl* inTabs);
+
+protected:
+    void UpdateSelf(UInt32 inChanges) override;
+
+private:
+    static void SwitchPage(GtkNotebook* inNotebook, GtkWidget* inPage, guint inIndex, gpointer inPeer);
+};
