@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Builds Quillfin and runs its whole test suite twice: once in a plain build
-# and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# (the system compiler) and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang, which also builds the fuzz targets); both
+# treat compiler warnings as errors. Then each fuzz target runs a few seconds
+# on its seeds, and clang-tidy checks the changed sources.
 # On a fresh Debian machine it first installs what the build and tests need.
+#
+# QUILLFIN_TIDY: "changed" (default) checks the sources changed since the branch
+# left main; "all" checks every source (some 20 CPU minutes); "off" skips it.
+# QUILLFIN_FUZZ_SECONDS: seconds per fuzz target (default 5; 0 skips).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,6 +16,7 @@ cd "$root"
 
 packages=(
   build-essential cmake pkg-config ccache clang-format
+  clang libclang-rt-14-dev clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd
   libcurl4-openssl-dev libssl-dev openssl
@@ -47,20 +55,54 @@ fi
 export QUILLFIN_TEST_ROOT=$(mktemp -d)
 trap 'rm -rf "$QUILLFIN_TEST_ROOT"' EXIT
 
-# A few tests check that a wait ends within milliseconds of its work; on a loaded
-# machine such a test gets one more try before it counts as failed.
+# Tests labelled "timing" check a wall-clock bound, which a loaded machine can
+# break once; they alone get a second try. Any other failure counts at once, so
+# a fault that depends on the order of events is never retried away.
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLFIN_WERROR=ON "${launcher[@]}" "$@" || return 1
+  cmake --build "$dir" -j "$jobs" || return 1
+  local result=0
+  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300 -LE timing) ||
+    result=1
+  (cd "$dir" && HOME="$QUILLFIN_TEST_ROOT/home" ctest --output-on-failure -j "$jobs" --timeout 300 -L timing \
+    --repeat until-pass:2) || result=1
+  return $result
 }
 
+# A build folder configured for another compiler is configured afresh.
+use_compiler() {
+  local dir=$1 compiler=$2
+  if [[ -f $dir/CMakeCache.txt ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$compiler\$" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 echo "== plain build =="
 run_suite build || status=1
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-sanitize -DQUILLFIN_SANITIZE=ON -DQUILLFIN_BENCHMARKS=OFF || status=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the fuzz targets) =="
+use_compiler build-sanitize clang++
+run_suite build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUILLFIN_SANITIZE=ON -DQUILLFIN_BENCHMARKS=OFF || status=1
+
+seconds=${QUILLFIN_FUZZ_SECONDS:-5}
+if ((seconds > 0)); then
+  echo "== fuzz targets, ${seconds} s each =="
+  scripts/fuzz.sh -b build-sanitize "$seconds" || status=1
+fi
+
+case ${QUILLFIN_TIDY:-changed} in
+  off) ;;
+  all)
+    echo "== clang-tidy, every source =="
+    scripts/tidy.sh build build-sanitize || status=1
+    ;;
+  *)
+    echo "== clang-tidy, sources changed since main =="
+    scripts/tidy.sh -c build build-sanitize || status=1
+    ;;
+esac
 
 exit $status

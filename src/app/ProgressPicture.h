@@ -17,6 +17,7 @@
 #include "MacTypes.h"
 
 // cairo's drawing context, as <cairo.h> declares it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): cairo's own name for it, not one we made up.
 typedef struct _cairo cairo_t;
 
 // A rectangle in pixels, y growing downwards.

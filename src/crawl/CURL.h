@@ -51,6 +51,7 @@ public:
     // Copies every field but mLocation, mRealm and mLastModified, which start empty.
     // The listeners are not copied. Throws LException when the data cannot be copied.
     CURL(const CURL& inOriginal);
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): Assign() leaves itself alone.
     CURL& operator=(const CURL& inOther) { return Assign(inOther); }
     ~CURL() override;
 

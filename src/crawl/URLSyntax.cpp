@@ -96,7 +96,7 @@ std::string RemoveDotSegments(std::string_view inPath)
         if (in.starts_with("../"))
             in.remove_prefix(3);
         else if (in.starts_with("./"))
-            in.remove_prefix(2);
+            in.remove_prefix(2); // NOLINT(bugprone-branch-clone): the RFC's steps, apart as it writes them
         else if (in.starts_with("/./"))
             in.remove_prefix(2);
         else if (in == "/.")

@@ -168,6 +168,7 @@ bool ReplaceCharWithText(char* ioText, const char* inReplacement, std::size_t in
     if (inPosition >= length || length + replacementLength > inCapacity)
         return false;
     std::memmove(ioText + inPosition + replacementLength, ioText + inPosition + 1, length - inPosition);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the NUL moved along with the tail
     std::memcpy(ioText + inPosition, inReplacement, replacementLength);
     return true;
 }

@@ -50,6 +50,7 @@ public:
     // From a length-prefixed (MacRoman) string.
     explicit CFixedString(ConstStringPtr inPString);
 
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): Assign() takes its own text safely.
     CFixedString& operator=(const CFixedString& other) noexcept { return Assign(other.mText); }
     CFixedString& operator=(const char* inText) noexcept { return Assign(inText); }
 

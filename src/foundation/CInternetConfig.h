@@ -69,7 +69,7 @@ private:
     const CMimeTypes* mMappings = nullptr; // set between BeginMappings and EndMappings
     SInt32 mEntryCount = 0;
     SInt32 mNextEntry = 1;
-    OSType mCreator;
+    [[maybe_unused]] OSType mCreator; // the caller's signature, as the platform's interface takes it
 };
 
 // The Internet Config key of a scheme's helper: "Helper" + 0xA5 (the MacRoman

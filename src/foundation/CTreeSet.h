@@ -6,6 +6,7 @@
 
 template <typename K> struct CTreeSetNode
 {
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): nodes are made from keys, never copied.
     template <typename KK> explicit CTreeSetNode(KK&& inKey) : mKey(std::forward<KK>(inKey)) {}
     K mKey;
     CTreeSetNode* mLeft = nullptr;

@@ -48,10 +48,12 @@ bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
 {
     auto startsWith = [&](const char* inMagic, std::size_t inLength, std::size_t inAt = 0)
     { return inCount >= inAt + inLength && std::memcmp(inBytes + inAt, inMagic, inLength) == 0; };
+    // NOLINTBEGIN(bugprone-string-literal-with-embedded-nul): magic numbers, compared by length
     return startsWith("\x89PNG", 4) || startsWith("\xFF\xD8\xFF", 3) || startsWith("GIF8", 4) ||
            startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("BM", 2) ||
            (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) || startsWith("\0\0\1\0", 4) ||
            startsWith("%PDF-", 5);
+    // NOLINTEND(bugprone-string-literal-with-embedded-nul)
 }
 
 bool FileStartsLikeAPicture(const std::string& inPath)

@@ -120,6 +120,7 @@ OSStatus FindKeychainPassword(const char* inServer, const char* inUser, CFixedSt
     if (outcome.Ok())
     {
         OSStatus status = errSecSuccess;
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): looks for a NUL among the bytes
         if (found.size() >= CFixedString256::kCapacity || std::memchr(found.data(), '\0', found.size()))
         {
             status = errSecParam;

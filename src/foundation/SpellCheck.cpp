@@ -50,7 +50,7 @@ bool IsWordByte(char c)
 std::optional<std::string> Recode(std::string_view inText, const std::string& inFrom, const std::string& inTo)
 {
     iconv_t converter = ::iconv_open(inTo.c_str(), inFrom.c_str());
-    if (converter == iconv_t(-1))
+    if (converter == iconv_t(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open's error value
         return std::nullopt;
     std::string input(inText);
     std::string output(input.size() * 4 + 4, '\0');
@@ -134,7 +134,8 @@ CSpellingBundle& CSpellingBundle::Instance()
     return sInstance;
 }
 
-CSpellingBundle::CSpellingBundle(std::vector<std::string> inLibraries, std::vector<std::string> inFolders)
+CSpellingBundle::CSpellingBundle(const std::vector<std::string>& inLibraries,
+                                 std::vector<std::string> inFolders)
     : mFolders(std::move(inFolders))
 {
     for (const std::string& name : inLibraries)

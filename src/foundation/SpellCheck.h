@@ -29,7 +29,7 @@ public:
     static CSpellingBundle& Instance();
 
     // inLibraries: file names tried in order with dlopen; inFolders: dictionary folders.
-    CSpellingBundle(std::vector<std::string> inLibraries, std::vector<std::string> inFolders);
+    CSpellingBundle(const std::vector<std::string>& inLibraries, std::vector<std::string> inFolders);
     ~CSpellingBundle();
     CSpellingBundle(const CSpellingBundle&) = delete;
     CSpellingBundle& operator=(const CSpellingBundle&) = delete;

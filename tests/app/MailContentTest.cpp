@@ -6,12 +6,12 @@
 #include "CMailJob.h"
 #include "CSMTPSendMsgThread.h"
 #include "MacMemory.h"
+#include "StandardRegex.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace

@@ -11,6 +11,7 @@
 #include "LMailMessage.h"
 #include "MIMEText.h"
 #include "SMTPText.h"
+#include "StandardRegex.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 

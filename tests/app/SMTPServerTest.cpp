@@ -12,12 +12,12 @@
 #include "MailTestSupport.h"
 #include "ProgressPicture.h"
 #include "SmtpTestServer.h"
+#include "StandardRegex.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 

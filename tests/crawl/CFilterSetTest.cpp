@@ -393,7 +393,7 @@ TEST_F(FilterScriptTest, ScriptGetsTheValuesAsVariablesAndTheDataOnItsInput)
     CURL url(("http://h:8080/a/b/page.html$args?q=$(touch${IFS}" + marker + ")").c_str());
     url.mContentType = "text/html";
     url.mHeaderText = "X-Quote: say \"hi\" \\ `id`";
-    const std::string body("line one\nline two\0end", 22);
+    const std::string body("line one\nline two\0end", 21);
     ASSERT_EQ(url.mData.ConcatenateBuffer(body.data(), SInt64(body.size())), noErr);
 
     EXPECT_TRUE(set.Accepts(url)); // the script's outcome never changes the verdict

@@ -208,6 +208,7 @@ TEST_F(CLDynamicBufferTest, CopiesAndAppendsOtherBuffers)
         // A move hands the file over.
         CLDynamicBuffer moved(std::move(original));
         EXPECT_EQ(Content(moved), bytes.substr(0, 200));
+        // NOLINTNEXTLINE(bugprone-use-after-move): what a move leaves behind is the point
         EXPECT_TRUE(original.IsEmpty());
         EXPECT_FALSE(original.HasBackingFile());
     }

@@ -467,7 +467,8 @@ TEST(CURLTest, AssignKeepsLocationRealmAndLastModified)
     EXPECT_EQ(target.mData.GetBufferLength(), 10);
     EXPECT_STREQ(target.mLocation, "http://t/loc");
 
-    target = target; // self-assignment changes nothing
+    const CURL& itself = target; // through a reference, so the compiler lets it be
+    target = itself;             // self-assignment changes nothing
     EXPECT_EQ(target.mData.GetBufferLength(), 10);
 }
 

@@ -289,7 +289,7 @@ TEST_F(CAppGlobalsTest, FilesBesideTheApplication)
     CTextBuffer text("");
     globals.LoadApplicationFolderText("Read Me.txt", text);
     EXPECT_STREQ(text.c_str(), "Read me\rplease");
-    std::ofstream(mSandbox.Root() / "Empty.txt");
+    std::ofstream(mSandbox.Root() / "Empty.txt").close(); // an empty file
     for (const char* name : {"Missing.txt", "Empty.txt"})
     {
         SCOPED_TRACE(name);

@@ -84,7 +84,7 @@ TEST(CDataBuffer, CopiesOutAndCopiesAreIndependent)
     EXPECT_EQ(handle, nullptr);
 
     Ptr source = NewPtr(5);
-    std::memcpy(source, "hello", 5);
+    std::memcpy(source, "hello", 5); // NOLINT(bugprone-not-null-terminated-result): five bytes, no C string
     CDataBuffer buffer(source, 5, true); // the block is disposed by the buffer
     ASSERT_TRUE(buffer.CopyToPtr(&pointer));
     EXPECT_EQ(std::memcmp(pointer, "hello", 5), 0);

@@ -1,16 +1,14 @@
 #include "CDirectoryIterator.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -102,14 +100,12 @@ TEST(CDirectoryIterator, LinksAreItemsButNotFollowed)
 }
 
 // An unreadable folder is skipped and the walk goes on with its siblings. Root
-// reads any folder whatever its mode, so as root the walk runs in a child process
-// that has given up root for the unprivileged "nobody" (65534).
+// reads any folder whatever its mode, so the walk runs as an unprivileged user.
 TEST(CDirectoryIterator, SkipsUnreadableFoldersAndGoesOn)
 {
-    // The tree must be reachable by "nobody", so it is not in the private sandbox.
-    char pattern[] = "/tmp/quillfin-walk-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    testing_support::UnprivilegedFolder shared;
+    ASSERT_FALSE(shared.Path().empty());
+    const fs::path root = shared.Path() / "tree";
     for (const char* name : {"a/1", "locked/secret", "locked/inner/2", "m/3", "z/4"})
         Touch(root / name);
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -117,37 +113,17 @@ TEST(CDirectoryIterator, SkipsUnreadableFoldersAndGoesOn)
     fs::permissions(root, fs::perms(0755));
     fs::permissions(root / "locked", fs::perms::none);
 
-    auto walkAndCheck = [&]() -> int
-    {
-        CRecordingIterator walk(root);
-        if (walk.Iterate() != noErr)
-            return 1;
-        // a, a/1, locked, m, m/3, z, z/4: everything but the locked folder's contents.
-        if (walk.GetItemCount() != 7 || !walk.Saw("locked") || walk.Saw("locked/secret") ||
-            !walk.Saw("m/3") || !walk.Saw("z/4"))
-            return 2;
-        return 0;
-    };
-
-    int result = -1;
-    if (::geteuid() != 0)
-        result = walkAndCheck();
-    else
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
-            ::_exit(walkAndCheck());
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        result = WEXITSTATUS(status);
-    }
-    fs::permissions(root / "locked", fs::perms(0755));
-    fs::remove_all(root);
-    EXPECT_EQ(result, 0) << "1: walk failed, 2: wrong items, 3: could not drop root";
+    EXPECT_EQ(testing_support::RunUnprivileged(
+                  [&]() -> std::string
+                  {
+                      CRecordingIterator walk(root);
+                      if (walk.Iterate() != noErr)
+                          return "the walk failed";
+                      // a, a/1, locked, m, m/3, z, z/4: everything but the locked folder's contents.
+                      if (walk.GetItemCount() != 7 || !walk.Saw("locked") || walk.Saw("locked/secret") ||
+                          !walk.Saw("m/3") || !walk.Saw("z/4"))
+                          return "wrong items: " + std::to_string(walk.GetItemCount());
+                      return "";
+                  }),
+              "");
 }

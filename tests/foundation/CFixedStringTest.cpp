@@ -86,6 +86,29 @@ TEST(CFixedString, AssigningAndAppendingTruncateAtCapacityLessOne)
          },
          "ab"},
         {"range from null", [] { return std::string(CFixedString128(nullptr, nullptr).c_str()); }, ""},
+        {"assign itself",
+         []
+         {
+             CFixedString32 s("same");
+             const CFixedString32& alias = s;
+             s = alias;
+             return std::string(s.c_str());
+         },
+         "same"},
+        {"assign its own tail",
+         []
+         {
+             CFixedString32 s("head-tail");
+             return std::string(s.Assign(s.c_str() + 5).c_str());
+         },
+         "tail"},
+        {"append itself",
+         []
+         {
+             CFixedString32 s("ab");
+             return std::string(s.Append(s).c_str());
+         },
+         "abab"},
         {"URL string keeps 2048 bytes",
          [] { return std::string(CURLString(Repeat('u', 2048).c_str()).c_str()); }, Repeat('u', 2048)},
     };

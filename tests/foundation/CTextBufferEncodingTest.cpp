@@ -150,7 +150,7 @@ TEST_F(CTextBufferTables, DecodersTable)
         {"entity pieces", std::string("&amp;\0&lt;", 10), &CTextBuffer::EntityDecode, std::string("&\0<", 3)},
         {"entity encode pieces", std::string("&\0<", 3), &CTextBuffer::EntityEncode,
          std::string("&amp;\0&lt;", 10)},
-        {"form pieces", std::string("a+b\0c%26", 9), &CTextBuffer::FormDecode, std::string("a b\0c&", 7)},
+        {"form pieces", std::string("a+b\0c%26", 8), &CTextBuffer::FormDecode, std::string("a b\0c&", 6)},
     };
     for (const auto& c : cases)
     {

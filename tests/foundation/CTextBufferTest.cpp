@@ -3,6 +3,7 @@
 #include "CoreFoundation.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -410,17 +411,24 @@ TEST(CTextBuffer, FailedSavesReportErrorsAndKeepTheOldFile)
     EXPECT_NE(pathError, noErr);
     EXPECT_EQ(ReadFile(page), "old page");
 
-    // A read-only folder stops everyone but root.
-    if (::geteuid() != 0)
-    {
-        const auto locked = sandbox.Root() / "locked";
-        std::filesystem::create_directory(locked);
-        WriteFile(locked / "file.txt", "old");
-        std::filesystem::permissions(locked, std::filesystem::perms(0555),
-                                     std::filesystem::perm_options::replace);
-        EXPECT_EQ(CTextBuffer("new").SaveFile(FSRef{locked / "file.txt"}), afpAccessDenied);
-        EXPECT_EQ(ReadFile(locked / "file.txt"), "old");
-    }
+    // A read-only folder stops everyone but root, so the check runs as an
+    // unprivileged user in a folder of its own.
+    testing_support::UnprivilegedFolder shared;
+    ASSERT_FALSE(shared.Path().empty());
+    EXPECT_EQ(testing_support::RunUnprivileged(
+                  [&]() -> std::string
+                  {
+                      const auto locked = shared.Path() / "locked";
+                      std::filesystem::create_directory(locked);
+                      WriteFile(locked / "file.txt", "old");
+                      std::filesystem::permissions(locked, std::filesystem::perms(0555),
+                                                   std::filesystem::perm_options::replace);
+                      if (const OSErr err = CTextBuffer("new").SaveFile(FSRef{locked / "file.txt"});
+                          err != afpAccessDenied)
+                          return "saving gave " + std::to_string(err);
+                      return ReadFile(locked / "file.txt") == "old" ? "" : "the file changed";
+                  }),
+              "");
 }
 
 TEST(CTextBuffer, RefusesFilesOfTwoGigabytes)

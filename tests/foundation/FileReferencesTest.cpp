@@ -4,6 +4,7 @@
 #include "ExtendedAttributes.h"
 #include "LException.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -425,12 +426,21 @@ TEST_F(FileReferences, WholeFilesAreReadAndReplaced)
     GetFileType(ref, type);
     EXPECT_EQ(type, FOUR_CHAR_CODE("DATA"));
 
-    if (::geteuid() != 0) // the superuser may write anything
-    {
-        ::chmod(ten.mPath.c_str(), 0440);
-        EXPECT_EQ(OverwriteDataFork(ten, "zzz", 3), afpAccessDenied);
-        EXPECT_EQ(ReadText(ten.mPath), "abc");
-    }
+    // A read-only file is refused and kept. The superuser may write anything, so
+    // the check runs as an unprivileged user in a folder of its own.
+    testing_support::UnprivilegedFolder shared;
+    ASSERT_FALSE(shared.Path().empty());
+    EXPECT_EQ(testing_support::RunUnprivileged(
+                  [&]() -> std::string
+                  {
+                      const FSRef locked{(shared.Path() / "locked").string()};
+                      WriteText(locked.mPath, "abc");
+                      ::chmod(locked.mPath.c_str(), 0440);
+                      if (const OSErr err = OverwriteDataFork(locked, "zzz", 3); err != afpAccessDenied)
+                          return "overwriting gave " + std::to_string(err);
+                      return ReadText(locked.mPath) == "abc" ? "" : "the file changed";
+                  }),
+              "");
 }
 
 TEST_F(FileReferences, CFileOpensTheItemItNames)

@@ -150,13 +150,13 @@ TEST(URLUtilities, TheGetURLEventWaitsInTheApplicationQueue)
     CAppEventQueue& queue = CAppEventQueue::Instance();
     queue.Reopen();
     CTextBuffer text;
-    text.AssignBytes("mailTo=a%40b&body=x\0y", 22);
+    text.AssignBytes("mailTo=a%40b&body=x\0y", 21);
     SendGetURLEventToSelf(text);
     AppEventRecord event;
     ASSERT_TRUE(queue.TakeNext(event));
     EXPECT_EQ(event.mEventClass, FOUR_CHAR_CODE("GURL"));
     EXPECT_EQ(event.mEventID, FOUR_CHAR_CODE("GURL"));
-    EXPECT_EQ(event.mDirectObject, std::string("mailTo=a%40b&body=x\0y", 22));
+    EXPECT_EQ(event.mDirectObject, std::string("mailTo=a%40b&body=x\0y", 21));
 
     queue.Close();
     try

@@ -16,9 +16,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -180,11 +182,15 @@ TEST(LApplication, WorkPostedFromAnotherThreadWakesTheLoopAtOnce)
     EXPECT_LT(ran - posted, 30ms);
 }
 
+// The loop sleeps a deliberately long tick (a second); a thread whose wait ends
+// meanwhile must run well before the next tick, which a loaded machine cannot
+// delay by half a second.
 TEST(LApplication, AWaitingThreadResumesBetweenTicksWhileTheLoopSleeps)
 {
     TestApp app;
-    app.SetSleepTime(6); // 100 ms
+    app.SetSleepTime(60); // a second
     LThreadEvent done;
+    std::latch firstPassDone(1); // the loop sleeps next
     std::chrono::steady_clock::time_point workEnded;
     std::chrono::steady_clock::time_point resumed;
     std::thread worker;
@@ -196,7 +202,7 @@ TEST(LApplication, AWaitingThreadResumesBetweenTicksWhileTheLoopSleeps)
                  worker = std::thread(
                      [&]
                      {
-                         std::this_thread::sleep_for(50ms);
+                         firstPassDone.wait();
                          workEnded = std::chrono::steady_clock::now();
                          done.Signal();
                      });
@@ -207,10 +213,17 @@ TEST(LApplication, AWaitingThreadResumesBetweenTicksWhileTheLoopSleeps)
             ->Resume();
     };
     // Gives the threads their turn on each pass, as the idle pump does.
-    app.AddAttachment(new FunctionAttachment([] { YieldToAnyThread(); }));
+    bool firstPass = true;
+    app.AddAttachment(new FunctionAttachment(
+        [&]
+        {
+            YieldToAnyThread();
+            if (std::exchange(firstPass, false))
+                firstPassDone.count_down();
+        }));
     app.Run();
     worker.join();
-    EXPECT_LT(resumed - workEnded, 10ms);
+    EXPECT_LT(resumed - workEnded, 500ms);
 }
 
 TEST(LApplication, NeverSleepsWhileAThreadIsReady)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <latch>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -138,9 +139,16 @@ TEST(LThread, AThreadSuspendsItselfUntilAnotherResumesIt)
     EXPECT_EQ(stage, 2);
 }
 
+// A thread waiting on an event holds no run token: the others take their turns
+// meanwhile. When the work is done it runs at once, without waiting for another
+// thread's next turn: here the main thread's next turn is a deliberately long
+// wait (a second), and the waiting thread must run well within it. The bound is
+// that long so that a loaded machine cannot break it.
 TEST(LThread, AWaitingThreadRunsAsSoonAsItsWorkIsDone)
 {
     LThreadEvent fetched;
+    LThreadEvent resumedEvent;
+    std::latch workMayEnd(1);
     std::chrono::steady_clock::time_point workEnded;
     std::chrono::steady_clock::time_point resumed;
     std::atomic<int> deleted = 0;
@@ -151,27 +159,26 @@ TEST(LThread, AWaitingThreadRunsAsSoonAsItsWorkIsDone)
              worker = std::thread(
                  [&]
                  {
-                     std::this_thread::sleep_for(50ms);
+                     workMayEnd.wait();
                      workEnded = std::chrono::steady_clock::now();
                      fetched.Signal();
                  });
              EXPECT_TRUE(fetched.Wait(5s));
              resumed = std::chrono::steady_clock::now();
+             resumedEvent.Signal();
          },
          &deleted))
         ->Resume();
-    // The main thread keeps taking turns meanwhile; the waiting thread holds no token.
+    // The main thread keeps taking turns while the other waits.
     std::atomic<int> mainTurns = 0;
-    EXPECT_TRUE(YieldUntil(
-        [&]
-        {
-            ++mainTurns;
-            return deleted == 1;
-        },
-        5s));
+    EXPECT_TRUE(YieldUntil([&] { return ++mainTurns > 5; }, 5s));
+    EXPECT_FALSE(resumedEvent.IsSignalled());
+
+    workMayEnd.count_down();
+    EXPECT_TRUE(resumedEvent.Wait(1s)); // the main thread's long turn
+    EXPECT_LT(resumed - workEnded, 500ms);
+    EXPECT_TRUE(YieldUntil([&] { return deleted == 1; }, 5s));
     worker.join();
-    EXPECT_GT(mainTurns, 5);
-    EXPECT_LT(resumed - workEnded, 10ms);
 }
 
 TEST(LThread, AThousandYieldsBetweenTwoThreadsAreQuick)

@@ -250,7 +250,7 @@ TEST(PictureCodec, RendersTheFirstPageOfAPDF)
 TEST(PictureCodec, DecodesFilesAndRefusesWhatIsNoPictureFile)
 {
     testing_support::Sandbox sandbox;
-    const auto folder = sandbox.Root();
+    const auto& folder = sandbox.Root();
     const std::string pdf = OnePagePDF();
     std::ofstream(folder / "page.pdf", std::ios::binary) << pdf;
     const std::vector<UInt8> png = TwoColourPicture(12, 6)->EncodePNG();

@@ -389,6 +389,7 @@ CFIndex CFStringGetBytes(CFStringRef inText, CFRange inRange, CFStringEncoding i
             if (outBuffer && used + CFIndex(bytes.size()) > inMaxBufferLength)
                 break;
             if (outBuffer)
+                // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes, not a C string
                 std::memcpy(outBuffer + used, bytes.data(), bytes.size());
             used += CFIndex(bytes.size());
             converted += CFIndex(next - pos);

@@ -41,7 +41,6 @@ OSErr OSErrFromErrno(int inErrno)
     case EISDIR:
         return notAFileErr;
     case ENOTEMPTY:
-        return fBsyErr;
     case EBUSY:
     case ETXTBSY:
         return fBsyErr;

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) over every source file of the given build folders
+# (default: build and build-sanitize, those that exist), using their
+# compile_commands.json, so each file is checked with the flags it is built with.
+# A file in two builds is checked once. Any finding fails.
+#
+#   scripts/tidy.sh [-j JOBS] [-c] [BUILD_DIR...]
+#
+# -c checks only what changed since the branch left main (committed or not):
+# changed sources, and for a changed header the source of the same name (or
+# else one source that includes it), which brings the header's findings. It
+# keeps CI's share small; run without -c before merging a widely used header.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+jobs=$(nproc)
+changed=0
+while getopts "j:c" option; do
+  case $option in
+    j) jobs=$OPTARG ;;
+    c) changed=1 ;;
+    *) sed -n '2,10p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+builds=("$@")
+if ((${#builds[@]} == 0)); then
+  for dir in build build-sanitize; do
+    [[ -f $dir/compile_commands.json ]] && builds+=("$dir")
+  done
+fi
+if ((${#builds[@]} == 0)); then
+  echo "No build with a compile_commands.json: build first (scripts/test.sh)." >&2
+  exit 2
+fi
+
+tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
+runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14 || true)
+if [[ -z $tidy || -z $runner ]]; then
+  echo "clang-tidy is missing: install the clang-tidy package." >&2
+  exit 1
+fi
+
+# One compilation database holding each file once (the first build that has it).
+database=$(mktemp -d)
+trap 'rm -rf "$database"' EXIT
+python3 - "$database/compile_commands.json" "${builds[@]}" <<'EOF'
+import json, sys
+seen, merged = set(), []
+for build in sys.argv[2:]:
+    with open(f"{build}/compile_commands.json") as f:
+        for entry in json.load(f):
+            if entry["file"] not in seen:
+                seen.add(entry["file"])
+                merged.append(entry)
+with open(sys.argv[1], "w") as f:
+    json.dump(merged, f)
+EOF
+
+# Only the project's own sources (patterns the runner matches against file names).
+patterns=("$root/(src|tests|bench|fuzz)/")
+if ((changed)); then
+  base=""
+  for ref in main origin/main; do
+    if git rev-parse -q --verify "$ref^{commit}" >/dev/null; then
+      base=$(git merge-base HEAD "$ref")
+      break
+    fi
+  done
+  if [[ -z $base ]]; then
+    echo "clang-tidy: no main branch to compare with; run scripts/tidy.sh to check every source."
+    exit 0
+  fi
+  mapfile -t files < <({
+    git diff --name-only "$base" --
+    git ls-files --others --exclude-standard
+  } | grep -E '^(src|tests|bench|fuzz)/.*\.(cpp|h)$' | sort -u)
+  sources=()
+  for file in "${files[@]}"; do
+    [[ -f $file ]] || continue
+    if [[ $file == *.h ]]; then
+      if [[ -f ${file%.h}.cpp ]]; then
+        sources+=("${file%.h}.cpp")
+      else
+        includer=$(grep -rlF "#include \"$(basename "$file")\"" src tests bench fuzz --include='*.cpp' 2>/dev/null |
+          head -1 || true)
+        [[ -n $includer ]] && sources+=("$includer")
+      fi
+    else
+      sources+=("$file")
+    fi
+  done
+  if ((${#sources[@]} == 0)); then
+    echo "clang-tidy: no sources changed since main."
+    exit 0
+  fi
+  mapfile -t patterns < <(printf "^$root/%s\$\n" "${sources[@]}" | sort -u)
+fi
+
+# The output is kept quiet unless something is found.
+log="$database/tidy.log"
+if "$runner" -clang-tidy-binary "$tidy" -p "$database" -j "$jobs" -quiet "${patterns[@]}" \
+  >"$log" 2>&1 && ! grep -q 'warning:\|error:' "$log"; then
+  echo "clang-tidy: no findings ($(grep -c -- " -p=$database " "$log" || true) files checked)"
+else
+  grep -E 'warning:|error:' -A3 "$log" | sed 's/\x1b\[[0-9;]*m//g' >&2
+  echo "clang-tidy found problems (above)." >&2
+  exit 1
+fi
