@@ -78,14 +78,25 @@ use_compiler() {
   fi
 }
 
+# CI (QUILLFIN_CI_LEAN=1, set by .ci/run) builds without full debug information:
+# the plain build needs none and the sanitizer build keeps file and line numbers
+# for its reports. That saves a good part of the compile time on CI's two cores;
+# a developer's build folders keep their debug information.
+plain_flags=() sanitize_flags=()
+if [[ ${QUILLFIN_CI_LEAN:-0} == 1 ]]; then
+  plain_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+  sanitize_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
+fi
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 echo "== plain build =="
-run_suite build || status=1
+run_suite build "${plain_flags[@]}" || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the fuzz targets) =="
 use_compiler build-sanitize clang++
 run_suite build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUILLFIN_SANITIZE=ON -DQUILLFIN_BENCHMARKS=OFF || status=1
+  -DQUILLFIN_SANITIZE=ON -DQUILLFIN_BENCHMARKS=OFF "${sanitize_flags[@]}" || status=1
 
 seconds=${QUILLFIN_FUZZ_SECONDS:-5}
 if ((seconds > 0)); then
