@@ -132,9 +132,16 @@ void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
         if (pair.use)
         {
             const std::string start(Prefix(pair.start)), end(Prefix(pair.end));
+            // An unquoted value ends at the tag's end too: "<img src=/x> text"
+            // read up to the next blank would give the link "/x>".
+            const bool endsAtBlank = end == " ";
             ioText.CutAllSpans(start.c_str(), end.c_str(),
                                [&](std::string_view inValue, std::string_view inFollowing)
-                               { return inVisit(inValue, inFollowing, index); });
+                               {
+                                   if (endsAtBlank)
+                                       inValue = inValue.substr(0, inValue.find('>'));
+                                   return inVisit(inValue, inFollowing, index);
+                               });
         }
         ++index;
     }

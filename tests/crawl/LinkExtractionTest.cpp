@@ -185,6 +185,7 @@ TEST_F(LinkExtractionTest, ExtractsTheValuesOfEveryBuiltInPair)
         {"background unquoted before '>'", "<body background=bg3>", {{"bg3", "http://h/d/bg3"}}},
         {"HREF unquoted before a blank", "<a href=m title=t", {{"m", "http://h/d/m"}}},
         {"background unquoted before a blank", "<td background=bg4 x", {{"bg4", "http://h/d/bg4"}}},
+        {"an unquoted value ends at its tag's end", "<img src=/n> <b>", {{"/n", "http://h/n"}}},
         {"anchors, addresses and empty values are skipped",
          "<a href=\"#x\"><a href=\"mailto:a@b\"><img src=\"\"><a href='#'>",
          {}},
