@@ -6,6 +6,7 @@
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CYieldAttachment.h"
+#include "CrawlNotices.h"
 #include "EventLoopTimers.h"
 #include "RegisterClasses.h"
 #include "StartUpSettings.h"
@@ -153,4 +154,14 @@ void CQuillfinApp::RemoveTimer(TimerID inTimer)
         return;
     RemoveEventLoopTimer(found->second->mTimer);
     mCrawlTimers.erase(found);
+}
+
+std::vector<unsigned char> CQuillfinApp::RenderProgressJPEG(SInt32 inLevel, SInt64 inDone, SInt64 inTotal)
+{
+    return RenderCrawlProgressJPEG(inLevel, inDone, inTotal);
+}
+
+void CQuillfinApp::SendNotice(const CCrawlNotice& inNotice)
+{
+    SendCrawlNotice(inNotice);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <pthread.h>
 
@@ -34,6 +35,9 @@ public:
     // Timers of the main event loop for the crawl (the progress mails).
     TimerID InstallTimer(double inFirstDelay, double inInterval, std::function<void()> inAction) override;
     void RemoveTimer(TimerID inTimer) override;
+    // The crawl's notice mails (see CrawlNotices.h).
+    std::vector<unsigned char> RenderProgressJPEG(SInt32 inLevel, SInt64 inDone, SInt64 inTotal) override;
+    void SendNotice(const CCrawlNotice& inNotice) override;
 
     void SetThreadQuitTimeout(std::chrono::milliseconds inTimeout) { mThreadQuitTimeout = inTimeout; }
 

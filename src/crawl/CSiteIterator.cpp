@@ -134,6 +134,7 @@ void CSiteIterator::Stop(bool inError)
     mStopRequested = true;
     if (inError)
         mStoppedOnError = true;
+    mStopEvent.Signal();
     if (mCurrentURL)
         mCurrentURL->BroadcastMessage(msg_SkipURL);
 }

@@ -34,6 +34,7 @@
 #include "CTextSet.h"
 #include "CURL.h"
 #include "DateTime.h"
+#include "LThreadEvent.h"
 #include "MacTypes.h"
 
 #include <atomic>
@@ -203,6 +204,7 @@ public:
     SInt32 mRedirectCount = 0;     // redirects followed for the URL being grabbed
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mStoppedOnError{false};     // a network error, or the user declined to go on offline
+    LThreadEvent mStopEvent;                      // signalled by Stop: ends a pause at once
     std::vector<std::string> mDisallowedPrefixes; // robots.txt exclusions
     CURL* mCurrentURL = nullptr;                  // the URL being processed; null between URLs
     CURL mStartURL;

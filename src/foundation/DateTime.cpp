@@ -310,6 +310,11 @@ void FormatNowShort(CFixedString256& outText)
     outText.Append(", ").Append(time);
 }
 
+void FormatTimeWithSeconds(MacTime inSeconds, CFixedString256& outText)
+{
+    FormatLocal(inSeconds, kTimeWithSeconds, outText);
+}
+
 void FormatTimeOnDate(MacTime inSeconds, CFixedString256& outText)
 {
     CFixedString256 date;

@@ -52,6 +52,8 @@ void FormatHTTPDate(MacTime inSeconds, CFixedString256& outText);
 void FormatDateTimeLong(MacTime inSeconds, CFixedString256& outText);
 // The current date and time: the long date, ", " and the time with seconds.
 void FormatNowShort(CFixedString256& outText);
+// The local time of day with seconds: "22:15:42".
+void FormatTimeWithSeconds(MacTime inSeconds, CFixedString256& outText);
 // The time with seconds, " on ", the long date: "22:15:42 on Monday, December 14, 2026".
 void FormatTimeOnDate(MacTime inSeconds, CFixedString256& outText);
 // A date as its description reads: "2026-12-14 22:15:42 +0000" (UTC).
