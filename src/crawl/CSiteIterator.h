@@ -146,14 +146,31 @@ public:
     void StopMailTimer();
     // The completion notice, when the preferences name a mail recipient.
     void SendCompletionMail();
-    // ---- queueing found links and rewriting grabbed pages (built with saving)
-    void ExtractLinks(CURL& ioPage, const CCrawlRecordList& inFoundLinks);
+    // ---- names for links (CSiteIteratorNames.cpp)
+    // A folder link (or, after asking the server, a link that redirects to a
+    // folder) gets its index file as relink target in mRelinkTargets.
+    void AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord);
+    // Asks the server (HEAD, with checkForRedirection) about a link without a
+    // suffix: a redirect to a folder sets both flags; otherwise the type's
+    // extension names it in mRemapTable.
+    void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord, bool& outIndex,
+                          bool& outSlash);
+    // The link (absolute to the start host, or root-relative) as a path relative
+    // to the page's folder; false when it is neither.
+    bool RelativeToStartHost(const CURL& inPage, std::string_view inLinkText, std::string& outRelative) const;
+    bool IsJavaScriptURL(const CURL& inURL) const;
+    // ---- queueing found links and rewriting pages (CSiteIteratorRewrite.cpp)
+    void ExtractLinks(const CURL& inPage, const CCrawlRecordList& inFoundLinks);
     void RemoveJavaScript(CURL& ioPage);
     void RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts);
     void RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks);
     void RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts);
-    // ---- names for links and saving (built with saving)
-    bool IsJavaScriptURL(const CURL& inURL) const;
+    // Each replaces, in ioText, the links of the page inPage; true when anything was replaced.
+    bool ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
+    bool ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
+    bool ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
+                              const CLinkDictionary& inNames);
+    // ---- saving (CSiteIteratorSave.cpp)
     bool SaveURL(CURL& ioURL, FSRef& outFile);
     bool FindURLDiskFile(const CURL& inURL, FSRef& outFile);
     OSErr MakeSiteAlias();
@@ -196,6 +213,12 @@ public:
     CFixedString256 mUserAgent;       // the program's, for the HEADs of set-up, date checks and link naming
     CTextSet mOffsiteHosts;           // the configuration's off-site hosts, lower case
     CRemapTable mRemapTable;          // URL text to the record whose mLocalURL it is saved under
+    // A folder link's URL text to its index file's path inside the download
+    // folder ("host/port/a/Index.html"); made relative for each page rewritten.
+    CLinkDictionary mRelinkTargets;
+    // A dynamic URL's file name with arguments to its generated name (UUID + extension).
+    CLinkDictionary mRemappedNames;
+    std::string mStartPagePath; // the start page's saved file, once saved
     CDelimiterList mRelinkDelimiters; // ("\"", "\""), ("'", "'"), ("(", ")")
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
@@ -242,7 +265,23 @@ private:
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
 
+
+    struct SaveSettings;
+    // Type, creator, fallback name, save address, flatten and photo import of a save.
+    SaveSettings PrepareSave(const CURL& inURL, bool inLookUpSaveAddress);
+    OSType HTTPHelperCreator();
+    void ReportSaveError(const CURL& inURL, OSErr inError);
+    // The remapped name of the URL's file name with arguments, made (UUID and
+    // extension) when it has none; inAskServer allows the HEAD for its type.
+    std::string RemappedNameFor(const CURL& inURL, bool inAskServer);
+
+    OSType mHTTPHelperCreator = 0; // the default browser's, looked up once
     void SetUpStartURL(const CURL& inStartURL);
     void SetUpTypeExtensions();
     void SetUpTypeAndCreator();
 };
+
+// The link as a path relative to the page's folder when it is on the page's own
+// host (an absolute or protocol-relative link, the host matched whole) or
+// root-relative; false otherwise.
+bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative);

@@ -217,6 +217,24 @@ public:
     bool HeadViaURLAccess(CCrawlWindow* inWindow);
     // ==== end of the fetch front-ends
 
+    // ==== Saving the record into a download folder (CURLSave.cpp, MirrorPath.h)
+    // Saves (inCreate) or only finds the record's file in the mirror under
+    // inBasePath: the folders of its host, port and (unless inFlatten) path, the
+    // file named after its last segment (inFallbackName for a folder, and for a
+    // remapped dynamic or PHP URL). inSaveAddress, when it differs from mURLText,
+    // re-addresses the record first. The file is written to a temporary file
+    // and renamed into place, with its dates from mLastModified and the URL as its
+    // comment and origin. Without inOverwrite an existing file stays (dupFNErr).
+    // noErr with outFile set, or the error (also fnfErr when only finding).
+    OSErr Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType inCreator, OSType inType,
+               const char* inFallbackName, const char* inSaveAddress, bool inRemap, bool inRemapPHP,
+               FSRef& outFile, bool inFlatten, bool inImportPhoto);
+    // An empty file at the mirror path, carrying the URL as its comment and origin.
+    OSErr SaveBookmarkFile(const char* inBasePath, OSType inCreator, OSType inType, const char* inFallbackName);
+    // Replaces the data of an existing file (atomically) and sets its date,
+    // comment and origin from the record.
+    OSErr SaveDataToFile(const FSRef& inFile) const;
+
 private:
     void CopyFieldsFrom(const CURL& inOther);
     void ClearParts();

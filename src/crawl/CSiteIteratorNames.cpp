@@ -1,0 +1,153 @@
+// Local names for the links a page holds: folder links get their index file,
+// suffix-less links the extension of their type (asked of the server), and
+// links to the start host become paths relative to the page.
+//
+// Targets are kept as paths inside the download folder (or as absolute URLs in
+// the remap table) and made relative for each page when it is rewritten: a link
+// text means another URL on a page at another depth.
+
+#include "CSiteIterator.h"
+
+#include "CConfiguration.h"
+#include "MirrorPath.h"
+#include "URLResolve.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
+{
+    return inText.size() >= inPrefix.size() && ::strncasecmp(inText.data(), inPrefix.data(), inPrefix.size()) == 0;
+}
+
+// A host prefix counts only when the host ends there: "http://h" is not a
+// prefix of "http://h2/x" nor of "http://h:81/x".
+bool HostEndsAt(std::string_view inText, std::size_t inOffset)
+{
+    return inOffset == inText.size() || inText[inOffset] == '/' || inText[inOffset] == '?' ||
+           inText[inOffset] == '#';
+}
+
+// The link relative to the page's folder, for a link on inHost written
+// absolute, protocol-relative or root-relative.
+bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_view inLink, std::string& outRelative)
+{
+    bool onHost = false;
+    for (const char* scheme : {"http://", "https://", "//"})
+    {
+        const std::size_t length = std::strlen(scheme);
+        if (BeginsWithNoCase(inLink, scheme) && BeginsWithNoCase(inLink.substr(length), inHost) &&
+            HostEndsAt(inLink, length + inHost.size()))
+        {
+            onHost = true;
+            break;
+        }
+    }
+    if (!onHost && !(inLink.starts_with('/') && !inLink.starts_with("//")))
+        return false;
+    const std::string resolved = ResolveRelativeURL(std::string_view(inPage.mURLText.c_str()), inLink);
+    CURL target;
+    if (resolved.empty() || !target.SetText(resolved.c_str()))
+        return false;
+    outRelative = mirror::RelativeFolderLink(mirror::FolderDiskPath(mirror::FolderNames(inPage, false)),
+                                             mirror::FolderDiskPath(mirror::FolderNames(target, false)));
+    outRelative.append(target.mFileNameWithArgs.c_str(), target.mFileNameWithArgs.Length());
+    const std::size_t fragment = inLink.find('#');
+    if (fragment != std::string_view::npos)
+        outRelative.append(inLink.substr(fragment));
+    if (outRelative.empty())
+        outRelative = "./";
+    return true;
+}
+} // namespace
+
+bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative)
+{
+    return RelativeOnHost(inPage, std::string_view(inPage.mHost.c_str(), inPage.mHost.Length()), inLink,
+                          outRelative);
+}
+
+bool CSiteIterator::IsJavaScriptURL(const CURL& inURL) const
+{
+    return ::strcasestr(inURL.mFileNameWithArgs.c_str(), "javascript") != nullptr;
+}
+
+bool CSiteIterator::RelativeToStartHost(const CURL& inPage, std::string_view inLinkText,
+                                        std::string& outRelative) const
+{
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.allowSecondaryDomains && configuration.remapSecondaryDomains &&
+        (BeginsWithNoCase(inLinkText, "http://") || BeginsWithNoCase(inLinkText, "https://")))
+    {
+        CURL link;
+        if (link.SetText(std::string(inLinkText).c_str()) &&
+            ::strcasecmp(link.mHost.c_str(), inPage.mHost.c_str()) != 0)
+            return RelativeToPageHost(inPage, inLinkText, outRelative);
+    }
+    return RelativeOnHost(inPage, mStartHost, inLinkText, outRelative);
+}
+
+void CSiteIterator::AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord)
+{
+    const std::string_view url(inLink.mURLText.c_str(), inLink.mURLText.Length());
+    if (mRelinkTargets.Find(url) || mRemapTable.Find(url) ||
+        (!inLink.mFileName.IsEmpty() && !inLink.mSuffix.IsEmpty()) || inLink.IsDynamic())
+        return;
+    bool index = false;
+    bool slash = false;
+    if (std::string_view(inRecord.mLinkText).ends_with('/') || url.ends_with('/'))
+        index = true;
+    else
+        LocalNameForLink(inPage, inLink, inRecord, index, slash);
+    if (!index)
+        return;
+    // The folder the link names, and in it the index file the saver writes.
+    CURL folder;
+    if (!folder.SetText((std::string(url) + (url.ends_with('/') ? "" : "/")).c_str()))
+        return;
+    std::string target = mirror::FolderDiskPath(mirror::FolderNames(folder, false));
+    target += '/';
+    target += mirror::DiskName(mConfiguration->indexFilename.IsEmpty() ? mirror::kIndexName
+                                                                        : mConfiguration->indexFilename.c_str());
+    mRelinkTargets.AddIfAbsent(url, target);
+}
+
+void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord,
+                                     bool& outIndex, bool& outSlash)
+{
+    (void)inPage;
+    const CConfiguration& configuration = *mConfiguration;
+    if (!configuration.checkForRedirection)
+        return;
+    CURL probe(inLink);
+    if (!probe.Head(mUserAgent.c_str(), configuration.siteLogin.siteUsername.c_str(),
+                    configuration.siteLogin.sitePassword.c_str(), configuration.timeout))
+        return;
+    if (probe.mStatusCode == 301 || probe.mStatusCode == 302)
+    {
+        if (std::string_view(probe.mLocation.c_str()).ends_with('/'))
+            outIndex = outSlash = true;
+        return;
+    }
+    const std::string_view url(inLink.mURLText.c_str(), inLink.mURLText.Length());
+    if (!inLink.mFileName.IsEmpty() && inLink.mSuffix.IsEmpty())
+    {
+        std::string_view type(probe.mContentType.c_str());
+        type = type.substr(0, type.find(';'));
+        const std::string* extension = FindTypeExtension(type);
+        if (!extension || extension->empty())
+            return;
+        // The local name is the whole URL with the extension: the link text
+        // would mean another URL on a page in another folder.
+        CCrawlRecord record(inRecord);
+        record.mLocalURL.assign(inLink.mURLText.c_str(), inLink.mURLText.Length());
+        record.mLocalURL += *extension;
+        mRemapTable.FindOrInsert(url).mValue.Assign(record);
+        return;
+    }
+    if (inLink.mFileName.IsEmpty() && inLink.mPathComponents.IsEmpty() &&
+        !url.ends_with('/'))
+        outIndex = outSlash = true;
+}

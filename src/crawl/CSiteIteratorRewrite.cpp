@@ -1,0 +1,422 @@
+// Rewriting a grabbed page so that its saved copy works offline: scripts taken
+// out of the body, links relinked to the local files, dynamic names remapped to
+// generated ones, and other hosts' absolute links turned into paths to their
+// mirror folders.
+//
+// Each step costs time in proportion to the page and its own links: the crawl's
+// tables (relink targets, remap table, remapped names, hosts) are looked up by
+// hash for the links the page holds, never walked whole.
+
+#include "CSiteIterator.h"
+
+#include "CConfiguration.h"
+#include "CCrawlWindow.h"
+#include "CoreFoundation.h"
+#include "LinkExtraction.h"
+#include "LinkScanning.h"
+#include "MirrorPath.h"
+#include "ThreadManager.h"
+#include "URLResolve.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace
+{
+bool IsPHPSuffix(const CURLString& inSuffix)
+{
+    return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
+           std::strcmp(inSuffix.c_str(), ".phtml") == 0;
+}
+
+std::string Lower(std::string_view inText)
+{
+    std::string lower(inText);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The page's text, and back into its data.
+void ReadPage(const CURL& inPage, CTextBuffer& outText)
+{
+    inPage.mData.CopyToText(outText);
+}
+
+void WritePage(CURL& ioPage, const CTextBuffer& inText)
+{
+    ioPage.mData.Clear();
+    // A failed append leaves the page empty rather than half written.
+    if (ioPage.mData.ConcatenateBuffer(inText.View().data(), inText.Length()) != noErr)
+        ioPage.mData.Clear();
+}
+
+bool IsHostByte(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+           c == ']' || c == '_';
+}
+} // namespace
+
+// ---------------------------------------------------------------- scripts
+
+void CSiteIterator::RemoveJavaScript(CURL& ioPage)
+{
+    if (mMedia)
+        return;
+    ShowStep("Removing JavaScript");
+    CTextBuffer text;
+    ReadPage(ioPage, text);
+    text.DeleteSpansWithin("<script", "</script>", "<body", "</body>");
+    WritePage(ioPage, text);
+}
+
+// ---------------------------------------------------------------- relinking
+
+namespace
+{
+// What one rewriting step makes of a link the page holds.
+enum class ELinkStep
+{
+    kRelinkTarget,
+    kRemapTable,
+    kStartHost,
+};
+} // namespace
+
+// The page's links that one or more steps rewrite, each with the relative link
+// of the first step (in the steps' order) that applies to it.
+static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTextSet& inLinkTexts,
+                           std::initializer_list<ELinkStep> inSteps, CLinkDictionary& outLinks)
+{
+    const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(inPage, false));
+    const std::string_view pageURL(inPage.mURLText.c_str(), inPage.mURLText.Length());
+    const SInt32 quantum = ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
+    SInt64 index = 0;
+    for (const std::string& link : inLinkTexts)
+    {
+        if (ioCrawl.mStopRequested)
+            break;
+        if (++index % quantum == 0)
+            YieldToAnyThread();
+        if (link.empty())
+            continue;
+        const std::string url = ResolveRelativeURL(pageURL, link);
+        std::string replacement;
+        for (const ELinkStep step : inSteps)
+        {
+            if (step == ELinkStep::kRelinkTarget)
+            {
+                if (const CLinkDictionary::Entry* entry = ioCrawl.mRelinkTargets.Find(url))
+                    replacement = mirror::RelativeLink(pageFolder, entry->mValue);
+            }
+            else if (step == ELinkStep::kRemapTable)
+            {
+                // The start URL's entry counts too: pages link to it by its
+                // address, and it is saved under its name with the extension.
+                const CRemapTable::Entry* entry = ioCrawl.mRemapTable.Find(url);
+                CURL local;
+                if (entry && !entry->mValue.mLocalURL.empty() &&
+                    local.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
+                                                     std::string_view(entry->mValue.mLocalURL))
+                                      .c_str()) &&
+                    !local.IsDynamic())
+                    replacement = mirror::RelativeLink(
+                        pageFolder, mirror::FileDiskPath(local, ioCrawl.mConfiguration->indexFilename.c_str()));
+            }
+            else if (!ioCrawl.RelativeToStartHost(inPage, link, replacement))
+                replacement.clear();
+            if (!replacement.empty())
+                break;
+        }
+        if (!replacement.empty() && replacement != link)
+            outLinks.AddIfAbsent(link, replacement);
+    }
+}
+
+static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLinkDictionary& inLinks)
+{
+    if (inLinks.IsEmpty())
+        return false;
+    const SInt32 quantum = ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
+    const SInt64 total = inLinks.Count();
+    const SInt64 replaced =
+        link_scan::ReplaceDelimitedKeys(ioText, inLinks, ioCrawl.mRelinkDelimiters, true,
+                                        [&](SInt64 inCount, SInt64 inDistinct)
+                                        {
+                                            if (inCount % quantum == 0)
+                                                YieldToAnyThread();
+                                            if (inCount % 50 == 0)
+                                                ioCrawl.ShowStep(("Replacing URLs (" + std::to_string(inDistinct) +
+                                                                  " of " + std::to_string(total) + ")")
+                                                                     .c_str());
+                                            return !ioCrawl.mStopRequested;
+                                        });
+    return replaced > 0;
+}
+
+bool CSiteIterator::ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts)
+{
+    if (mMedia)
+        return false;
+    CLinkDictionary links;
+    CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRelinkTarget}, links);
+    return ReplaceLinks(*this, ioText, links);
+}
+
+bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts)
+{
+    if (mMedia)
+        return false;
+    CLinkDictionary links;
+    CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRemapTable}, links);
+    return ReplaceLinks(*this, ioText, links);
+}
+
+// Unquoted root-relative values ("src=/x") become relative to the page: the
+// root of the page's host is its host folder in the mirror.
+static void RelativizeUnquotedRoots(const CURL& inPage, CTextBuffer& ioText)
+{
+    const std::string up =
+        mirror::RelativeFolderLink(mirror::FolderDiskPath(mirror::FolderNames(inPage, false)),
+                                   mirror::FolderDiskPath(mirror::FolderNames(inPage, true)));
+    const std::string_view text = ioText.View();
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+    {
+        if (text[at] != '=' || at + 1 >= text.size() || text[at + 1] != '/' ||
+            (at + 2 < text.size() && text[at + 2] == '/'))
+            continue;
+        const bool isSrc = at >= 3 && ::strncasecmp(text.data() + at - 3, "src", 3) == 0;
+        const bool isHref = at >= 4 && ::strncasecmp(text.data() + at - 4, "href", 4) == 0;
+        if (!isSrc && !isHref)
+            continue;
+        out.append(text.substr(copied, at + 1 - copied));
+        out += up;
+        copied = at + 2;
+    }
+    if (copied == 0)
+        return;
+    out.append(text.substr(copied));
+    ioText.Assign("");
+    ioText.Append(out);
+}
+
+void CSiteIterator::RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts)
+{
+    if (mMedia)
+        return;
+    ShowStep("Relinking URLs");
+    if (inLinkTexts.IsEmpty())
+        return;
+    CTextBuffer text;
+    ReadPage(ioPage, text);
+    // The three replacements in their order, in one pass over the page: each link
+    // takes the first that applies to it, and a replaced link is never replaced again.
+    CLinkDictionary links;
+    CollectRelinks(*this, ioPage, inLinkTexts,
+                   {ELinkStep::kRelinkTarget, ELinkStep::kRemapTable, ELinkStep::kStartHost}, links);
+    ReplaceLinks(*this, text, links);
+    RelativizeUnquotedRoots(ioPage, text);
+    WritePage(ioPage, text);
+}
+
+// ---------------------------------------------------------------- remapping
+
+std::string CSiteIterator::RemappedNameFor(const CURL& inURL, bool inAskServer)
+{
+    const std::string_view key(inURL.mFileNameWithArgs.c_str(), inURL.mFileNameWithArgs.Length());
+    if (const CLinkDictionary::Entry* entry = mRemappedNames.Find(key))
+        return entry->mValue;
+    const CConfiguration& configuration = *mConfiguration;
+    std::string name = NewUUIDText();
+    if (configuration.setExtensionFromContentType)
+    {
+        std::string_view type(inURL.mContentType.c_str());
+        bool known = !type.empty();
+        CURL probe;
+        if (!known && inAskServer)
+        {
+            probe.Assign(inURL.mURLText.c_str());
+            if ((known = probe.HeadContentType(mUserAgent.c_str(), configuration.timeout)))
+                type = probe.mContentType.c_str();
+        }
+        if (known)
+        {
+            const std::string* extension = FindTypeExtension(type.substr(0, type.find(';')));
+            name += extension ? *extension : std::string(".html");
+        }
+        else
+            name += inURL.mSuffix.c_str();
+    }
+    else if (configuration.alwaysUseExtension)
+    {
+        const char* extension = configuration.extension.c_str();
+        if (!*extension)
+            name += ".html";
+        else
+        {
+            if (*extension != '.')
+                name += '.';
+            name += extension;
+        }
+    }
+    else
+        name += inURL.mSuffix.c_str();
+    mRemappedNames.AddIfAbsent(key, name);
+    return name;
+}
+
+void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks)
+{
+    ShowStep("Remapping URLs");
+    const CConfiguration& configuration = *mConfiguration;
+    const SInt32 quantum = configuration.yieldQuantum > 0 ? configuration.yieldQuantum : 1;
+    const SInt64 count = inFoundLinks.Count();
+    SInt64 index = 0;
+    for (const CCrawlRecord& record : inFoundLinks)
+    {
+        ++index;
+        if (mStopRequested)
+            break;
+        if (index % quantum == 0)
+            YieldToAnyThread();
+        if (index % 50 == 0)
+            ShowStep(("Remapping URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")").c_str());
+        CURL url(record.mURL.c_str());
+        // Every host's dynamic URLs get names, not only the start host's: two of
+        // them must never meet on one index file.
+        if (url.IsDynamic() || std::strchr(url.mFileNameWithArgs.c_str(), ':') ||
+            (configuration.remapAllPHP && IsPHPSuffix(url.mSuffix)))
+            RemappedNameFor(url, true);
+    }
+    if (mMedia)
+        return;
+    CTextBuffer text;
+    ReadPage(ioPage, text);
+    if (ReplaceRemappedNames(text, inFoundLinks, mRemappedNames))
+        WritePage(ioPage, text);
+}
+
+bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
+                                         const CLinkDictionary& inNames)
+{
+    if (mMedia)
+        return false;
+    // The page's own names that have remapped names, by lower case, and their lengths.
+    std::unordered_map<std::string, const std::string*> names;
+    std::set<std::size_t, std::greater<>> lengths;
+    CURL url;
+    for (const CCrawlRecord& record : inFoundLinks)
+    {
+        if (!url.SetText(record.mURL.c_str()) || url.mFileNameWithArgs.IsEmpty())
+            continue;
+        const std::string_view name(url.mFileNameWithArgs.c_str(), url.mFileNameWithArgs.Length());
+        if (const CLinkDictionary::Entry* entry = inNames.Find(name))
+            if (names.try_emplace(Lower(name), &entry->mValue).second)
+                lengths.insert(name.size());
+    }
+    if (names.empty())
+        return false;
+    bool replaced = false;
+    std::string key;
+    for (const std::string& end : mDelimiterEnds)
+    {
+        if (end.empty())
+            continue;
+        const std::string_view text = ioText.View();
+        std::string out;
+        std::size_t copied = 0;
+        for (std::size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, at + end.size()))
+        {
+            // The longest name that ends right before this end text.
+            for (const std::size_t length : lengths)
+            {
+                if (length > at - copied)
+                    continue;
+                key = Lower(text.substr(at - length, length));
+                const auto found = names.find(key);
+                if (found == names.end())
+                    continue;
+                out.append(text.substr(copied, at - length - copied));
+                out += *found->second;
+                copied = at;
+                replaced = true;
+                break;
+            }
+        }
+        if (copied > 0)
+        {
+            out.append(text.substr(copied));
+            ioText.Assign("");
+            ioText.Append(out);
+        }
+    }
+    return replaced;
+}
+
+// ---------------------------------------------------------------- other hosts
+
+void CSiteIterator::RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts)
+{
+    if (mMedia || inHosts.IsEmpty())
+        return;
+    ShowStep("Remapping secondary hosts");
+    std::unordered_map<std::string, std::string> hosts; // lower-case host to its folder link from the page
+    const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(ioPage, false));
+    const auto addHost = [&](std::string_view inHost)
+    {
+        CURL host;
+        if (inHost.empty() || !host.SetText(("http://" + std::string(inHost) + "/").c_str()))
+            return;
+        std::string link = mirror::RelativeFolderLink(pageFolder, mirror::FolderDiskPath(mirror::FolderNames(host, true)));
+        if (!link.empty())
+            link.pop_back(); // the link's own "/" follows
+        hosts.try_emplace(Lower(inHost), link.empty() ? std::string(".") : link);
+    };
+    for (const std::string& host : inHosts)
+        addHost(host);
+    addHost(mStartHost);
+
+    CTextBuffer text;
+    ReadPage(ioPage, text);
+    const std::string_view view = text.View();
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = view.find("//"); at != std::string_view::npos; at = view.find("//", at + 2))
+    {
+        // "http://H", "https://H" or "//H", the host whole (a port is part of it).
+        std::size_t start = at;
+        if (at >= 6 && ::strncasecmp(view.data() + at - 6, "https:", 6) == 0)
+            start = at - 6;
+        else if (at >= 5 && ::strncasecmp(view.data() + at - 5, "http:", 5) == 0)
+            start = at - 5;
+        else if (at > 0 && IsHostByte(view[at - 1]))
+            continue;
+        if (start < copied)
+            continue;
+        std::size_t end = at + 2;
+        while (end < view.size() && IsHostByte(view[end]))
+            ++end;
+        const auto found = hosts.find(Lower(view.substr(at + 2, end - at - 2)));
+        if (found == hosts.end())
+            continue;
+        out.append(view.substr(copied, start - copied));
+        out += found->second;
+        copied = end;
+        at = end - 2;
+    }
+    if (copied > 0)
+    {
+        out.append(view.substr(copied));
+        text.Assign("");
+        text.Append(out);
+    }
+    WritePage(ioPage, text);
+}

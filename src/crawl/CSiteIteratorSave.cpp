@@ -1,0 +1,188 @@
+// Saving grabbed URLs for the crawl: the type, creator, fallback name and save
+// address of a URL, its save (the first one turning the window to the start
+// page), the lookup of an existing local copy, and the start page's alias.
+
+#include "CSiteIterator.h"
+
+#include "CAppGlobals.h"
+#include "CConfiguration.h"
+#include "CCrawlWindow.h"
+#include "FileSystem.h"
+#include "LaunchServices.h"
+#include "MirrorPath.h"
+#include "Preferences.h"
+#include "URLResolve.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+bool BeginsWithNoCase(const char* inText, const char* inPrefix)
+{
+    return ::strncasecmp(inText, inPrefix, std::strlen(inPrefix)) == 0;
+}
+
+bool IsPHPSuffix(const CURLString& inSuffix)
+{
+    return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
+           std::strcmp(inSuffix.c_str(), ".phtml") == 0;
+}
+} // namespace
+
+// What SaveURL and FindURLDiskFile both work out before CURL::Save.
+struct CSiteIterator::SaveSettings
+{
+    OSType mType = 0;
+    OSType mCreator = 0;
+    std::string mFallbackName;
+    std::string mSaveAddress;
+    bool mFlatten = false;
+    bool mImportPhoto = false;
+};
+
+CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool inLookUpSaveAddress)
+{
+    SaveSettings settings;
+    settings.mType = inURL.mFileType;
+    settings.mCreator = inURL.mCreator;
+    if (settings.mType == 0 && BeginsWithNoCase(inURL.mContentType.c_str(), "text"))
+    {
+        settings.mCreator = HTTPHelperCreator();
+        settings.mType = FOUR_CHAR_CODE("TEXT");
+    }
+    if (settings.mCreator == FOUR_CHAR_CODE("MSIE"))
+        settings.mCreator = HTTPHelperCreator();
+
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.remapURLs &&
+        (inURL.IsDynamic() || (configuration.remapAllPHP && IsPHPSuffix(inURL.mSuffix))))
+        // Every such URL gets a name of its own, also one no page linked (the start
+        // URL, another host's): two of them never meet on one index file.
+        settings.mFallbackName = RemappedNameFor(inURL, false);
+    else
+        settings.mFallbackName = configuration.indexFilename.c_str();
+
+    settings.mSaveAddress.assign(inURL.mURLText.c_str(), inURL.mURLText.Length());
+    if (inLookUpSaveAddress)
+        if (const CRemapTable::Entry* entry = mRemapTable.Find(settings.mSaveAddress))
+            settings.mSaveAddress = ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()),
+                                                       std::string_view(entry->mValue.mLocalURL));
+
+    if (!mWindow->IsClassicGrabber())
+    {
+        settings.mFlatten = mWindow->FlattenWhenSaving();
+        settings.mImportPhoto = mWindow->GetMediaKind() == CCrawlWindow::kMediaImages && GetMediaGrabberImportIPhoto();
+    }
+    return settings;
+}
+
+OSType CSiteIterator::HTTPHelperCreator()
+{
+    if (mHTTPHelperCreator == 0)
+        mHTTPHelperCreator = GetHTTPHelperCreatorOnly();
+    return mHTTPHelperCreator;
+}
+
+bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
+{
+    ShowStep("Saving url");
+    const CConfiguration& configuration = *mConfiguration;
+    const bool firstSave = mStartPagePending;
+    SaveSettings settings = PrepareSave(ioURL, firstSave || configuration.checkForRedirection);
+
+    if (configuration.saveAction == 2)
+    {
+        if (mWindow->IsClassicGrabber())
+            ShowStep("Saving to bookmark");
+        if (const OSErr err = ioURL.SaveBookmarkFile(configuration.localPath.c_str(), settings.mCreator,
+                                                     settings.mType, configuration.indexFilename.c_str()))
+            ReportSaveError(ioURL, err);
+        return false;
+    }
+    if (configuration.saveAction != 1 || configuration.localPath.IsEmpty())
+        return false;
+
+    ShowStep("Saving to disk");
+    FSRef file;
+    const OSErr err =
+        ioURL.Save(true, configuration.checkFileModificationDates, configuration.localPath.c_str(),
+                   settings.mCreator, settings.mType, settings.mFallbackName.c_str(),
+                   settings.mSaveAddress.c_str(), configuration.remapURLs, configuration.remapAllPHP, file,
+                   settings.mFlatten, settings.mImportPhoto);
+    // An existing file kept because dates are not checked is no failure: it is
+    // the local copy (and file names it).
+    if (err != noErr && err != dupFNErr)
+    {
+        ReportSaveError(ioURL, err);
+        if (firstSave)
+            mStartPagePending = false;
+        return false;
+    }
+    if (!firstSave)
+    {
+        outFile = file;
+        return true;
+    }
+    mStartPagePending = false;
+    mStartPagePath = file.mPath;
+    if (gAppGlobals && gAppGlobals->mCreateAliases)
+        MakeSiteAlias();
+    mWindow->StartPageSaved(file, mStartHost.c_str(), configuration.misc.generateSiteMap);
+    return false;
+}
+
+void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
+{
+    ++mErrorCount;
+    const std::string line = "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " +
+                             std::to_string(inError) + ")";
+    mWindow->SetStatus(line.c_str());
+    if (mWindow->IsClassicGrabber())
+        mWindow->Log(line.c_str());
+}
+
+bool CSiteIterator::FindURLDiskFile(const CURL& inURL, FSRef& outFile)
+{
+    if (!GetUseURLDiskFile())
+        return false;
+    ShowStep("Looking for url disk file");
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.localPath.IsEmpty())
+        return false;
+    SaveSettings settings = PrepareSave(inURL, configuration.checkForRedirection);
+    CURL lookup(inURL);
+    FSRef file;
+    if (lookup.Save(false, false, configuration.localPath.c_str(), settings.mCreator, settings.mType,
+                    settings.mFallbackName.c_str(), settings.mSaveAddress.c_str(), configuration.remapURLs,
+                    configuration.remapAllPHP, file, settings.mFlatten, false) != noErr)
+        return false;
+    outFile = file;
+    return true;
+}
+
+OSErr CSiteIterator::MakeSiteAlias()
+{
+    if (mStartPagePath.empty())
+        return fnfErr;
+    std::string folder;
+    if (std::unique_ptr<char[]> location(GetPreference(kPrefAliasesFolderLocation)); location && *location.get())
+        folder = location.get();
+    else if (gAppGlobals)
+        folder = gAppGlobals->mGrabbedFilesPath.c_str();
+    if (folder.empty())
+        return fnfErr;
+    mirror::CFolder aliases;
+    if (const OSErr err = aliases.OpenPath(folder))
+        return err;
+    // The start host may hold ":port", a plain byte of a Linux name; DiskName
+    // keeps a hostile host from naming another folder.
+    const std::string name = mirror::DiskName(mStartHost + " alias");
+    if (::symlinkat(mStartPagePath.c_str(), aliases.Descriptor(), name.c_str()) != 0)
+        return OSErrFromErrno(errno);
+    return noErr;
+}

@@ -1,0 +1,396 @@
+// Names, links and file writes of the download folder's mirror.
+
+#include "MirrorPath.h"
+
+#include "CURL.h"
+#include "ExtendedAttributes.h"
+#include "FileReferences.h"
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <algorithm>
+#include <cstdio> // snprintf
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace mirror
+{
+namespace
+{
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void AppendEscaped(std::string& ioText, unsigned char inByte)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    ioText += '%';
+    ioText += kHex[inByte >> 4];
+    ioText += kHex[inByte & 15];
+}
+
+// FNV-1a: stable from run to run, so a long name keeps its short form in every crawl.
+std::uint64_t NameHash(std::string_view inText)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : inText)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The length of the longest prefix of at most inLimit bytes that ends on a
+// UTF-8 character boundary (a name cut inside a character would not be UTF-8).
+std::size_t CutAtCharacter(std::string_view inText, std::size_t inLimit)
+{
+    std::size_t cut = inLimit < inText.size() ? inLimit : inText.size();
+    while (cut > 0 && cut < inText.size() && (static_cast<unsigned char>(inText[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+std::string ShortenedName(const std::string& inName)
+{
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(NameHash(inName)));
+    std::string_view extension;
+    const std::size_t dot = inName.rfind('.');
+    if (dot != std::string::npos && dot > 0 && inName.size() - dot <= 16)
+        extension = std::string_view(inName).substr(dot);
+    const std::size_t room = kMaxNameBytes - extension.size() - std::char_traits<char>::length(hash);
+    std::string name = inName.substr(0, CutAtCharacter(inName, room));
+    name += hash;
+    name += extension;
+    return name;
+}
+
+bool IsLinkSafe(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c)
+    {
+    case '-': case '.': case '_': case '~': case '/': case '!': case '$': case '&': case '\'':
+    case '(': case ')': case '*': case '+': case ',': case ';': case '=': case '@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string NewTemporaryName()
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".quillfin-%016llx.part", static_cast<unsigned long long>(random()));
+    return name;
+}
+} // namespace
+
+std::string PercentDecoded(std::string_view inText)
+{
+    if (inText.find('%') == std::string_view::npos)
+        return std::string(inText);
+    std::string decoded;
+    decoded.reserve(inText.size());
+    for (std::size_t i = 0; i < inText.size(); ++i)
+    {
+        int high = 0;
+        int low = 0;
+        if (inText[i] == '%' && i + 2 < inText.size() && (high = HexValue(inText[i + 1])) >= 0 &&
+            (low = HexValue(inText[i + 2])) >= 0)
+        {
+            decoded += char(high * 16 + low);
+            i += 2;
+        }
+        else
+            decoded += inText[i];
+    }
+    return decoded;
+}
+
+std::string DiskName(std::string_view inDecoded)
+{
+    std::string name;
+    const bool escape = inDecoded.empty() || inDecoded == "." || inDecoded == ".." ||
+                        inDecoded.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos;
+    if (!escape)
+        name.assign(inDecoded);
+    else if (inDecoded.empty())
+        name = "%";
+    else
+        for (const char c : inDecoded)
+        {
+            if (c == '/' || c == '\0' || c == '%' || c == '.')
+                AppendEscaped(name, static_cast<unsigned char>(c));
+            else
+                name += c;
+        }
+    if (name.size() > kMaxNameBytes)
+        return ShortenedName(name);
+    return name;
+}
+
+std::vector<std::string> FolderNames(const CURL& inURL, bool inFlatten)
+{
+    std::vector<std::string> names;
+    const std::string_view host(inURL.mHost.c_str(), inURL.mHost.Length());
+    // An IPv6 literal holds colons of its own: its port follows the ']'.
+    const std::size_t colon = host.starts_with('[') ? host.find("]:") : host.find(':');
+    if (colon == std::string_view::npos)
+        names.emplace_back(host);
+    else
+    {
+        const std::size_t hostEnd = host.starts_with('[') ? colon + 1 : colon;
+        names.emplace_back(host.substr(0, hostEnd));
+        names.emplace_back(host.substr(hostEnd + 1));
+    }
+    if (!inFlatten)
+        inURL.mPathComponents.ForEach([&](const CURLString& inComponent)
+                                      { names.emplace_back(inComponent.c_str(), inComponent.Length()); });
+    return names;
+}
+
+std::string FolderDiskPath(const std::vector<std::string>& inFolders)
+{
+    std::string path;
+    for (const std::string& folder : inFolders)
+    {
+        if (!path.empty())
+            path += '/';
+        path += DiskName(PercentDecoded(folder));
+    }
+    return path;
+}
+
+std::string LinkFromDiskPath(std::string_view inDiskPath)
+{
+    std::string link;
+    link.reserve(inDiskPath.size());
+    for (const char c : inDiskPath)
+    {
+        if (IsLinkSafe(static_cast<unsigned char>(c)))
+            link += c;
+        else
+            AppendEscaped(link, static_cast<unsigned char>(c));
+    }
+    return link;
+}
+
+std::string RelativeLink(std::string_view inFromFolder, std::string_view inToPath)
+{
+    const auto split = [](std::string_view inPath)
+    {
+        std::vector<std::string_view> parts;
+        for (std::size_t start = 0; start <= inPath.size() && !inPath.empty();)
+        {
+            const std::size_t end = std::min(inPath.find('/', start), inPath.size());
+            parts.push_back(inPath.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    };
+    const std::vector<std::string_view> from = split(inFromFolder);
+    const std::vector<std::string_view> to = split(inToPath);
+    // Shared folders count whole components only; the target's last one is its file.
+    std::size_t shared = 0;
+    while (shared < from.size() && shared + 1 < to.size() && from[shared] == to[shared])
+        ++shared;
+    std::string link;
+    for (std::size_t i = shared; i < from.size(); ++i)
+        link += "../";
+    for (std::size_t i = shared; i < to.size(); ++i)
+    {
+        if (i > shared)
+            link += '/';
+        link += LinkFromDiskPath(to[i]);
+    }
+    return link;
+}
+
+std::string RelativeFolderLink(std::string_view inFromFolder, std::string_view inToFolder)
+{
+    std::string link = RelativeLink(inFromFolder, std::string(inToFolder) + "/x");
+    link.pop_back();
+    return link;
+}
+
+std::string FileDiskPath(const CURL& inURL, std::string_view inFallbackName)
+{
+    std::string path = FolderDiskPath(FolderNames(inURL, false));
+    std::string name = PercentDecoded(std::string_view(inURL.mFileNameWithArgs.c_str(), inURL.mFileNameWithArgs.Length()));
+    if (name.empty())
+        name = inFallbackName.empty() ? std::string(kIndexName) : std::string(inFallbackName);
+    path += '/';
+    path += DiskName(name);
+    return path;
+}
+
+CFolder::~CFolder()
+{
+    if (mDescriptor >= 0)
+        ::close(mDescriptor);
+}
+
+OSErr CFolder::OpenPath(const std::string& inPath)
+{
+    if (mDescriptor >= 0)
+        ::close(mDescriptor);
+    mDescriptor = ::open(inPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mDescriptor < 0)
+        return OSErrFromErrno(errno);
+    mPath = NormalizePath(inPath);
+    return noErr;
+}
+
+OSErr CFolder::Open(const char* inBasePath, const std::vector<std::string>& inFolders, bool inCreate)
+{
+    if (!inBasePath || !*inBasePath)
+        return fnfErr;
+    if (inCreate)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(inBasePath, error);
+    }
+    if (const OSErr err = OpenPath(inBasePath))
+        return err;
+    for (const std::string& folder : inFolders)
+    {
+        const std::string name = DiskName(PercentDecoded(folder));
+        // O_NOFOLLOW: a symbolic link planted in the mirror is never walked through.
+        int child = ::openat(mDescriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0 && errno == ENOENT && inCreate)
+        {
+            if (::mkdirat(mDescriptor, name.c_str(), 0777) != 0 && errno != EEXIST)
+                return OSErrFromErrno(errno);
+            child = ::openat(mDescriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (child < 0)
+            return errno == ELOOP || errno == ENOTDIR ? OSErr(errFSNotAFolder) : OSErrFromErrno(errno);
+        ::close(mDescriptor);
+        mDescriptor = child;
+        mPath = JoinPath(mPath, name);
+    }
+    return noErr;
+}
+
+FSRef CFolder::ChildRef(std::string_view inDiskName) const
+{
+    return FSRef{JoinPath(mPath, inDiskName)};
+}
+
+OSErr CFolder::FindFile(std::string_view inDiskName, FSRef& outFile) const
+{
+    struct stat status;
+    if (::fstatat(mDescriptor, std::string(inDiskName).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode))
+        return fnfErr;
+    outFile = ChildRef(inDiskName);
+    return noErr;
+}
+
+OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill, FSRef& outFile) const
+{
+    struct stat status;
+    if (!inOverwrite && ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        outFile = ChildRef(inDiskName);
+        return dupFNErr;
+    }
+    std::string temporary;
+    int file = -1;
+    for (int attempt = 0; attempt < 8 && file < 0; ++attempt)
+    {
+        temporary = NewTemporaryName();
+        file = ::openat(mDescriptor, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+        if (file < 0 && errno != EEXIST)
+            break;
+    }
+    if (file < 0)
+        return OSErrFromErrno(errno);
+    OSErr err = inFill(file);
+    if (::close(file) != 0 && err == noErr)
+        err = OSErrFromErrno(errno);
+    // The rename replaces a file or a symbolic link there, never what a link points at.
+    if (err == noErr &&
+        ::renameat2(mDescriptor, temporary.c_str(), mDescriptor, inDiskName.c_str(),
+                    inOverwrite ? 0 : RENAME_NOREPLACE) != 0)
+        err = errno == EEXIST ? OSErr(dupFNErr) : OSErrFromErrno(errno);
+    if (err != noErr)
+    {
+        ::unlinkat(mDescriptor, temporary.c_str(), 0);
+        return err;
+    }
+    outFile = ChildRef(inDiskName);
+    return noErr;
+}
+
+OSErr SetSavedFileInfo(int inFile, SInt64 inMacSeconds, std::string_view inURL, OSType inCreator,
+                       OSType inType)
+{
+    if (!inURL.empty())
+    {
+        ::fsetxattr(inFile, kCommentAttribute, inURL.data(), inURL.size(), 0);
+        ::fsetxattr(inFile, kOriginURLAttribute, inURL.data(), inURL.size(), 0);
+    }
+    const auto setCode = [inFile](const char* inName, OSType inCode)
+    {
+        if (inCode == 0)
+            return;
+        const char code[4] = {char(inCode >> 24), char(inCode >> 16), char(inCode >> 8), char(inCode)};
+        ::fsetxattr(inFile, inName, code, sizeof code, 0);
+    };
+    setCode(kFileTypeAttribute, inType);
+    setCode(kFileCreatorAttribute, inCreator);
+    if (inMacSeconds <= 0)
+        return noErr;
+    struct timespec times[2];
+    times[0].tv_sec = time_t(inMacSeconds - kMacEpochOffset);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return ::futimens(inFile, times) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
+}
+} // namespace mirror
+
+OSErr MakeMirrorFolder(const char* inBasePath, const std::vector<std::string>& inFolders, FSRef& outFolder)
+{
+    mirror::CFolder folder;
+    if (const OSErr err = folder.Open(inBasePath, inFolders, true))
+        return err;
+    outFolder = FSRef{folder.Path()};
+    return noErr;
+}
+
+OSErr MakeMirrorFileRef(bool inCreate, bool inOverwrite, const char* inBasePath,
+                        const std::vector<std::string>& inFolders, std::string& ioName, OSType inCreator,
+                        OSType inType, FSRef& outFile)
+{
+    mirror::CFolder folder;
+    if (const OSErr err = folder.Open(inBasePath, inFolders, inCreate))
+        return err;
+    ioName = mirror::DiskName(ioName.empty() ? std::string(mirror::kIndexName) : ioName);
+    if (!inCreate)
+        return folder.FindFile(ioName, outFile);
+    return folder.WriteFile(ioName, inOverwrite,
+                            [&](int inFile) { return mirror::SetSavedFileInfo(inFile, 0, {}, inCreator, inType); },
+                            outFile);
+}
+
+bool FindMirrorFileRef(const char* inBasePath, const std::vector<std::string>& inFolders, std::string& ioName,
+                       FSRef& outFile)
+{
+    return MakeMirrorFileRef(false, false, inBasePath, inFolders, ioName, 0, 0, outFile) == noErr;
+}
