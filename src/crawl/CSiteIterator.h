@@ -153,8 +153,8 @@ public:
     // Asks the server (HEAD, with checkForRedirection) about a link without a
     // suffix: a redirect to a folder sets both flags; otherwise the type's
     // extension names it in mRemapTable.
-    void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord, bool& outIndex,
-                          bool& outSlash);
+    void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord,
+                          bool& outIndex, bool& outSlash);
     // The link (absolute to the start host, or root-relative) as a path relative
     // to the page's folder; false when it is neither.
     bool RelativeToStartHost(const CURL& inPage, std::string_view inLinkText, std::string& outRelative) const;
@@ -210,16 +210,16 @@ public:
     CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
     // MIME type to extension (with its dot); the first mapping of a type wins.
     std::unordered_map<std::string, std::string> mTypeExtensions;
-    CFixedString256 mUserAgent;       // the program's, for the HEADs of set-up, date checks and link naming
-    CTextSet mOffsiteHosts;           // the configuration's off-site hosts, lower case
-    CRemapTable mRemapTable;          // URL text to the record whose mLocalURL it is saved under
+    CFixedString256 mUserAgent; // the program's, for the HEADs of set-up, date checks and link naming
+    CTextSet mOffsiteHosts;     // the configuration's off-site hosts, lower case
+    CRemapTable mRemapTable;    // URL text to the record whose mLocalURL it is saved under
     // A folder link's URL text to its index file's path inside the download
     // folder ("host/port/a/Index.html"); made relative for each page rewritten.
     CLinkDictionary mRelinkTargets;
     // A dynamic URL's file name with arguments to its generated name (UUID + extension).
     CLinkDictionary mRemappedNames;
-    std::string mStartPagePath; // the start page's saved file, once saved
-    CDelimiterList mRelinkDelimiters; // ("\"", "\""), ("'", "'"), ("(", ")")
+    std::string mStartPagePath;                       // the start page's saved file, once saved
+    CDelimiterList mRelinkDelimiters;                 // ("\"", "\""), ("'", "'"), ("(", ")")
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
     OSType mDefaultType = 0;
@@ -265,8 +265,16 @@ private:
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
 
-
-    struct SaveSettings;
+    // What SaveURL and FindURLDiskFile (and the date check) work out before CURL::Save.
+    struct SaveSettings
+    {
+        OSType mType = 0;
+        OSType mCreator = 0;
+        std::string mFallbackName;
+        std::string mSaveAddress;
+        bool mFlatten = false;
+        bool mImportPhoto = false;
+    };
     // Type, creator, fallback name, save address, flatten and photo import of a save.
     SaveSettings PrepareSave(const CURL& inURL, bool inLookUpSaveAddress);
     OSType HTTPHelperCreator();

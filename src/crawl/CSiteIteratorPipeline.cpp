@@ -159,10 +159,15 @@ bool CSiteIterator::NeedsUpdate(CURL& ioURL)
 
 bool CSiteIterator::FindLocalCopy(const CURL& inURL, FSRef& outFile)
 {
-    // The saver's mirror path is not known here yet: without it the date check
-    // cannot tell, and the URL is fetched again.
-    (void)inURL, (void)outFile;
-    return false;
+    // The file the saver would write, worked out as it does, without writing.
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.localPath.IsEmpty())
+        return false;
+    const SaveSettings settings = PrepareSave(inURL, configuration.checkForRedirection);
+    CURL lookup(inURL);
+    return lookup.Save(false, false, configuration.localPath.c_str(), settings.mCreator, settings.mType,
+                       settings.mFallbackName.c_str(), settings.mSaveAddress.c_str(), configuration.remapURLs,
+                       configuration.remapAllPHP, outFile, settings.mFlatten, settings.mImportPhoto) == noErr;
 }
 
 bool CSiteIterator::IsLocalCopyCurrent(CURL& ioURL)

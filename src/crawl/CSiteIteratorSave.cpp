@@ -34,17 +34,6 @@ bool IsPHPSuffix(const CURLString& inSuffix)
 }
 } // namespace
 
-// What SaveURL and FindURLDiskFile both work out before CURL::Save.
-struct CSiteIterator::SaveSettings
-{
-    OSType mType = 0;
-    OSType mCreator = 0;
-    std::string mFallbackName;
-    std::string mSaveAddress;
-    bool mFlatten = false;
-    bool mImportPhoto = false;
-};
-
 CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool inLookUpSaveAddress)
 {
     SaveSettings settings;
@@ -76,7 +65,8 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
     if (!mWindow->IsClassicGrabber())
     {
         settings.mFlatten = mWindow->FlattenWhenSaving();
-        settings.mImportPhoto = mWindow->GetMediaKind() == CCrawlWindow::kMediaImages && GetMediaGrabberImportIPhoto();
+        settings.mImportPhoto =
+            mWindow->GetMediaKind() == CCrawlWindow::kMediaImages && GetMediaGrabberImportIPhoto();
     }
     return settings;
 }
@@ -109,11 +99,10 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
 
     ShowStep("Saving to disk");
     FSRef file;
-    const OSErr err =
-        ioURL.Save(true, configuration.checkFileModificationDates, configuration.localPath.c_str(),
-                   settings.mCreator, settings.mType, settings.mFallbackName.c_str(),
-                   settings.mSaveAddress.c_str(), configuration.remapURLs, configuration.remapAllPHP, file,
-                   settings.mFlatten, settings.mImportPhoto);
+    const OSErr err = ioURL.Save(
+        true, configuration.checkFileModificationDates, configuration.localPath.c_str(), settings.mCreator,
+        settings.mType, settings.mFallbackName.c_str(), settings.mSaveAddress.c_str(),
+        configuration.remapURLs, configuration.remapAllPHP, file, settings.mFlatten, settings.mImportPhoto);
     // An existing file kept because dates are not checked is no failure: it is
     // the local copy (and file names it).
     if (err != noErr && err != dupFNErr)
@@ -139,8 +128,8 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
 void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
 {
     ++mErrorCount;
-    const std::string line = "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " +
-                             std::to_string(inError) + ")";
+    const std::string line =
+        "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " + std::to_string(inError) + ")";
     mWindow->SetStatus(line.c_str());
     if (mWindow->IsClassicGrabber())
         mWindow->Log(line.c_str());
@@ -170,7 +159,8 @@ OSErr CSiteIterator::MakeSiteAlias()
     if (mStartPagePath.empty())
         return fnfErr;
     std::string folder;
-    if (std::unique_ptr<char[]> location(GetPreference(kPrefAliasesFolderLocation)); location && *location.get())
+    if (std::unique_ptr<char[]> location(GetPreference(kPrefAliasesFolderLocation));
+        location && *location.get())
         folder = location.get();
     else if (gAppGlobals)
         folder = gAppGlobals->mGrabbedFilesPath.c_str();
