@@ -108,7 +108,18 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             }
         }
         if (!ioURL.mFromDiskFile)
+        {
+            // Saving may move the record to the local name it is saved under; the
+            // site tree keeps the URL as it was grabbed, so a later link to it is
+            // known as grabbed.
+            const CCrawlRecord grabbed(ioURL);
+            const CURLStringList components(ioURL.mPathComponents);
             SaveFetched(ioURL, inLevel, inIndex);
+            ShowStep("Updating site map");
+            mSiteTree.AddGrabbed(components, grabbed);
+            UpdateProgress();
+            return;
+        }
     }
 
     ShowStep("Updating site map");

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -282,10 +283,12 @@ TEST_F(CrawlLoopTest, RedirectsAndRefreshesAreFollowedAtMostThreeTimes)
 
 TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
 {
-    Serve({{"/", "<a href=\"a.html\">a</a> <a href=\"d1/d2/deep.html\">deep</a>"},
-           {"/a.html", "<a href=\"b.html\">b</a>"},
+    // "about" is linked from two levels and saved under another name: fetched once.
+    Serve({{"/", "<a href=\"a.html\">a</a> <a href=\"d1/d2/deep.html\">deep</a> <a href=\"about\">about</a>"},
+           {"/a.html", "<a href=\"b.html\">b</a> <a href=\"/about\">about</a>"},
            {"/b.html", "<a href=\"c.html\">c</a>"},
            {"/c.html", "c"},
+           {"/about", "about", 200, {{"Content-Type", "application/octet-stream"}}},
            {"/d1/d2/deep.html", "deep"}});
     struct Case
     {
@@ -295,9 +298,9 @@ TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
     };
     const Case kCases[] = {
         {1, 99, {"/"}},
-        {2, 99, {"/", "/a.html", "/d1/d2/deep.html"}},
-        {3, 99, {"/", "/a.html", "/d1/d2/deep.html", "/b.html"}},
-        {99, 1, {"/", "/a.html", "/b.html", "/c.html"}},
+        {2, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about"}},
+        {3, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about", "/b.html"}},
+        {99, 1, {"/", "/a.html", "/about", "/b.html", "/c.html"}},
     };
     for (const Case& test : kCases)
     {
@@ -331,7 +334,8 @@ TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
     ASSERT_TRUE(ended.Wait(std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
     const auto requests = Site().Requests();
-    EXPECT_EQ(std::find(requests.begin(), requests.end(), "GET /after.html"), requests.end());
+    EXPECT_EQ(std::find(requests.begin(), requests.end(), "GET /next.html"), requests.end())
+        << testing::PrintToString(requests);
     const auto statuses = mWindow.CallsStartingWith("SetStatus: Aborted. Elapsed time = ");
     EXPECT_EQ(statuses.size(), 1u);
     EXPECT_EQ(mWindow.CallsStartingWith("ShowCrawlEnded").size(), 1u);
@@ -407,7 +411,13 @@ TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
         mConfiguration.misc.logFolder.Assign(folder.c_str());
         mWindow.mClassic = classic;
         CrawlFrom("/");
-        files.push_back(FilesUnder(folder));
+        // Dynamic URLs are named by a new UUID in each crawl.
+        std::vector<std::string> names = FilesUnder(folder);
+        static const std::regex kUUID("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+        for (std::string& name : names)
+            name = std::regex_replace(name, kUUID, "UUID");
+        std::sort(names.begin(), names.end());
+        files.push_back(names);
         EXPECT_EQ(Gets().size(), 5u);
     }
     EXPECT_FALSE(files[0].empty());
