@@ -260,8 +260,11 @@ private:
     void WaitUntilStopped(SInt32 inSeconds);
     void FollowRedirect(CURL& ioURL, bool& ioFetched);
     void AnswerUnauthorized(CURL& ioURL, bool& ioFetched);
-    // The saving steps of a fetched page; true when it was saved.
+    // The saving steps of a fetched page.
     void SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex);
+    // A redirected URL's page saved under the redirecting URL's own name too.
+    void SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed, const CURL& inSaved,
+                            SInt32 inLevel, SInt64 inIndex);
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
 

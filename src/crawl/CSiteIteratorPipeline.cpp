@@ -63,6 +63,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
         return;
     }
 
+    const CURL asked(ioURL.mURLText.c_str());
     bool fetched = false;
     const CFormSettings& form = mConfiguration->form;
     if (inLevel == 0 && inIndex == 0 && !form.formActionURL.IsEmpty() && !form.inputItemList.IsEmpty())
@@ -81,6 +82,10 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
     }
     else
         fetched = GrabURL(ioURL);
+    // A followed redirect or refresh leaves the record at its target; the pages
+    // that link to the URL asked for still name it.
+    const bool redirected =
+        fetched && !ioURL.EqualsIgnoringArguments(asked) && !(inLevel == 0 && inIndex == 0);
 
     if (fetched && ioURL.mSucceeded)
     {
@@ -115,6 +120,8 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             const CCrawlRecord grabbed(ioURL);
             const CURLStringList components(ioURL.mPathComponents);
             SaveFetched(ioURL, inLevel, inIndex);
+            if (redirected)
+                SaveUnderAskedName(asked, grabbed, ioURL, inLevel, inIndex);
             ShowStep("Updating site map");
             mSiteTree.AddGrabbed(components, grabbed);
             UpdateProgress();
@@ -142,6 +149,19 @@ void CSiteIterator::SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
     FSRef file;
     if (SaveURL(ioURL, file) && media && IsOfMediaKind(ioURL, false))
         mWindow->ShowMediaPreview(file);
+}
+
+void CSiteIterator::SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed,
+                                       const CURL& inSaved, SInt32 inLevel, SInt64 inIndex)
+{
+    // The target's page is saved under the name that was asked for too, so the
+    // links to it work offline (the site tree already knows the target).
+    CURL copy(inSaved);
+    copy.SetText(inAsked.mURLText.c_str());
+    copy.mParentURL.Assign(inGrabbed.mParentURL.c_str());
+    copy.mLastModified = inSaved.mLastModified;
+    copy.mLastModifiedText = inSaved.mLastModifiedText;
+    SaveFetched(copy, inLevel, inIndex);
 }
 
 bool CSiteIterator::NeedsUpdate(CURL& ioURL)
