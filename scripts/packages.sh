@@ -8,6 +8,7 @@ quillfin_build_packages=(
   libsecret-1-dev libglib2.0-dev
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
   libplist-dev media-types
+  libpsl-dev publicsuffix
   libhunspell-1.7-0 hunspell-en-us
   libgtk-3-dev
   python3

@@ -32,68 +32,7 @@ CConfiguration::CConfiguration() : indexFilename("Index.html"), extension(".html
     saveFilters.BuildPredicates();
 }
 
-CConfiguration::CConfiguration(const CConfiguration& inOther)
-    : grabFilters(inOther.grabFilters), crawlFilters(inOther.crawlFilters), saveFilters(inOther.saveFilters)
-{
-    AssignGeneral(inOther);
-    delimiterList.Assign(inOther.delimiterList);
-    siteLogin.Assign(inOther.siteLogin);
-    form.Assign(inOther.form);
-    misc.Assign(inOther.misc);
-}
-
 CConfiguration::~CConfiguration() = default;
-
-CConfiguration& CConfiguration::Assign(const CConfiguration& inOther)
-{
-    if (&inOther == this)
-        return *this;
-    AssignGeneral(inOther);
-    delimiterList.Assign(inOther.delimiterList);
-    siteLogin.Assign(inOther.siteLogin);
-    form.Assign(inOther.form);
-    grabFilters.Assign(inOther.grabFilters);
-    crawlFilters.Assign(inOther.crawlFilters);
-    saveFilters.Assign(inOther.saveFilters);
-    misc.Assign(inOther.misc);
-    return *this;
-}
-
-void CConfiguration::AssignGeneral(const CConfiguration& inOther)
-{
-    directoryDepth = inOther.directoryDepth;
-    linkDepth = inOther.linkDepth;
-    saveAction = inOther.saveAction;
-    useRobotsTxt = inOther.useRobotsTxt;
-    allowSecondaryDomains = inOther.allowSecondaryDomains;
-    removeJavaScript = inOther.removeJavaScript;
-    useCookies = inOther.useCookies;
-    checkFileModificationDates = inOther.checkFileModificationDates;
-    useServerContentType = inOther.useServerContentType;
-    ignoreDynamicURLs = inOther.ignoreDynamicURLs;
-    grabOffsiteURLs = inOther.grabOffsiteURLs;
-    CFixedStringList hosts;
-    inOther.GetOffsiteHosts(hosts);
-    SetOffsiteHosts(hosts);
-    remapURLs = inOther.remapURLs;
-    remapAllPHP = inOther.remapAllPHP;
-    relinkURLs = inOther.relinkURLs;
-    checkForRedirection = inOther.checkForRedirection;
-    remapSecondaryDomains = inOther.remapSecondaryDomains;
-    crawlSecondaryDomains = inOther.crawlSecondaryDomains;
-    setExtensionFromContentType = inOther.setExtensionFromContentType;
-    alwaysUseExtension = inOther.alwaysUseExtension;
-    pauseSeconds = inOther.pauseSeconds;
-    yieldQuantum = inOther.yieldQuantum;
-    timeout = inOther.timeout;
-    indexFilename = inOther.indexFilename;
-    extension = inOther.extension;
-    localPath = inOther.localPath;
-    host = inOther.host;
-    remotePath = inOther.remotePath;
-    name = inOther.name;
-    password = inOther.password;
-}
 
 bool CConfiguration::Equals(const CConfiguration& inOther) const
 {
@@ -138,12 +77,8 @@ void CConfiguration::GetOffsiteHosts(CFixedStringList& outHosts) const
 
 void CConfiguration::SetOffsiteHosts(const CFixedStringList& inHosts)
 {
-    offsiteHosts.reset();
-    offsiteHostCount = inHosts.Count();
-    if (offsiteHostCount == 0)
-        return;
-    offsiteHosts = std::make_unique<CFixedString256[]>(std::size_t(offsiteHostCount));
-    SInt32 i = 0;
+    offsiteHosts.clear();
     for (const CFixedString256& host : inHosts)
-        offsiteHosts[i++] = host;
+        offsiteHosts.push_back(host);
+    offsiteHostCount = SInt32(offsiteHosts.size());
 }

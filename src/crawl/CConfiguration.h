@@ -17,7 +17,7 @@
 #include "FSRef.h"
 #include "MacTypes.h"
 
-#include <memory>
+#include <vector>
 
 class CTextBuffer;
 
@@ -30,12 +30,12 @@ public:
     // The defaults. Makes sure the "Grabbed Files" folder exists and takes its path
     // as the download and log folder (empty when it can be neither found nor made).
     CConfiguration();
-    CConfiguration(const CConfiguration& inOther);
-    CConfiguration& operator=(const CConfiguration& inOther) { return Assign(inOther); }
+    // Copies every section; the filter sets rebuild their predicates.
+    CConfiguration(const CConfiguration& inOther) = default;
+    CConfiguration& operator=(const CConfiguration& inOther) = default;
     ~CConfiguration();
 
-    // Copies every section; the filter sets rebuild their predicates.
-    CConfiguration& Assign(const CConfiguration& inOther);
+    CConfiguration& Assign(const CConfiguration& inOther) { return *this = inOther; }
     // Every section equal: texts exactly, lists in order.
     bool Equals(const CConfiguration& inOther) const;
 
@@ -76,7 +76,7 @@ public:
     bool ignoreDynamicURLs = false;
     bool grabOffsiteURLs = false;
     SInt32 offsiteHostCount = 0;
-    std::unique_ptr<CFixedString256[]> offsiteHosts; // offsiteHostCount names; null when none
+    std::vector<CFixedString256> offsiteHosts; // offsiteHostCount names
     bool remapURLs = true;
     bool remapAllPHP = true;
     bool relinkURLs = true;
@@ -106,7 +106,6 @@ public:
     CMiscSettings misc;
 
 private:
-    void AssignGeneral(const CConfiguration& inOther);
     bool GeneralEquals(const CConfiguration& inOther) const;
     void ReadGeneral(CTextBuffer& ioText, bool& ioRefused);
     void WriteGeneral(class CEntrySink& ioSink) const;

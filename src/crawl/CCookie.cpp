@@ -1,6 +1,8 @@
 #include "CCookie.h"
 
+#include "AsciiText.h"
 #include "CURL.h"
+#include "PublicSuffix.h"
 #include "TextConversions.h"
 #include "URLSyntax.h"
 
@@ -23,11 +25,6 @@ std::string_view TrimBlanks(std::string_view inText)
            (inText.back() == ' ' || inText.back() == '\t' || inText.back() == '\r' || inText.back() == '\n'))
         inText.remove_suffix(1);
     return inText;
-}
-
-bool EqualsNoCase(std::string_view inA, std::string_view inB)
-{
-    return inA.size() == inB.size() && CompareNoCase(inA.data(), inB.data(), inA.size()) == 0;
 }
 
 // A domain as the matching rule compares it: without a ":port" and one leading '.'.
@@ -235,16 +232,22 @@ bool CCookie::ParseAttributes(const char* inSettingHost, const char* inDefaultPa
         }
         else if (EqualsNoCase(key, "domain"))
         {
-            if (argument.empty())
+            // "com." names what "com" does: the trailing dot goes before any rule.
+            std::string_view domain = argument;
+            if (!domain.empty() && domain.back() == '.')
+                domain.remove_suffix(1);
+            const std::string_view bare = BareDomain(domain);
+            if (bare.empty())
                 continue;
-            const std::string_view bare = BareDomain(argument);
             // The host may set a cookie for itself or a parent domain, never for
-            // another site or for a bare top-level name.
+            // another site or for a public suffix ("co.uk", "com"), which would
+            // hand it to every site registered below. A host that is itself a
+            // public suffix keeps the cookie to itself.
             if (bare.find(':') != std::string_view::npos || !MatchesBareDomain(settingHost.View(), bare))
                 return false;
-            if (bare.find('.') == std::string_view::npos && !EqualsNoCase(bare, settingHost.View()))
+            if (IsPublicSuffix(bare) && !EqualsNoCase(bare, settingHost.View()))
                 return false;
-            if (!AssignField(argument, mDomain))
+            if (!AssignField(domain, mDomain))
                 return false;
         }
         else if (EqualsNoCase(key, "path"))

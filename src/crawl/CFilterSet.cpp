@@ -1,5 +1,6 @@
 #include "CFilterSet.h"
 
+#include "AsciiText.h"
 #include "CTextBuffer.h"
 #include "CURL.h"
 #include "ConfigurationEntries.h"
@@ -84,16 +85,14 @@ bool ContainsNoCase(const char* inText, const char* inEntry)
 {
     return FindNoCase(inText, inEntry) != nullptr;
 }
-bool BeginsWithNoCase(const char* inText, const char* inEntry)
+// An empty entry begins or ends no text.
+bool BeginsWithEntry(const char* inText, const char* inEntry)
 {
-    const std::size_t length = std::strlen(inEntry);
-    return length != 0 && std::strlen(inText) >= length && CompareNoCase(inText, inEntry, length) == 0;
+    return *inEntry && BeginsWithNoCase(inText, inEntry);
 }
-bool EndsWithNoCase(const char* inText, const char* inEntry)
+bool EndsWithEntry(const char* inText, const char* inEntry)
 {
-    const std::size_t length = std::strlen(inEntry), textLength = std::strlen(inText);
-    return length != 0 && length <= textLength &&
-           CompareNoCase(inText + textLength - length, inEntry, length) == 0;
+    return *inEntry && EndsWithNoCase(inText, inEntry);
 }
 
 // True when some entry of the list satisfies the condition for the text.
@@ -219,20 +218,8 @@ void CFilterSet::RunScript(const CURL& inURL) const
     script.LoadPath(ProgramTextToUTF8(pathToScript.View()).c_str());
     if (script.IsEmpty())
         return;
-    // The URL's values reach the script only for text content, as its data does.
-    ScriptVariables variables;
-    ScriptInputFeeder input;
-    if (BeginsWithText(inURL.mContentType))
-    {
-        variables = FilterScriptVariables(inURL);
-        input = [&inURL](const std::function<bool(const char*, SInt64)>& inWrite)
-        {
-            (void)inURL.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount)
-                                           { return inWrite(inBytes, inCount); });
-        };
-    }
     // The script's result and errors never change the verdict.
-    (void)RunShellScript(script.View(), variables, input);
+    (void)RunFilterScript(script.View(), inURL);
 }
 
 // ---------------------------------------------------------------- the conditions
@@ -251,11 +238,11 @@ bool CFilterSet::FilenameContains(const CFilterSet& inSet, const CURL& inURL)
 }
 bool CFilterSet::FilenameBeginsWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.filenameBeginsWith, inURL.mFileName.c_str(), BeginsWithNoCase);
+    return AnyEntry(inSet.filenameBeginsWith, inURL.mFileName.c_str(), BeginsWithEntry);
 }
 bool CFilterSet::FilenameEndsWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.filenameEndsWith, inURL.mFileName.c_str(), EndsWithNoCase);
+    return AnyEntry(inSet.filenameEndsWith, inURL.mFileName.c_str(), EndsWithEntry);
 }
 bool CFilterSet::PathContains(const CFilterSet& inSet, const CURL& inURL)
 {
@@ -263,11 +250,11 @@ bool CFilterSet::PathContains(const CFilterSet& inSet, const CURL& inURL)
 }
 bool CFilterSet::PathBeginsWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.pathBeginsWith, inURL.mFolderPath.c_str(), BeginsWithNoCase);
+    return AnyEntry(inSet.pathBeginsWith, inURL.mFolderPath.c_str(), BeginsWithEntry);
 }
 bool CFilterSet::PathEndsWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.pathEndsWith, inURL.mFolderPath.c_str(), EndsWithNoCase);
+    return AnyEntry(inSet.pathEndsWith, inURL.mFolderPath.c_str(), EndsWithEntry);
 }
 bool CFilterSet::SuffixIsNot(const CFilterSet& inSet, const CURL& inURL)
 {
@@ -283,11 +270,11 @@ bool CFilterSet::FilenameDoesNotContain(const CFilterSet& inSet, const CURL& inU
 }
 bool CFilterSet::FilenameDoesNotBeginWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.filenameDoesNotBeginWith, inURL.mFileName.c_str(), BeginsWithNoCase);
+    return AnyEntry(inSet.filenameDoesNotBeginWith, inURL.mFileName.c_str(), BeginsWithEntry);
 }
 bool CFilterSet::FilenameDoesNotEndWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.filenameDoesNotEndWith, inURL.mFileName.c_str(), EndsWithNoCase);
+    return AnyEntry(inSet.filenameDoesNotEndWith, inURL.mFileName.c_str(), EndsWithEntry);
 }
 bool CFilterSet::PathDoesNotContain(const CFilterSet& inSet, const CURL& inURL)
 {
@@ -295,11 +282,11 @@ bool CFilterSet::PathDoesNotContain(const CFilterSet& inSet, const CURL& inURL)
 }
 bool CFilterSet::PathDoesNotBeginWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.pathDoesNotBeginWith, inURL.mFolderPath.c_str(), BeginsWithNoCase);
+    return AnyEntry(inSet.pathDoesNotBeginWith, inURL.mFolderPath.c_str(), BeginsWithEntry);
 }
 bool CFilterSet::PathDoesNotEndWith(const CFilterSet& inSet, const CURL& inURL)
 {
-    return AnyEntry(inSet.pathDoesNotEndWith, inURL.mFolderPath.c_str(), EndsWithNoCase);
+    return AnyEntry(inSet.pathDoesNotEndWith, inURL.mFolderPath.c_str(), EndsWithEntry);
 }
 
 bool CFilterSet::ContentMatches(const CFilterSet& inSet, const CURL& inURL)

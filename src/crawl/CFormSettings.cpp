@@ -4,15 +4,6 @@
 
 #include <string>
 
-CFormSettings& CFormSettings::Assign(const CFormSettings& inOther)
-{
-    formURL = inOther.formURL;
-    formActionURL = inOther.formActionURL;
-    inputItemList.Assign(inOther.inputItemList);
-    method = inOther.method;
-    return *this;
-}
-
 bool CFormSettings::Equals(const CFormSettings& inOther) const
 {
     return inputItemList.Equals(inOther.inputItemList) && formURL == inOther.formURL &&

@@ -14,7 +14,7 @@ public:
     static constexpr SInt32 kMethodPOST = 1;
     static constexpr SInt32 kMethodGET = 2;
 
-    CFormSettings& Assign(const CFormSettings& inOther);
+    CFormSettings& Assign(const CFormSettings& inOther) { return *this = inOther; }
     // The input items (in order), then the two URLs and the method.
     bool Equals(const CFormSettings& inOther) const;
 

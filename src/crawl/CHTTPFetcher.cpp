@@ -5,7 +5,6 @@
 #include "CFetchObserver.h"
 #include "CThread.h"
 #include "Preferences.h"
-#include "TextConversions.h"
 #include "URLLogin.h"
 
 #include <cstring>
@@ -321,12 +320,7 @@ void FetchURLText(const char* inURL, CTextBuffer& outText)
     outText.Clear();
     // A longer URL is refused by the fetcher, never fetched cut.
     const std::string_view text(inURL ? inURL : "");
-    const auto beginsWith = [&](std::string_view inPrefix)
-    {
-        return text.size() >= inPrefix.size() &&
-               CompareNoCase(text.data(), inPrefix.data(), inPrefix.size()) == 0;
-    };
-    if (!beginsWith("http://") && !beginsWith("https://"))
+    if (!BeginsWithNoCase(text, "http://") && !BeginsWithNoCase(text, "https://"))
         return;
     CHTTPFetcher fetcher(CHTTPFetcher::kShortTimeout, false);
     if (fetcher.Get(inURL, gAppGlobals ? gAppGlobals->mUserAgent.c_str() : "", "", "") != 0)

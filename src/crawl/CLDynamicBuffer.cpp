@@ -59,10 +59,9 @@ void CLDynamicBuffer::TakeFrom(CLDynamicBuffer& ioOther) noexcept
 {
     mMemory.swap(ioOther.mMemory);
     mLength = ioOther.mLength;
-    mFile = ioOther.mFile;
+    mFile = std::move(ioOther.mFile);
     mFilePath.swap(ioOther.mFilePath);
     ioOther.mLength = 0;
-    ioOther.mFile = -1;
     ioOther.mFilePath.clear();
 }
 
@@ -70,11 +69,10 @@ void CLDynamicBuffer::Clear() noexcept
 {
     std::vector<char>().swap(mMemory);
     mLength = 0;
-    if (mFile >= 0)
+    if (mFile.IsOpen())
     {
-        ::close(mFile);
+        (void)mFile.Close();
         ::unlink(mFilePath.c_str());
-        mFile = -1;
         mFilePath.clear();
     }
 }
@@ -87,28 +85,26 @@ OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
         return dirNFErr;
     std::string path = JoinPath(folder, "body-XXXXXX");
     // mkostemp makes the file with mode 0600 whatever the umask.
-    const int file = ::mkostemp(path.data(), O_CLOEXEC);
-    if (file < 0)
+    CFileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
+    if (!file.IsOpen())
         return OSErrFromErrno(errno);
     // Reserving the space up front turns a full disk into an error here rather
     // than in the middle of a transfer; file systems that cannot reserve skip it.
-    if (::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, off_t(inNeededLength)) != 0 && errno != EOPNOTSUPP &&
+    if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(inNeededLength)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS)
     {
         const OSErr err = OSErrFromErrno(errno);
-        ::close(file);
         ::unlink(path.c_str());
         return err;
     }
-    mFile = file;
+    mFile = std::move(file);
     mFilePath = std::move(path);
     const SInt64 memoryLength = mLength;
     mLength = 0;
     if (const OSErr err = AppendToFile(mMemory.data(), memoryLength))
     {
-        ::close(mFile);
+        (void)mFile.Close();
         ::unlink(mFilePath.c_str());
-        mFile = -1;
         mFilePath.clear();
         mLength = memoryLength;
         return err;
@@ -123,7 +119,8 @@ OSErr CLDynamicBuffer::AppendToFile(const void* inBytes, SInt64 inCount)
     SInt64 done = 0;
     while (done < inCount)
     {
-        const ssize_t written = ::pwrite(mFile, p + done, std::size_t(inCount - done), off_t(mLength + done));
+        const ssize_t written =
+            ::pwrite(mFile.Get(), p + done, std::size_t(inCount - done), off_t(mLength + done));
         if (written < 0)
         {
             if (errno == EINTR)
@@ -145,10 +142,10 @@ OSErr CLDynamicBuffer::ConcatenateBuffer(const void* inBytes, SInt64 inCount)
         return noErr;
     if (!inBytes)
         return paramErr;
-    if (mFile < 0 && mLength + inCount > mSpillSize)
+    if (!mFile.IsOpen() && mLength + inCount > mSpillSize)
         if (const OSErr err = Spill(mLength + inCount))
             return err;
-    if (mFile >= 0)
+    if (mFile.IsOpen())
         return AppendToFile(inBytes, inCount);
     try
     {
@@ -168,13 +165,13 @@ OSErr CLDynamicBuffer::ConcatenateBuffer(const CLDynamicBuffer& inOther)
     const SInt64 count = inOther.mLength;
     if (count <= 0)
         return noErr;
-    if (&inOther == this && mFile < 0)
+    if (&inOther == this && !mFile.IsOpen())
     {
         // The bytes to append live in the vector that grows: copy them first.
         const std::vector<char> copy(mMemory);
         return ConcatenateBuffer(copy.data(), count);
     }
-    if (mFile < 0 && mLength + count > mSpillSize)
+    if (!mFile.IsOpen() && mLength + count > mSpillSize)
         if (const OSErr err = Spill(mLength + count))
             return err;
     const SInt64 oldLength = mLength;
@@ -206,7 +203,7 @@ OSErr CLDynamicBuffer::ConcatenateStream(LStream& inStream, SInt64 inLength)
         return eofErr;
     if (count == 0)
         return noErr;
-    if (mFile < 0 && mLength + count > mSpillSize)
+    if (!mFile.IsOpen() && mLength + count > mSpillSize)
         if (const OSErr err = Spill(mLength + count))
             return err;
     const SInt64 oldLength = mLength;
@@ -240,8 +237,8 @@ OSErr CLDynamicBuffer::ConcatenateStream(LStream& inStream, SInt64 inLength)
 void CLDynamicBuffer::CutBackTo(SInt64 inLength) noexcept
 {
     mLength = inLength;
-    if (mFile >= 0) [[maybe_unused]]
-        const int ignored = ::ftruncate(mFile, off_t(inLength));
+    if (mFile.IsOpen()) [[maybe_unused]]
+        const int ignored = ::ftruncate(mFile.Get(), off_t(inLength));
     else
         mMemory.resize(std::size_t(inLength));
 }
@@ -252,7 +249,7 @@ OSErr CLDynamicBuffer::ReadFileBlock(SInt64 inOffset, char* outBytes, SInt64 inC
     while (done < inCount)
     {
         const ssize_t got =
-            ::pread(mFile, outBytes + done, std::size_t(inCount - done), off_t(inOffset + done));
+            ::pread(mFile.Get(), outBytes + done, std::size_t(inCount - done), off_t(inOffset + done));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -272,7 +269,7 @@ OSErr CLDynamicBuffer::ReadBytes(SInt64 inOffset, void* outBytes, SInt64 inCount
         return eofErr;
     if (inCount == 0)
         return noErr;
-    if (mFile >= 0)
+    if (mFile.IsOpen())
         return ReadFileBlock(inOffset, static_cast<char*>(outBytes), inCount);
     std::memcpy(outBytes, mMemory.data() + inOffset, std::size_t(inCount));
     return noErr;
@@ -314,7 +311,7 @@ bool CLDynamicBuffer::CopyToNewPtr(Ptr* outPointer) const
 
 OSErr CLDynamicBuffer::CopyToText(CTextBuffer& outText) const
 {
-    if (mFile < 0)
+    if (!mFile.IsOpen())
     {
         outText.AssignBytes(mMemory.data(), mLength);
         return noErr;
@@ -331,7 +328,7 @@ bool CLDynamicBuffer::ContainsNoCase(const char* inPattern) const
     if (!inPattern || !*inPattern || mLength == 0)
         return false;
     const std::size_t patternLength = std::strlen(inPattern);
-    if (mFile < 0)
+    if (!mFile.IsOpen())
         return FindNoCase(mMemory.data(), mMemory.size(), inPattern, patternLength) != nullptr;
     // Each block is searched together with the last patternLength - 1 bytes of the
     // one before, so a match across a block boundary is found.
@@ -358,18 +355,8 @@ OSErr CLDynamicBuffer::WriteToFile(FSIORefNum inFile) const
     const OSErr readErr = ForEachBlock(
         [&](const char* inBytes, SInt64 inCount)
         {
-            while (inCount > 0)
-            {
-                const long written = PlatformWrite(inFile, inBytes, std::size_t(inCount));
-                if (written <= 0)
-                {
-                    writeErr = written < 0 ? OSErrFromErrno(errno) : OSErr(ioErr);
-                    return false;
-                }
-                inBytes += written;
-                inCount -= written;
-            }
-            return true;
+            writeErr = WriteAll(inFile, inBytes, std::size_t(inCount));
+            return writeErr == noErr;
         });
     return readErr ? readErr : writeErr;
 }
@@ -381,7 +368,7 @@ OSErr CLDynamicBuffer::WriteToFile(const LFile& inFile) const
 
 bool CLDynamicBuffer::GetFileSpec(FSSpec& outSpec) const
 {
-    if (mFile < 0)
+    if (!mFile.IsOpen())
         return false;
     outSpec.mParent = ParentPath(mFilePath);
     outSpec.mName = std::string(LastPathComponent(mFilePath));
@@ -390,7 +377,7 @@ bool CLDynamicBuffer::GetFileSpec(FSSpec& outSpec) const
 
 bool CLDynamicBuffer::GetFileRef(FSRef& outRef) const
 {
-    if (mFile < 0)
+    if (!mFile.IsOpen())
         return false;
     outRef.mPath = mFilePath;
     return true;

@@ -14,6 +14,7 @@
 #include "FSRef.h"
 #include "MacMemory.h"
 #include "MacTypes.h"
+#include "PosixIO.h"
 
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ public:
     SInt64 GetBufferLength() const { return mLength; }
     bool IsEmpty() const { return mLength == 0; }
     SInt64 GetSpillSize() const { return mSpillSize; }
-    bool HasBackingFile() const { return mFile >= 0; }
+    bool HasBackingFile() const { return mFile.IsOpen(); }
     // The content while it is in memory (valid until the next change); empty once
     // it lives in a backing file.
     std::string_view GetMemoryBytes() const { return std::string_view(mMemory.data(), mMemory.size()); }
@@ -102,13 +103,13 @@ private:
     std::vector<char> mMemory;
     SInt64 mLength = 0;
     SInt64 mSpillSize;
-    int mFile = -1; // the backing file's descriptor, -1 while in memory
+    CFileDescriptor mFile; // the backing file, closed while in memory
     std::string mFilePath;
 };
 
 template <typename Visit> OSErr CLDynamicBuffer::ForEachBlock(Visit&& inVisit) const
 {
-    if (mFile < 0)
+    if (!mFile.IsOpen())
     {
         if (mLength > 0)
             inVisit(static_cast<const char*>(mMemory.data()), mLength);

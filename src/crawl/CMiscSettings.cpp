@@ -8,32 +8,6 @@ CMiscSettings::CMiscSettings()
 {
 }
 
-CMiscSettings& CMiscSettings::Assign(const CMiscSettings& inOther)
-{
-    if (&inOther == this)
-        return *this;
-    logFolder = inOther.logFolder;
-    generateSiteMap = inOther.generateSiteMap;
-    siteMapFormat = inOther.siteMapFormat;
-    siteMapSuffixMode = inOther.siteMapSuffixMode;
-    extractEmailAddresses = inOther.extractEmailAddresses;
-    collectPages = inOther.collectPages;
-    generateLog = inOther.generateLog;
-    offsiteLinks = inOther.offsiteLinks;
-    errorLinks = inOther.errorLinks;
-    generateEmail = inOther.generateEmail;
-    siteMapSuffixes.Assign(inOther.siteMapSuffixes);
-    includeAll = inOther.includeAll;
-    userAgent = inOther.userAgent;
-    mailTo = inOther.mailTo;
-    mailServer = inOther.mailServer;
-    replyTo = inOther.replyTo;
-    // Whole bytes: a text buffer's Assign of a buffer without storage keeps the old text.
-    startMessage.AssignBytes(inOther.startMessage.Text(), inOther.startMessage.Length());
-    finishMessage.AssignBytes(inOther.finishMessage.Text(), inOther.finishMessage.Length());
-    return *this;
-}
-
 bool CMiscSettings::Equals(const CMiscSettings& inOther) const
 {
     return logFolder == inOther.logFolder && generateSiteMap == inOther.generateSiteMap &&

@@ -15,7 +15,7 @@ public:
     // The defaults; logFolder and userAgent are filled by the configuration.
     CMiscSettings();
 
-    CMiscSettings& Assign(const CMiscSettings& inOther);
+    CMiscSettings& Assign(const CMiscSettings& inOther) { return *this = inOther; }
     bool Equals(const CMiscSettings& inOther) const;
 
     // The file form, 18 keys. A log folder too long to hold is refused (left empty)

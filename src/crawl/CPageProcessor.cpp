@@ -13,6 +13,7 @@
 #include "URLResolve.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -167,9 +168,14 @@ void CPageProcessor::InsertContentTypeMeta(CURL& ioPage)
     }
     else
     {
-        CTextBuffer old;
-        head.GetSpan(kContentTypeMarker, "\">", old);
-        head.ReplaceFirstNoCase(old, CTextBuffer(meta.c_str()));
+        // The old element runs through the quote that closes its value and the
+        // '>' after it; "content=\"x\" />" must not take the head's next
+        // element along. A value never closed is left alone.
+        const SInt64 at = head.FindNoCase(kContentTypeMarker);
+        const SInt64 quote = head.Find("\"", at + SInt64(std::strlen(kContentTypeMarker)));
+        const SInt64 close = quote < 0 ? -1 : head.Find(">", quote + 1);
+        if (close >= 0)
+            head.ReplaceRange(at, close, meta.c_str());
     }
     head.Prepend("<head>");
     head.Append("</head>");

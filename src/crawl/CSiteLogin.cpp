@@ -5,14 +5,6 @@
 #include <cstring>
 #include <string>
 
-CSiteLogin& CSiteLogin::Assign(const CSiteLogin& inOther)
-{
-    siteUsername = inOther.siteUsername;
-    sitePassword = inOther.sitePassword;
-    realmList.Assign(inOther.realmList);
-    return *this;
-}
-
 bool CSiteLogin::Equals(const CSiteLogin& inOther) const
 {
     return realmList.Equals(inOther.realmList) && siteUsername == inOther.siteUsername &&

@@ -12,7 +12,7 @@ class CSiteLogin
 {
 public:
     // Copies both texts and the realm list.
-    CSiteLogin& Assign(const CSiteLogin& inOther);
+    CSiteLogin& Assign(const CSiteLogin& inOther) { return *this = inOther; }
     // The realm lists (in order), then the user name and the password.
     bool Equals(const CSiteLogin& inOther) const;
 

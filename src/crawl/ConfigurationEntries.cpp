@@ -1,5 +1,7 @@
 #include "ConfigurationEntries.h"
 
+#include "AsciiText.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -22,11 +24,6 @@ CFixedString256 Marker(const char* inKey)
     CFixedString256 marker(inKey);
     marker.AppendChar(' ');
     return marker;
-}
-
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
 template <std::size_t N>

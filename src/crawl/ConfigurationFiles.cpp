@@ -4,6 +4,7 @@
 #include "CConfiguration.h"
 #include "ConfigurationPasswords.h"
 #include "FileSystem.h"
+#include "PosixIO.h"
 #include "TextConversions.h"
 #include "TextEncoding.h"
 
@@ -58,12 +59,9 @@ OSErr CheckRegularFile(const std::string& inPath)
 // Makes an empty file that no one else can read; dupFNErr when something is there.
 OSErr CreateEmptyFile(const std::string& inPath)
 {
-    const int file =
-        ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kConfigurationFileMode);
-    if (file < 0)
-        return OSErrFromErrno(errno);
-    ::close(file);
-    return noErr;
+    const CFileDescriptor file(
+        ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kConfigurationFileMode));
+    return file.IsOpen() ? OSErr(noErr) : OSErrFromErrno(errno);
 }
 
 OSErr ExistingFile(const char* inName, FSRef& outFile)

@@ -1,5 +1,6 @@
 #include "URLSyntax.h"
 
+#include "AsciiText.h"
 #include "TextConversions.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ bool IsSchemeChar(char c, bool inFirst)
     return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-bool EqualsNoCase(std::string_view a, const char* b)
-{
-    const std::string_view other(b);
-    return a.size() == other.size() && CompareNoCase(a.data(), b, a.size()) == 0;
-}
 } // namespace
 
 URLSplit SplitURL(std::string_view inText)

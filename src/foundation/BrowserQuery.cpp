@@ -1,5 +1,6 @@
 #include "BrowserQuery.h"
 
+#include "AsciiText.h"
 #include "DateTime.h"
 #include "StringExtensions.h"
 
@@ -7,23 +8,6 @@ bool GetFrontBrowserURLAndTitle(CFixedString256& /*ioURL*/, CFixedString256& /*i
 {
     return false;
 }
-
-namespace
-{
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view inText)
-{
-    while (!inText.empty() && IsWhiteSpace(inText.front()))
-        inText.remove_prefix(1);
-    while (!inText.empty() && IsWhiteSpace(inText.back()))
-        inText.remove_suffix(1);
-    return inText;
-}
-} // namespace
 
 std::string PageTitleAsFileName(std::string_view inURL, const URLFetchLimits& inLimits)
 {

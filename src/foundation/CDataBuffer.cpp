@@ -1,5 +1,6 @@
 #include "CDataBuffer.h"
 
+#include "CoreFoundation.h"
 #include "FileSystem.h"
 #include "PosixIO.h"
 
@@ -8,6 +9,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+
+void ReleaseCFHolder(CFTypeRef* ioHolder)
+{
+    if (!ioHolder || !*ioHolder)
+        return;
+    CFRelease(*ioHolder);
+    *ioHolder = nullptr;
+}
 
 CDataBuffer::CDataBuffer(const FSRef& inFile)
 {
@@ -115,24 +124,10 @@ bool CDataBuffer::CopyToPtr(Ptr* outPointer) const
 OSErr CDataBuffer::AppendToFile(const FSSpec& inFile) const
 {
     const std::string path = inFile.mParent + "/" + inFile.mName;
-    const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (file < 0)
+    CFileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!file.IsOpen())
         return OSErrFromErrno(errno);
-    OSErr result = noErr;
-    const char* p = mData.data();
-    std::size_t left = mData.size();
-    while (left > 0)
-    {
-        const long written = PlatformWrite(file, p, left);
-        if (written <= 0)
-        {
-            result = written < 0 ? OSErrFromErrno(errno) : OSErr(ioErr);
-            break;
-        }
-        p += written;
-        left -= std::size_t(written);
-    }
-    if (::close(file) != 0 && result == noErr)
-        result = OSErrFromErrno(errno);
-    return result;
+    const OSErr result = WriteAll(file.Get(), mData.data(), mData.size());
+    const OSErr closed = file.Close();
+    return result != noErr ? result : closed;
 }

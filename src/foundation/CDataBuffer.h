@@ -4,11 +4,16 @@
 // in the machine's own byte order. A read that would pass the end of the data
 // fails and reads nothing.
 
+#include "CFBase.h"
 #include "FSRef.h"
 #include "MacMemory.h"
 #include "MacTypes.h"
 
 #include <vector>
+
+// Releases the Core Foundation object the holder points at and empties the
+// holder, so it cannot be released twice; nothing for a null or empty holder.
+void ReleaseCFHolder(CFTypeRef* ioHolder);
 
 class CDataBuffer
 {

@@ -3,8 +3,6 @@
 #include "Bundle.h"
 #include "CAppGlobals.h"
 #include "FileSystem.h"
-#include "TextConversions.h"
-#include "TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,14 +94,10 @@ void CEntityTable::Decode(char* ioText) const
             if (*end == ';')
             {
                 const std::string_view candidate(read, std::size_t(end - read) + 1);
-                int byte = -1;
-                if (const char* character = FindCharacter(candidate))
-                    byte = static_cast<unsigned char>(character[0]);
-                else if (char32_t codePoint; ParseNumericEntity(candidate, codePoint))
-                    byte = UnicodeToMacRoman(codePoint); // none for U+FFFD: the reference stays
-                if (byte > 0)
+                // Only what a row holds: an entity no row holds stays as written.
+                if (const char* character = FindCharacter(candidate); character && *character)
                 {
-                    *write++ = char(byte);
+                    *write++ = *character;
                     read = end + 1;
                     continue;
                 }

@@ -40,9 +40,9 @@ public:
     const char* FindEntity(char inCharacter) const;
 
     // Replaces, in place and in one pass, every entity the table knows (an '&', at
-    // most 14 characters and a ';') by its character; numeric references the
-    // table lacks ("&#65;", "&#x41;") become their MacRoman character when MacRoman
-    // has one. The text only shrinks; a decoded '&' is never decoded again.
+    // most 14 characters and a ';') by its character; any other entity, numeric
+    // ones the table lacks included ("&#65;"), stays as written. The text only
+    // shrinks; a decoded '&' is never decoded again.
     void Decode(char* ioText) const;
     // A new NUL-terminated text (delete it with delete[]) in which every character
     // that has an entity is replaced by it.

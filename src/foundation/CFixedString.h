@@ -56,10 +56,8 @@ public:
     // ---- assignment
     CFixedString& Assign(const char* inText) noexcept
     {
-        mText[0] = '\0';
-        if (inText)
-            AssignBytes(inText, std::strlen(inText));
-        return *this;
+        // Measured before anything is written: the text may be this string's own.
+        return AssignBytes(inText ? inText : "", inText ? std::strlen(inText) : 0);
     }
     template <std::size_t M> CFixedString& Assign(const CFixedString<M>& other) noexcept
     {
@@ -335,17 +333,7 @@ template <std::size_t N> OSErr CFixedString<N>::WriteLine(FSIORefNum inFile) con
 {
     CFixedString<N + 1> line(mText);
     line.AppendBytes("\n", 1);
-    const char* p = line.c_str();
-    std::size_t left = line.Length();
-    while (left)
-    {
-        const long written = PlatformWrite(inFile, p, left);
-        if (written < 0)
-            return ioErr;
-        p += written;
-        left -= std::size_t(written);
-    }
-    return noErr;
+    return WriteAll(inFile, line.c_str(), line.Length());
 }
 
 // ---- operations that convert through the text and entity tables

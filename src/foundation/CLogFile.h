@@ -6,6 +6,7 @@
 // nothing; a log that could not be opened stays silent.
 
 #include "MacTypes.h"
+#include "PosixIO.h"
 
 class CTextBuffer;
 
@@ -21,7 +22,7 @@ public:
 
     CLogFile() = default;
     // Closes a file still open, without a stop line.
-    ~CLogFile();
+    ~CLogFile() = default;
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
@@ -36,8 +37,8 @@ public:
     // Writes the stop line and closes the file; 0 when it was not open.
     OSErr Close();
 
-    bool IsOpen() const { return mFile >= 0; }
+    bool IsOpen() const { return mFile.IsOpen(); }
 
 private:
-    int mFile = -1;
+    CFileDescriptor mFile;
 };

@@ -92,6 +92,13 @@ CTextBuffer::~CTextBuffer()
     std::free(mText);
 }
 
+CTextBuffer& CTextBuffer::operator=(const CTextBuffer& other)
+{
+    if (this != &other)
+        *this = CTextBuffer(other);
+    return *this;
+}
+
 CTextBuffer& CTextBuffer::operator=(CTextBuffer&& other) noexcept
 {
     if (this != &other)

@@ -55,7 +55,9 @@ public:
     CTextBuffer(CTextBuffer&& other) noexcept;
     ~CTextBuffer();
 
-    CTextBuffer& operator=(const CTextBuffer& other) { return Assign(other); }
+    // A plain value copy, as the copy constructor makes: records holding texts can
+    // copy themselves member by member. (Assign below keeps its own rule.)
+    CTextBuffer& operator=(const CTextBuffer& other);
     CTextBuffer& operator=(CTextBuffer&& other) noexcept;
     CTextBuffer& operator=(const char* inText) { return Assign(inText); }
 

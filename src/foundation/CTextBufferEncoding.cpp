@@ -3,6 +3,7 @@
 
 #include "CTextBuffer.h"
 
+#include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CEntityTable.h"
 #include "CharCodeTable.h"
@@ -61,10 +62,6 @@ void FillFromCharCodeMap(CTextBuffer::EscapeTable& outTable)
         });
 }
 
-bool IsAsciiAlnum(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 } // namespace
 
 void CTextBuffer::RewriteEach(const EscapeTable& inTable, const char* inText, SInt64 inLength, bool inAppend)

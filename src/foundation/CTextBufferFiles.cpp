@@ -15,53 +15,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-class ReadOnlyFile
-{
-public:
-    explicit ReadOnlyFile(const std::string& inPath) : mFile(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile()
-    {
-        if (mFile >= 0)
-            ::close(mFile);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int Get() const { return mFile; }
-
-private:
-    int mFile;
-};
-
-OSErr WriteAll(int inFile, const char* inBytes, SInt64 inCount)
-{
-    while (inCount > 0)
-    {
-        const long written = PlatformWrite(inFile, inBytes, std::size_t(inCount));
-        if (written < 0)
-            return OSErrFromErrno(errno);
-        if (written == 0)
-            return ioErr;
-        inBytes += written;
-        inCount -= written;
-    }
-    return noErr;
-}
-} // namespace
-
 // Reads straight into storage sized by the growth rule, so a page is copied once.
 OSErr CTextBuffer::LoadFile(const FSRef& inFile)
 {
     Adopt(nullptr, 0, 0);
-    ReadOnlyFile in(inFile.mPath);
+    const CFileDescriptor in(::open(inFile.mPath.c_str(), O_RDONLY | O_CLOEXEC));
     OSErr error = noErr;
     struct stat info
     {
     };
     if (!inFile.IsValid())
         error = fnfErr;
-    else if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0)
+    else if (!in.IsOpen() || ::fstat(in.Get(), &info) != 0)
         error = OSErrFromErrno(errno);
     else if (S_ISDIR(info.st_mode))
         error = notAFileErr;
@@ -78,21 +43,10 @@ OSErr CTextBuffer::LoadFile(const FSRef& inFile)
     if (!storage)
         throw std::bad_alloc();
     // A file that changes while it is read gives what was there.
-    SInt64 total = 0;
-    while (total < size)
-    {
-        const long got = PlatformRead(in.Get(), storage + total, std::size_t(size - total));
-        if (got < 0)
-        {
-            error = OSErrFromErrno(errno);
-            break;
-        }
-        if (got == 0)
-            break;
-        total += got;
-    }
+    std::size_t total = 0;
+    error = ReadFully(in.Get(), storage, std::size_t(size), total);
     storage[total] = '\0';
-    Adopt(storage, total, capacity);
+    Adopt(storage, SInt64(total), capacity);
     return error;
 }
 
@@ -138,6 +92,6 @@ OSErr CTextBuffer::WriteToFork(FSIORefNum inFile) const
     FormatInteger(header, sizeof header - 1, mLength);
     const std::size_t length = std::strlen(header);
     header[length] = '\n';
-    const OSErr error = WriteAll(inFile, header, SInt64(length + 1));
-    return error != noErr ? error : WriteAll(inFile, mText, mLength);
+    const OSErr error = WriteAll(inFile, header, length + 1);
+    return error != noErr ? error : WriteAll(inFile, mText, std::size_t(mLength));
 }

@@ -3,6 +3,7 @@
 
 #include "CTextBuffer.h"
 
+#include "AsciiText.h"
 #include "TextConversions.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 
 namespace
 {
-bool IsAsciiAlnum(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // A set of chars as a table, so each test is one load.
 struct ByteSet
 {

@@ -1,110 +1,49 @@
 #pragma once
-// A CTreeMap without values: keys in a plain binary tree plus an insertion-ordered list.
+// A tree of keys without values over CTreeCore: an unbalanced binary search tree
+// with an insertion-ordered list of its nodes that every walk follows.
 
-#include "CTreeMap.h"
+#include "CTreeCore.h"
 
-template <typename K> class CTreeSet
+template <typename K> struct CTreeSetNode
 {
-public:
-    struct Node
-    {
-        template <typename KK> explicit Node(KK&& inKey) : mKey(std::forward<KK>(inKey)) {}
-        K mKey;
-        Node* mLeft = nullptr;
-        Node* mRight = nullptr;
-        std::int32_t mZero = 0;
-    };
-    using Pool = CNodePool<Node>;
-    using EntryList = CPooledList<Node*>;
+    template <typename KK> explicit CTreeSetNode(KK&& inKey) : mKey(std::forward<KK>(inKey)) {}
+    K mKey;
+    CTreeSetNode* mLeft = nullptr;
+    CTreeSetNode* mRight = nullptr;
+    std::int32_t mZero = 0;
+};
 
-    CTreeSet() : mDefaultKey(K()) { Reset(); }
-    CTreeSet(const CTreeSet& other) : mDefaultKey(other.mDefaultKey)
-    {
-        Reset();
-        other.mEntries.ForEach([&](Node* node) { AddIfAbsent(node->mKey); });
-    }
+template <typename K> class CTreeSet : public CTreeCore<CTreeSetNode<K>>
+{
+    using Core = CTreeCore<CTreeSetNode<K>>;
+
+public:
+    using typename Core::Node;
+
+    CTreeSet() : mDefaultKey(K()) {}
+    CTreeSet(const CTreeSet& other) : mDefaultKey(other.mDefaultKey) { AddAllOf(other); }
     CTreeSet& operator=(const CTreeSet& other)
     {
         Assign(other);
         return *this;
-    }
-    ~CTreeSet() { Clear(); }
-
-    template <typename Q> Node* Find(const Q& inKey) const
-    {
-        Node* node = mRoot;
-        while (node)
-        {
-            const int order = tree_detail::CompareKeys(inKey, node->mKey);
-            if (order == 0)
-                return node;
-            node = order > 0 ? node->mRight : node->mLeft;
-        }
-        return nullptr;
-    }
-    template <typename Q> bool Contains(const Q& inKey) const { return Find(inKey) != nullptr; }
-
-    template <typename KK> Node* AddIfAbsent(KK&& inKey)
-    {
-        if (Node* found = Find(inKey))
-            return found;
-        Node* node = Pool::Make(std::forward<KK>(inKey));
-        try
-        {
-            mEntries.Append(node);
-        }
-        catch (...)
-        {
-            Pool::Release(node);
-            throw;
-        }
-        Node** link = &mRoot;
-        while (*link)
-            link =
-                tree_detail::CompareKeys(node->mKey, (*link)->mKey) > 0 ? &(*link)->mRight : &(*link)->mLeft;
-        *link = node;
-        ++mCount;
-        return node;
     }
 
     void Assign(const CTreeSet& other)
     {
         if (this == &other)
             return;
-        Clear();
+        this->Clear();
         mDefaultKey = other.mDefaultKey;
-        other.mEntries.ForEach([&](Node* node) { AddIfAbsent(node->mKey); });
+        AddAllOf(other);
     }
 
-    void Reset() noexcept
-    {
-        mRoot = nullptr;
-        mCount = 0;
-        mEntries.Clear();
-    }
-
-    void Clear() noexcept
-    {
-        mEntries.ForEach([](Node* node) { Pool::Release(node); });
-        Reset();
-    }
-
-    template <typename F> void Walk(F&& inVisit)
-    {
-        mEntries.Walk([&](Node* node) { return inVisit(node); });
-    }
-    template <typename F> void ForEach(F&& inVisit) const
-    {
-        mEntries.ForEach([&](Node* node) { inVisit(static_cast<const Node*>(node)); });
-    }
-
-    const EntryList& Entries() const { return mEntries; }
-    std::int32_t Count() const { return mCount; }
     const K& DefaultKey() const { return mDefaultKey; }
 
 private:
+    void AddAllOf(const CTreeSet& other)
+    {
+        other.ForEach([&](const Node* node) { this->AddIfAbsent(node->mKey); });
+    }
+
     K mDefaultKey;
-    EntryList mEntries;
-    Node* mRoot = nullptr;
-    std::int32_t mCount = 0;
 };

@@ -3,9 +3,10 @@
 #include "Bundle.h"
 #include "CBitmapContext.h"
 #include "CInternetConfig.h"
-#include "FileManager.h"
+#include "DesktopOpen.h"
 #include "HTTPFetch.h"
 #include "PictureCodec.h"
+#include "PosixIO.h"
 #include "Thumbnails.h"
 
 #include <cstring>
@@ -55,13 +56,11 @@ bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
 
 bool FileStartsLikeAPicture(const std::string& inPath)
 {
-    const int file = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
+    const CFileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
     UInt8 head[16];
-    const ssize_t count = ::read(file, head, sizeof head);
-    ::close(file);
-    return count > 0 && StartsLikeAPicture(head, std::size_t(count));
+    std::size_t count = 0;
+    return file.IsOpen() && ReadFully(file.Get(), head, sizeof head, count) == noErr &&
+           StartsLikeAPicture(head, count);
 }
 
 bool IsItem(const std::string& inPath, bool* outIsFolder = nullptr)
@@ -202,9 +201,9 @@ OSErr OpenFinderSelection(const FSSpec& inItem)
 {
     const std::string path = SpecPath(inItem);
     struct stat info;
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return fnfErr;
-    if (RevealInFileManager(path) != noErr)
-        return procNotFound;
-    return noErr;
+    // The item is there, so a missing file now means xdg-open itself is missing.
+    const OSErr err = OpenFileWithDesktop(path);
+    return err == fnfErr ? OSErr(procNotFound) : err;
 }

@@ -82,7 +82,8 @@ OSErr RegisterBundleIcon(const char* inName, OSType inType, IconRef& outIcon);
 // with no icon for a folder (the file manager draws its own).
 OSErr GetFileIconSuite(const FSSpec& inItem, IconRef& outIcon);
 
-// Opens the item's folder in the file manager with the item selected.
-// noErr when asked; fnfErr for a missing item; procNotFound when no file manager
-// could be reached (nor xdg-open).
+// Opens the item as a double-click in the file manager would: a document in its
+// application, a folder in the file manager (xdg-open, as every opening does, so
+// programs and .desktop files are refused with permErr). noErr when asked;
+// fnfErr for a missing item; procNotFound when xdg-open cannot be started.
 OSErr OpenFinderSelection(const FSSpec& inItem);

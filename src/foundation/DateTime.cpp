@@ -67,7 +67,9 @@ CivilTime UTCCalendar(MacTime inSeconds)
 {
     const SInt64 unix = UnixTimeFromMacTime(inSeconds);
     const SInt64 days = FloorDiv(unix, kSecondsPerDay);
-    const SInt64 rest = unix - days * kSecondsPerDay;
+    // The remainder taken directly: days * kSecondsPerDay overflows for the
+    // earliest time, whose day starts before the range does.
+    const SInt64 rest = (unix % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
     CivilTime t;
     t.date = CivilFromDays(days);
     t.hour = int(rest / 3600);

@@ -10,6 +10,8 @@
 #include "CFixedString.h"
 #include "MacTypes.h"
 
+#include <limits>
+
 class CTextBuffer;
 
 using MacTime = SInt64;
@@ -18,13 +20,19 @@ using LongDateTime = SInt64; // seconds since 1904, as a MacTime
 // Seconds from 1 January 1904 to 1 January 1970.
 inline constexpr SInt64 kMacToUnixEpoch = 2082844800;
 
+// Times within the epochs' distance of the 64-bit ends (a damaged file's dates)
+// are held at those ends instead of wrapping around.
 inline constexpr MacTime MacTimeFromUnixTime(SInt64 inUnixTime)
 {
-    return inUnixTime + kMacToUnixEpoch;
+    return inUnixTime > std::numeric_limits<SInt64>::max() - kMacToUnixEpoch
+               ? std::numeric_limits<SInt64>::max()
+               : inUnixTime + kMacToUnixEpoch;
 }
 inline constexpr SInt64 UnixTimeFromMacTime(MacTime inMacTime)
 {
-    return inMacTime - kMacToUnixEpoch;
+    return inMacTime < std::numeric_limits<SInt64>::min() + kMacToUnixEpoch
+               ? std::numeric_limits<SInt64>::min()
+               : inMacTime - kMacToUnixEpoch;
 }
 
 // The current time.

@@ -3,6 +3,7 @@
 #include "CoreFoundation.h"
 #include "ExtendedAttributes.h"
 #include "FileSystem.h"
+#include "PosixIO.h"
 #include "TextConversions.h"
 #include "TextEncoding.h"
 
@@ -27,24 +28,10 @@ OSErr StatItem(const FSRef& inRef, struct stat& outInfo)
     return noErr;
 }
 
-bool IsExistingFolder(const std::string& inPath)
-{
-    struct stat info;
-    return ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // A CFString name as the file system's bytes; false for a lone surrogate.
 bool DiskNameOf(CFStringRef inName, std::string& outName)
 {
     return inName && UTF16ToUTF8(inName->Characters(), outName);
-}
-
-CFStringRef NewStringFromUTF8(const std::string& inText)
-{
-    std::u16string chars;
-    if (!UTF8ToUTF16(inText, chars))
-        chars = MacRomanToUTF16(inText); // a name that is not UTF-8 on disk
-    return CFStringCreateWithCharacters(kCFAllocatorDefault, chars.data(), CFIndex(chars.size()));
 }
 
 // The child of a folder, by its name on disk.
@@ -83,11 +70,10 @@ OSErr CreateDiskFile(const FSRef& inFolder, const std::string& inName, FSRef& ou
         return found;
     }
     const std::string path = JoinPath(inFolder.mPath, inName);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file < 0 && errno != EEXIST) // EEXIST: made meanwhile, which is as good
+    const CFileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.IsOpen() && errno != EEXIST) // EEXIST: made meanwhile, which is as good
         return OSErrFromErrno(errno);
-    if (file >= 0)
-        ::close(file);
     outRef.mPath = path;
     return noErr;
 }
@@ -144,7 +130,7 @@ std::optional<std::string> FitName(std::string inBase, std::string_view inSepara
 
 CFMutableStringRef NewMutableString(const std::string& inUTF8)
 {
-    CFRef<CFStringRef> text(NewStringFromUTF8(inUTF8));
+    CFRef<CFStringRef> text(CreateStringFromUTF8OrMacRoman(inUTF8));
     return CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text);
 }
 
@@ -193,7 +179,7 @@ CFStringRef CopyItemNameCF(const FSRef& inRef)
     if (StatItem(inRef, info) != noErr)
         return nullptr;
     const std::string_view name = LastPathComponent(inRef.mPath);
-    return NewStringFromUTF8(name.empty() ? std::string(kHFSRootVolumeName) : std::string(name));
+    return CreateStringFromUTF8OrMacRoman(name.empty() ? std::string(kHFSRootVolumeName) : std::string(name));
 }
 
 OSErr GetPathAsPString(const FSRef& inRef, Str255 outPath)
@@ -609,7 +595,7 @@ CFMutableStringRef MakeUniqueNameCF(const FSRef& inFolder, const char* inName)
 {
     if (!inName)
         return nullptr;
-    CFRef<CFStringRef> name(NewStringFromUTF8(ProgramTextToUTF8(inName)));
+    CFRef<CFStringRef> name(CreateStringFromUTF8OrMacRoman(ProgramTextToUTF8(inName)));
     return UniqueNameInFolder(inFolder, name);
 }
 

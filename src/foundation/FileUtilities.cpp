@@ -193,6 +193,18 @@ OSErr GetPathComponents(const FSRef& inItem, CFixedStringList& outComponents)
     return noErr;
 }
 
+void ReverseStringList(CFixedStringList& ioList)
+{
+    if (ioList.Count() < 2)
+        return;
+    std::vector<CFixedString256> items;
+    for (const CFixedString256& item : ioList)
+        items.push_back(item);
+    ioList.Clear();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        ioList.Append(*it);
+}
+
 OSErr MakeReadWriteForAll(const FSRef& inItem)
 {
     struct stat info;

@@ -57,6 +57,8 @@ bool IsContainer(const FSRef& inItem);
 // the item's folder, and the item's own name last when it is a folder. Returns 0,
 // or the error of reading an item.
 OSErr GetPathComponents(const FSRef& inItem, CFixedStringList& outComponents);
+// Puts the list's items in the opposite order; a list of fewer than two stays.
+void ReverseStringList(CFixedStringList& ioList);
 // Adds read and write permission for whoever the umask lets a new file give it
 // to (never more than a new file would get). Returns the OS error.
 OSErr MakeReadWriteForAll(const FSRef& inItem);

@@ -2,11 +2,10 @@
 
 #include "FileSystem.h"
 #include "Folders.h"
+#include "KeyFile.h"
 #include "TextEncoding.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <unistd.h>
@@ -107,59 +106,17 @@ std::optional<std::string> ProgramOfDesktopExecValue(std::string_view inValue)
     return literal;
 }
 
-namespace
-{
-struct LoginEntry
-{
-    std::string mExec;
-    bool mHidden = false;
-};
-
-// The keys of the [Desktop Entry] group that matter here; none when the file is missing.
-std::optional<LoginEntry> ReadLoginEntry()
-{
-    std::ifstream file(LoginItemPath());
-    if (!file)
-        return std::nullopt;
-    LoginEntry entry;
-    bool inMainGroup = false;
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string key = line.substr(0, equals);
-        while (!key.empty() && key.back() == ' ')
-            key.pop_back();
-        std::size_t start = equals + 1;
-        while (start < line.size() && line[start] == ' ')
-            ++start;
-        const std::string value = line.substr(start);
-        if (key == "Exec")
-            entry.mExec = value;
-        else if (key == "Hidden")
-            entry.mHidden = value == "true";
-    }
-    return entry;
-}
-} // namespace
-
 bool FindLoginItem(std::string_view inProgram)
 {
-    const std::optional<LoginEntry> entry = ReadLoginEntry();
-    if (!entry || entry->mHidden)
+    const std::optional<KeyFileGroup> entry = ReadKeyFileGroup(LoginItemPath(), "Desktop Entry");
+    if (!entry)
         return false;
-    const std::optional<std::string> program = ProgramOfDesktopExecValue(entry->mExec);
+    // A hidden entry counts as deleted, as the autostart rules say.
+    if (const auto hidden = entry->find("Hidden"); hidden != entry->end() && hidden->second == "true")
+        return false;
+    const auto exec = entry->find("Exec");
+    const std::optional<std::string> program =
+        ProgramOfDesktopExecValue(exec == entry->end() ? std::string_view() : std::string_view(exec->second));
     return program && *program == inProgram;
 }
 

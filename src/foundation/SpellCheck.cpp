@@ -2,6 +2,7 @@
 
 #include "CTextBuffer.h"
 #include "FSRef.h"
+#include "FileSystem.h"
 #include "TextEncoding.h"
 
 #include <cstdlib>
@@ -23,12 +24,6 @@ using SpellFn = int (*)(Hunhandle*, const char* inWord);
 using EncodingFn = char* (*)(Hunhandle*);
 using SuggestFn = int (*)(Hunhandle*, char*** outList, const char* inWord);
 using FreeListFn = void (*)(Hunhandle*, char*** ioList, int inCount);
-
-bool IsFile(const std::string& inPath)
-{
-    struct stat info;
-    return ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string UserLanguage()
 {
@@ -190,8 +185,8 @@ CSpellingBundle::Dictionary* CSpellingBundle::FindDictionary(std::string_view in
     std::string words;
     for (const std::string& language : languages)
         for (const std::string& folder : mFolders)
-            if (affix.empty() && IsFile(JoinPath(folder, language + ".aff")) &&
-                IsFile(JoinPath(folder, language + ".dic")))
+            if (affix.empty() && IsExistingFile(JoinPath(folder, language + ".aff")) &&
+                IsExistingFile(JoinPath(folder, language + ".dic")))
             {
                 affix = JoinPath(folder, language + ".aff");
                 words = JoinPath(folder, language + ".dic");
@@ -206,7 +201,7 @@ CSpellingBundle::Dictionary* CSpellingBundle::FindDictionary(std::string_view in
                 {
                     std::filesystem::path aff = item.path();
                     aff.replace_extension(".aff");
-                    if (IsFile(aff.string()))
+                    if (IsExistingFile(aff.string()))
                     {
                         affix = aff.string();
                         words = item.path().string();

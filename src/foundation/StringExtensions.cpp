@@ -1,6 +1,7 @@
 #include "StringExtensions.h"
 
 #include "AppleScriptRunner.h"
+#include "AsciiText.h"
 #include "CTextBuffer.h"
 #include "TextConversions.h"
 #include "TextEncoding.h"
@@ -32,8 +33,7 @@ std::size_t FindLastNoCaseBefore(std::string_view inText, std::string_view inPat
 
 bool StartsWithNoCase(std::string_view inText, std::size_t inAt, std::string_view inPattern)
 {
-    return inText.size() - inAt >= inPattern.size() &&
-           CompareNoCase(inText.data() + inAt, inPattern.data(), inPattern.size()) == 0;
+    return BeginsWithNoCase(inText.substr(inAt), inPattern);
 }
 
 // Non-overlapping occurrences, left to right, ignoring case.
@@ -46,10 +46,6 @@ std::size_t CountNoCase(std::string_view inText, std::string_view inPattern)
     return count;
 }
 
-bool IsHexDigitChar(char c)
-{
-    return IsHexDigit(c);
-}
 bool IsDecimalDigitChar(char c)
 {
     return c >= '0' && c <= '9';
@@ -64,11 +60,11 @@ bool ScanNumber(std::string_view inText, std::size_t& ioAt, bool inHex, std::int
     if (!inHex && at < inText.size() && (inText[at] == '-' || inText[at] == '+'))
         negative = inText[at++] == '-';
     if (inHex && inText.size() - at >= 3 && inText[at] == '0' &&
-        (inText[at + 1] == 'x' || inText[at + 1] == 'X') && IsHexDigitChar(inText[at + 2]))
+        (inText[at + 1] == 'x' || inText[at + 1] == 'X') && IsHexDigit(inText[at + 2]))
         at += 2;
     const std::size_t first = at;
     std::int64_t value = 0;
-    while (at < inText.size() && (inHex ? IsHexDigitChar(inText[at]) : IsDecimalDigitChar(inText[at])))
+    while (at < inText.size() && (inHex ? IsHexDigit(inText[at]) : IsDecimalDigitChar(inText[at])))
     {
         if (value <= 0x10FFFF)
             value = value * (inHex ? 16 : 10) + HexDigitValue(inText[at]);
@@ -135,6 +131,147 @@ std::string CappedNotice(std::uint64_t inCount)
 {
     return "The pattern gives " + std::to_string(inCount) + " URLs; only the first " +
            std::to_string(kMaxExpandedStrings) + " are listed.";
+}
+
+// Takes the strings of one expansion until its count or byte cap is reached, then
+// refuses every further one, so the work stops there, and says so in the notice.
+class ExpansionSink
+{
+public:
+    explicit ExpansionSink(StringExpansion& outExpansion) : mOut(outExpansion) {}
+
+    // False (and the string not taken) once a cap is reached.
+    bool Add(std::string inText)
+    {
+        if (!Room(inText.size()))
+            return false;
+        mBytes += inText.size();
+        mOut.mStrings.push_back(std::move(inText));
+        return true;
+    }
+    // The text with inLength bytes at inAt replaced by inBy, checked against the
+    // caps before it is made.
+    bool Add(std::string_view inText, std::size_t inAt, std::size_t inLength, std::string_view inBy)
+    {
+        return Room(inText.size() - inLength + inBy.size()) && Add(ReplaceOnce(inText, inAt, inLength, inBy));
+    }
+    // Counts inBytes of intermediate texts against the same byte cap; false past it.
+    bool Spend(std::size_t inBytes)
+    {
+        if (mWorkBytes + inBytes > kMaxExpandedBytes)
+            return Capped("The pattern's URLs take more than " + std::to_string(kMaxExpandedBytes >> 20) +
+                          " MB; only the first " + std::to_string(mOut.mStrings.size()) + " are listed.");
+        mWorkBytes += inBytes;
+        return true;
+    }
+    // Stops for a range known to give inCount strings, more than may be kept.
+    void CapAtCount(std::uint64_t inCount) { mCountNotice = CappedNotice(inCount); }
+    void Refuse(std::string inNotice)
+    {
+        mOut.mStrings.clear();
+        mOut.mStatus = StringExpansion::Status::kRefused;
+        mOut.mNotice = std::move(inNotice);
+    }
+    bool IsFull() const { return mOut.mStatus != StringExpansion::Status::kComplete; }
+
+private:
+    bool Room(std::size_t inBytes)
+    {
+        if (IsFull())
+            return false;
+        if (mOut.mStrings.size() == kMaxExpandedStrings)
+            return Capped(!mCountNotice.empty()
+                              ? mCountNotice
+                              : "The pattern gives more than " + std::to_string(kMaxExpandedStrings) +
+                                    " URLs; only the first " + std::to_string(kMaxExpandedStrings) +
+                                    " are listed.");
+        if (mBytes + inBytes > kMaxExpandedBytes)
+            return Capped("The pattern's URLs take more than " + std::to_string(kMaxExpandedBytes >> 20) +
+                          " MB; only the first " + std::to_string(mOut.mStrings.size()) + " are listed.");
+        return true;
+    }
+    bool Capped(std::string inNotice)
+    {
+        mOut.mStatus = StringExpansion::Status::kCapped;
+        mOut.mNotice = std::move(inNotice);
+        return false;
+    }
+
+    StringExpansion& mOut;
+    std::size_t mBytes = 0;     // of the strings kept
+    std::size_t mWorkBytes = 0; // of the texts made on the way
+    std::string mCountNotice;
+};
+
+// The first "{...}" list of a text: where its group stands and its items (views
+// into the text). None when the text has no list; no items when the group is
+// written more than once (ignoring case), since each copy would replace them all.
+struct ListPattern
+{
+    std::size_t mAt = 0;
+    std::size_t mGroupLength = 0;
+    std::vector<std::string_view> mItems;
+};
+
+std::optional<ListPattern> FindList(std::string_view inText)
+{
+    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "{", "}");
+    if (!inner)
+        return std::nullopt;
+    ListPattern list;
+    const std::string group = "{" + *inner + "}";
+    if (CountNoCase(inText, group) != 1)
+        return list;
+    list.mAt = FindNoCaseFrom(inText, group);
+    list.mGroupLength = group.size();
+    const std::string_view items = inText.substr(list.mAt + 1, inner->size());
+    for (std::size_t from = 0;;)
+    {
+        const std::size_t comma = items.find(',', from);
+        list.mItems.push_back(
+            items.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
+    }
+    return list;
+}
+
+// The strings of the text's first "[first-last:step]" range into the sink (the
+// text alone when it has none). False when the sink takes no more: a cap was
+// reached or the step was refused.
+bool ExpandRangeInto(std::string_view inText, ExpansionSink& ioSink)
+{
+    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "[", "]");
+    if (!inner)
+        return ioSink.Add(std::string(inText));
+    const std::string group = "[" + *inner + "]";
+    const std::optional<std::string> stepText = ExtractBetweenPattern(group, ":", "]");
+    const std::int64_t step = stepText ? IntegerValue(*stepText) : 1;
+    const std::optional<std::string> firstText = ExtractBetweenPattern(group, "[", "-");
+    const std::optional<std::string> lastText = ExtractBetweenPattern(group, "-", stepText ? ":" : "]");
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (firstText && lastText)
+    {
+        first = IntegerValue(*firstText);
+        last = IntegerValue(*lastText);
+    }
+    if (step < 1)
+    {
+        ioSink.Refuse("The step of the range " + group + " must be 1 or more.");
+        return false;
+    }
+    if (first > last || CountNoCase(inText, group) != 1)
+        return true;
+    const std::uint64_t count = std::uint64_t((last - first) / step) + 1;
+    if (count > kMaxExpandedStrings)
+        ioSink.CapAtCount(count);
+    const std::size_t at = FindNoCaseFrom(inText, group);
+    for (std::uint64_t i = 0; i < count; ++i)
+        if (!ioSink.Add(inText, at, group.size(), std::to_string(first + std::int64_t(i) * step)))
+            return false;
+    return true;
 }
 } // namespace
 
@@ -266,101 +403,45 @@ std::optional<MacTime> DateFromInternetDateTimeString(std::string_view inText)
 StringExpansion ExpandStringList(std::string_view inText)
 {
     StringExpansion expansion;
-    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "{", "}");
-    if (!inner)
+    ExpansionSink sink(expansion);
+    const std::optional<ListPattern> list = FindList(inText);
+    if (!list)
     {
-        expansion.mStrings.emplace_back(inText);
+        sink.Add(std::string(inText));
         return expansion;
     }
-    const std::string group = "{" + *inner + "}";
-    // Every copy would replace as many occurrences as the text holds: only one makes a result.
-    if (CountNoCase(inText, group) != 1)
-        return expansion;
-    const std::size_t at = FindNoCaseFrom(inText, group);
-    std::vector<std::string_view> items;
-    for (std::size_t from = 0;;)
-    {
-        const std::size_t comma = inner->find(',', from);
-        items.push_back(std::string_view(*inner).substr(from, comma == std::string::npos ? std::string::npos
-                                                                                         : comma - from));
-        if (comma == std::string::npos)
+    // Last item first; a cap keeps the first strings of that order.
+    for (auto it = list->mItems.rbegin(); it != list->mItems.rend(); ++it)
+        if (!sink.Add(inText, list->mAt, list->mGroupLength, *it))
             break;
-        from = comma + 1;
-    }
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        expansion.mStrings.push_back(ReplaceOnce(inText, at, group.size(), *it));
     return expansion;
 }
 
 StringExpansion ExpandNumericalRange(std::string_view inText)
 {
     StringExpansion expansion;
-    const std::optional<std::string> inner = ExtractBetweenPattern(inText, "[", "]");
-    if (!inner)
-    {
-        expansion.mStrings.emplace_back(inText);
-        return expansion;
-    }
-    const std::string group = "[" + *inner + "]";
-    const std::optional<std::string> stepText = ExtractBetweenPattern(group, ":", "]");
-    const std::int64_t step = stepText ? IntegerValue(*stepText) : 1;
-    const std::optional<std::string> firstText = ExtractBetweenPattern(group, "[", "-");
-    const std::optional<std::string> lastText = ExtractBetweenPattern(group, "-", stepText ? ":" : "]");
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    if (firstText && lastText)
-    {
-        first = IntegerValue(*firstText);
-        last = IntegerValue(*lastText);
-    }
-    if (step < 1)
-    {
-        expansion.mStatus = StringExpansion::Status::kRefused;
-        expansion.mNotice = "The step of the range " + group + " must be 1 or more.";
-        return expansion;
-    }
-    if (first > last || CountNoCase(inText, group) != 1)
-        return expansion;
-    const std::uint64_t count = std::uint64_t((last - first) / step) + 1;
-    if (count > kMaxExpandedStrings)
-    {
-        expansion.mStatus = StringExpansion::Status::kCapped;
-        expansion.mNotice = CappedNotice(count);
-    }
-    const std::size_t at = FindNoCaseFrom(inText, group);
-    const std::uint64_t made = count < kMaxExpandedStrings ? count : kMaxExpandedStrings;
-    expansion.mStrings.reserve(std::size_t(made));
-    for (std::uint64_t i = 0; i < made; ++i)
-        expansion.mStrings.push_back(
-            ReplaceOnce(inText, at, group.size(), std::to_string(first + std::int64_t(i) * step)));
+    ExpansionSink sink(expansion);
+    ExpandRangeInto(inText, sink);
     return expansion;
 }
 
 StringExpansion ExpandAll(std::string_view inText)
 {
     StringExpansion all;
-    const StringExpansion lists = ExpandStringList(inText);
-    std::uint64_t total = 0;
-    for (auto it = lists.mStrings.rbegin(); it != lists.mStrings.rend(); ++it)
+    ExpansionSink sink(all);
+    const std::optional<ListPattern> list = FindList(inText);
+    if (!list)
     {
-        StringExpansion ranges = ExpandNumericalRange(*it);
-        if (ranges.mStatus == StringExpansion::Status::kRefused)
-            return ranges;
-        // A capped range stands for more strings than it holds.
-        total += ranges.mStatus == StringExpansion::Status::kCapped ? kMaxExpandedStrings + 1
-                                                                    : ranges.mStrings.size();
-        for (std::string& text : ranges.mStrings)
-        {
-            if (all.mStrings.size() == kMaxExpandedStrings)
-                break;
-            all.mStrings.push_back(std::move(text));
-        }
+        ExpandRangeInto(inText, sink);
+        return all;
     }
-    if (total > kMaxExpandedStrings)
+    // Each item's text is made only when its turn comes, and counts against the
+    // byte cap as well, so a huge list stops early instead of being built whole.
+    for (const std::string_view item : list->mItems)
     {
-        all.mStatus = StringExpansion::Status::kCapped;
-        all.mNotice = "The pattern gives more than " + std::to_string(kMaxExpandedStrings) +
-                      " URLs; only the first " + std::to_string(kMaxExpandedStrings) + " are listed.";
+        const std::string text = ReplaceOnce(inText, list->mAt, list->mGroupLength, item);
+        if (!sink.Spend(text.size()) || !ExpandRangeInto(text, sink))
+            break;
     }
     return all;
 }

@@ -54,7 +54,10 @@ std::string CleanForFilename(std::string_view inText);
 std::optional<MacTime> DateFromInternetDateTimeString(std::string_view inText);
 
 // ---- URL patterns
+// Every expansion stops at this many strings or this many bytes of them, and at
+// this many bytes of the texts it makes on the way (a list's items).
 inline constexpr std::size_t kMaxExpandedStrings = 10'000;
+inline constexpr std::size_t kMaxExpandedBytes = 32 << 20;
 
 struct StringExpansion
 {
@@ -62,7 +65,7 @@ struct StringExpansion
     {
         kComplete,
         kRefused, // a range with a step below 1: nothing expanded
-        kCapped,  // more than kMaxExpandedStrings: the first ones kept
+        kCapped,  // past kMaxExpandedStrings or kMaxExpandedBytes: the first ones kept
     };
     std::vector<std::string> mStrings;
     Status mStatus = Status::kComplete;
@@ -71,13 +74,14 @@ struct StringExpansion
 
 // The first "{...}" list: one string per comma-separated item (empty items too),
 // last item first; the string alone when it has no list. Nothing when the list
-// text occurs more than once (ignoring case).
+// text occurs more than once (ignoring case). Capped as every expansion is.
 StringExpansion ExpandStringList(std::string_view inText);
 // The first "[first-last]" or "[first-last:step]" range: one string per number,
 // in decimal without leading zeros; nothing when last < first. Unreadable bounds
-// give the range 0-0. A step below 1 is refused. At most kMaxExpandedStrings.
+// give the range 0-0. A step below 1 is refused. Capped as every expansion is.
 StringExpansion ExpandNumericalRange(std::string_view inText);
-// The list's items in written order, each with its range expanded.
+// The list's items in written order, each with its range expanded; a refused
+// step met before a cap refuses the whole pattern.
 StringExpansion ExpandAll(std::string_view inText);
 
 // ---- helpers shared with the URL code

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "FileUtilities.h"
 #include "Folders.h"
+#include "PosixIO.h"
 
 #include <cerrno>
 #include <string>
@@ -48,10 +49,9 @@ OSErr FindOrCreateSupportFile(const char* inName, FSRef& outFile)
     if (OSErr err = SupportItemPath(inName, path); err != noErr)
         return err;
     // O_CREAT without O_TRUNC: an existing file keeps what it holds.
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (file < 0)
+    const CFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.IsOpen())
         return errno == EISDIR ? errFSNotAFile : OSErrFromErrno(errno);
-    ::close(file);
     outFile = FSRef{path};
     return noErr;
 }

@@ -6,6 +6,7 @@
 #include "CoreFoundation.h"
 #include "FileSystem.h"
 #include "MacMemory.h"
+#include "PosixIO.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -253,17 +254,6 @@ void TextToOSType(const char* inText, OSType& outCode)
 
 // ---- hexadecimal digits, percent and form decoding
 
-int HexDigitValue(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return 0;
-}
-
 namespace
 {
 // The byte of "%XY" at inText[i], or -1 when no two hexadecimal digits follow the '%'.
@@ -336,30 +326,6 @@ void EncodeCharCodesInPlace(char* ioText, std::size_t inCapacity)
     std::memcpy(ioText, encoded.c_str(), encoded.size() + 1);
 }
 
-bool ParseNumericEntity(std::string_view inEntity, char32_t& outCodePoint)
-{
-    if (inEntity.size() < 4 || inEntity[0] != '&' || inEntity[1] != '#' || inEntity.back() != ';')
-        return false;
-    std::string_view digits = inEntity.substr(2, inEntity.size() - 3);
-    const bool hex = digits[0] == 'x' || digits[0] == 'X';
-    if (hex)
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return false;
-    std::uint64_t value = 0;
-    for (char c : digits)
-    {
-        if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9'))
-            return false;
-        if (value <= 0x10FFFF) // past that the value only matters as "too large"
-            value = value * (hex ? 16 : 10) + std::uint64_t(HexDigitValue(c));
-    }
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        value = kReplacementCharacter;
-    outCodePoint = char32_t(value);
-    return true;
-}
-
 // ---- paths
 
 bool HFSPathToPOSIXPath(const char* inHFSPath, char* outPOSIXPath, std::size_t inBufferSize)
@@ -397,10 +363,10 @@ OSErr MakeFSSpecFromHFSPath(ConstStr255Param inHFSPath, FSSpec& outSpec)
     OSErr err = FSPathMakeRef(path, ref);
     if (err == fnfErr)
     {
-        const int file = ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0)
+        const CFileDescriptor file(
+            ::open(NormalizePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file.IsOpen())
             return OSErrFromErrno(errno);
-        ::close(file);
         err = FSPathMakeRef(path, ref);
     }
     if (err != noErr)

@@ -4,6 +4,7 @@
 // Texts are MacRoman bytes unless a function says otherwise (see TextEncoding.h
 // for the MacRoman table and the edge rule for file names and paths).
 
+#include "AsciiText.h"
 #include "CFBase.h"
 #include "FSRef.h"
 #include "MacTypes.h"
@@ -58,15 +59,6 @@ private:
 // first position where the upper-cased bytes differ.
 int CompareNoCase(const char* inA, const char* inB, std::size_t inCount);
 
-inline char AsciiToUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-inline char AsciiToLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // ---- strings and encodings
 
 // C string <-> length-prefixed string (at most 255 bytes). Every MacRoman byte
@@ -106,12 +98,7 @@ void TextToOSType(const char* inText, OSType& outCode);
 
 // ---- hexadecimal digits, percent and form decoding
 
-// 0 to 15 for a hexadecimal digit in either case; 0 for any other character.
-int HexDigitValue(char inChar);
-inline bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// (IsHexDigit and HexDigitValue are in AsciiText.h.)
 
 // Copies inLength bytes, replacing every '%' followed by two hexadecimal digits by
 // the byte they make; '+' stays, and a '%' without two digits after it stays as it
@@ -131,11 +118,6 @@ std::size_t DecodeFormText(char* outText, char* inText, std::size_t inLength);
 // gives a non-empty text by that text, as far as whole replacements fit in
 // inCapacity bytes with the NUL.
 void EncodeCharCodesInPlace(char* ioText, std::size_t inCapacity);
-
-// The code point of a numeric character reference "&#233;" or "&#xE9;" (the
-// whole text from '&' through ';'); false when the text is no such reference.
-// 0, surrogates and values past U+10FFFF give U+FFFD.
-bool ParseNumericEntity(std::string_view inEntity, char32_t& outCodePoint);
 
 // ---- paths
 // HFS paths are colon-separated with the volume name first ("Root:a:b"); a ':' inside

@@ -1,5 +1,6 @@
 #include "URLCharacters.h"
 
+#include "AsciiText.h"
 #include "CFixedString.h"
 #include "CoreFoundation.h"
 #include "TextConversions.h"
@@ -89,10 +90,7 @@ void ReverseCString(char* ioText)
 
 bool EqualsNoCase(const char* inA, const char* inB)
 {
-    if (!inA || !inB)
-        return false;
-    const std::size_t n = std::strlen(inA);
-    return n == std::strlen(inB) && CompareNoCase(inA, inB, n) == 0;
+    return inA && inB && EqualsNoCase(std::string_view(inA), std::string_view(inB));
 }
 
 // ---- URL utilities

@@ -83,6 +83,14 @@ TEST(CCookie, ParsingCases)
         {"n=v; Domain=other.com", "w.site.com", false, false, "", "", "", ""},
         {"n=v; Domain=othersite.com", "site.com", false, false, "", "", "", ""},
         {"n=v; Domain=.com", "site.com", false, false, "", "", "", ""},
+        // Public suffixes reach every site below them, with or without a trailing dot.
+        {"n=v; Domain=.co.uk", "www.example.co.uk", false, false, "", "", "", ""},
+        {"n=v; Domain=co.uk.", "www.example.co.uk", false, false, "", "", "", ""},
+        {"n=v; Domain=com.", "site.com", false, false, "", "", "", ""},
+        {"n=v; Domain=github.io", "me.github.io", false, false, "", "", "", ""},
+        {"n=v; Domain=example.co.uk.", "www.example.co.uk", false, true, "n", "v", "example.co.uk", "/a"},
+        {"n=v; Domain=github.io", "github.io", false, true, "n", "v", "github.io", "/a"},
+        {"n=v; Domain=.", "w.site.com", false, true, "n", "v", "w.site.com", "/a"},
         {"n=v; Domain=localhost", "localhost", false, true, "n", "v", "localhost", "/a"},
         {"n=v; Domain=0.0.1", "127.0.0.1", false, false, "", "", "", ""},
         {"n=v; Secure", "w.site.com", false, false, "", "", "", ""},
@@ -189,6 +197,7 @@ TEST(CCookieJar, RequestRuleByPathDomainAndScheme)
     MergeFrom(jar, "wide=4; Domain=.site.com", "w.site.com", "/");
     MergeFrom(jar, "safe=5; Secure; Path=/", "w.site.com", "/", true);
     MergeFrom(jar, "port=6", "h:8080", "/");
+    MergeFrom(jar, "suffix=7; Domain=.co.uk", "www.example.co.uk", "/"); // refused: a public suffix
     EXPECT_EQ(jar.Count(), 6);
 
     struct Case
@@ -209,6 +218,7 @@ TEST(CCookieJar, RequestRuleByPathDomainAndScheme)
         {"othersite.com", "/", false, ""},
         {"h", "/", false, "port=6"},
         {"h:9000", "/", false, "port=6"},
+        {"www.other.co.uk", "/", false, ""},
     };
     for (const Case& c : cases)
     {

@@ -441,25 +441,19 @@ TEST_F(FilterScriptTest, MissingScriptDoesNothingAndLargeUnreadInputNeverBlocks)
     EXPECT_EQ(ReadFile(out), "done\n");
 }
 
-TEST_F(FilterScriptTest, ScriptsPastTheirLimitAreKilledWithTheirChildren)
+TEST_F(FilterScriptTest, ScriptsPastTheirLimitAreKilledAndWhatTheyWriteIsDropped)
 {
-    const std::string pidFile = Out("pid").string();
+    CURL url("http://h/");
+    url.mContentType = "text/html";
     const auto start = std::chrono::steady_clock::now();
-    const ScriptOutcome outcome = RunShellScript("sleep 30 & echo $! > '" + pidFile + "'; wait", {}, nullptr,
-                                                 std::chrono::milliseconds(300));
-    EXPECT_EQ(outcome.error, kScriptTimedOutErr);
+    const ShellScriptResult late = RunFilterScript("sleep 30", url, std::chrono::milliseconds(300));
+    EXPECT_TRUE(late.mTimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    const pid_t grandchild = std::stoi(ReadFile(pidFile));
-    // Gone, or a zombie waiting for whoever adopted it.
-    EXPECT_TRUE(testing_support::waitFor(
-        [&]
-        {
-            const std::string state = ReadFile("/proc/" + std::to_string(grandchild) + "/stat");
-            const std::size_t close = state.rfind(')');
-            return close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
-        }));
 
-    const ScriptOutcome quick = RunShellScript("exit 7", {{"A", "1"}}, nullptr);
-    EXPECT_EQ(quick.error, noErr);
-    EXPECT_EQ(quick.exitStatus, 7);
+    // More output than a kept run may hold is thrown away, not a failure.
+    const ShellScriptResult loud = RunFilterScript("head -c 20000000 /dev/zero; exit 7", url);
+    EXPECT_TRUE(loud.mExited);
+    EXPECT_EQ(loud.mExitStatus, 7);
+    EXPECT_FALSE(loud.mOutputTooLarge);
+    EXPECT_TRUE(loud.mOutput.empty());
 }

@@ -253,6 +253,12 @@ TEST_F(CPageProcessorTest, ResolvesLinksAgainstABaseInTheHead)
          {{"http://o/b.gif", "http://o/b.gif"},
           {"http://o/dir/c.png", "http://o/dir/c.png"},
           {"http://o/b.gif", "http://o/b.gif"}}},
+        // A link with a scheme of its own stays: an address stays an address.
+        {"addresses and scripts under a base",
+         "<head><base href=\"http://o/\"></head><a href=\"mailto:ann@x.com\">Ann</a>"
+         "<a href=\"javascript:go()\">go</a>",
+         "<head><bc href=\"\"></head><a href=\"mailto:ann@x.com\">Ann</a><a href=\"javascript:go()\">go</a>",
+         {{"javascript:go()", "javascript:go()"}}},
         {"a relative base counts from the page",
          "<head><base href=\"/root/\"></head><a href=\"x\">",
          "<head><bc href=\"\"></head><a href=\"http://h/root/x\">",
@@ -296,6 +302,14 @@ TEST_F(CPageProcessorTest, WritesTheServersContentTypeIntoTheHead)
         {"replaced", true, "text/html; charset=utf-8",
          "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-mac-roman\"><b></HEAD>",
          "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><b></head>"},
+        // A self-closed element is replaced whole; what follows it in the head stays.
+        {"replaced, self-closed", true, "text/html; charset=utf-8",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html\" /><link href=\"a.css\"></head>",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><link "
+         "href=\"a.css\"></head>"},
+        {"replaced, value never closed", true, "text/html",
+         "<head><meta http-equiv=\"Content-Type\" content=\"x></head>",
+         "<head><meta http-equiv=\"Content-Type\" content=\"x></head>"},
         {"a head with attributes", true, "text/html", "<head lang=\"en\"></head>",
          "<head lang=\"en\"></head>"},
         {"no type from the server", true, "", "<head></head>", "<head></head>"},
@@ -320,6 +334,8 @@ TEST_F(CPageProcessorTest, TakesThePageTitle)
         std::string title;
     } cases[] = {
         {kPageURL, "<TITLE>Hello\r\n\tWorld</title>", "Hello World"},
+        {kPageURL, "<title>Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC</title>",
+         "Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC"},
         {kPageURL, "<title></title>", "p.html"},
         {kPageURL, "<p>no title", "p.html"},
         {"http://h/", "<p>no title", ""},

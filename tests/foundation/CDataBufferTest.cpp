@@ -1,5 +1,6 @@
 #include "CDataBuffer.h"
 
+#include "CoreFoundation.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,20 @@ TEST(CDataBuffer, CopiesOutAndCopiesAreIndependent)
     CDataBuffer assigned;
     assigned = copy;
     EXPECT_EQ(std::string(assigned.GetBytePtr(), 6), "hello!");
+}
+
+TEST(CDataBuffer, ReleaseCFHolderReleasesOnceAndEmptiesTheHolder)
+{
+    CFStringRef text = CFStringCreateWithCString(nullptr, "held", kCFStringEncodingUTF8);
+    CFRetain(text);
+    CFTypeRef holder = text;
+    ReleaseCFHolder(&holder);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(CFGetRetainCount(text), 1);
+    ReleaseCFHolder(&holder); // an empty holder: nothing
+    ReleaseCFHolder(nullptr);
+    EXPECT_EQ(CFGetRetainCount(text), 1);
+    CFRelease(text);
 }
 
 TEST(CDataBuffer, ReadsWholeFilesAndAppendsToThem)

@@ -29,6 +29,22 @@ TEST(CFixedString, AssigningAndAppendingTruncateAtCapacityLessOne)
         {"assign 300 into 32", [&] { return std::string(CFixedString32().Assign(long300.c_str()).c_str()); },
          Repeat('x', 31)},
         {"assign null", [] { return std::string(CFixedString256().Assign(nullptr).c_str()); }, ""},
+        {"assign itself",
+         []
+         {
+             CFixedString256 s("same");
+             const CFixedString256& alias = s;
+             s = alias;
+             return std::string(s.Assign(s.c_str()).c_str());
+         },
+         "same"},
+        {"assign its own tail",
+         []
+         {
+             CFixedString256 s("head tail");
+             return std::string(s.Assign(s.c_str() + 5).c_str());
+         },
+         "tail"},
         {"append to full 256",
          [&]
          {

@@ -105,6 +105,16 @@ TEST(CTextBuffer, BufferWithoutStorageIgnoresEditsUntilReassigned)
     CTextBuffer text("keep");
     text.Assign(none.SetText(nullptr));
     EXPECT_STREQ(text.Text(), "keep");
+
+    // Copying is a plain value copy, by construction or by "=": from a buffer
+    // without storage both give the empty text, so records may copy member-wise.
+    CTextBuffer copied("old");
+    copied = none;
+    EXPECT_TRUE(copied.HasStorage());
+    EXPECT_STREQ(copied.Text(), "");
+    EXPECT_STREQ(CTextBuffer(none).Text(), "");
+    copied.Append("grows");
+    EXPECT_STREQ(copied.Text(), "grows");
 }
 
 TEST(CTextBuffer, AssignmentCopiesAndNames)

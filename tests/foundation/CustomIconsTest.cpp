@@ -6,6 +6,7 @@
 #include "TestSite.h"
 #include "TestSupport.h"
 #include "Thumbnails.h"
+#include "XdgOpenStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -292,4 +293,41 @@ TEST_F(CustomIconsTest, PicturesFetchedFromAURL)
         EXPECT_FALSE(ReadThumbnail(other, kThumbnailNormalSide).exists);
     }
     EXPECT_EQ(SetCustomIconFromURL(nullptr, FSRef{other.string()}), noErr);
+}
+
+TEST_F(CustomIconsTest, OpenFinderSelectionOpensTheItemAsADoubleClickWould)
+{
+    std::ofstream(mFolder / "page.html") << "<p>";
+    const fs::path tool = mFolder / "tool";
+    std::ofstream(tool) << "#!/bin/sh\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    {
+        testing_support::XdgOpenStandIn xdgOpen(mSandbox.Root());
+        const struct
+        {
+            const char* mName;
+            OSErr mResult;
+            std::string mOpened; // what xdg-open is given; empty when it must not run
+        } cases[] = {
+            {"page.html", noErr, (mFolder / "page.html").string()},
+            {"", noErr, mFolder.string()}, // a folder opens in the file manager
+            {"missing.html", fnfErr, ""},
+            {"tool", permErr, ""}, // a double-click never runs a downloaded program
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.mName);
+            EXPECT_EQ(OpenFinderSelection(FSSpec{mFolder.string(), c.mName}), c.mResult);
+            if (c.mOpened.empty())
+                EXPECT_FALSE(xdgOpen.WasRun());
+            else
+                EXPECT_EQ(xdgOpen.WaitForArguments(), (std::vector<std::string>{"1", c.mOpened}));
+        }
+    }
+    // Without xdg-open nothing can open it.
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    ::setenv("PATH", mSandbox.Root().c_str(), 1);
+    EXPECT_EQ(OpenFinderSelection(FSSpec{mFolder.string(), "page.html"}), procNotFound);
+    ::setenv("PATH", oldPath.c_str(), 1);
 }

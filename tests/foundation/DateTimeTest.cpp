@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -195,6 +196,31 @@ TEST_F(DateTimeInUTC, DisplayFormsShowLocalTimeWithSeconds)
     FormatNowShort(now);
     EXPECT_NE(std::string(now.c_str()).find(", "), std::string::npos);
     EXPECT_GT(now.Length(), 20u);
+}
+
+TEST(DateTime, TimesAtTheEndsOfTheRangeAreHeldThereAndStillFormat)
+{
+    constexpr SInt64 kLowest = std::numeric_limits<SInt64>::min(),
+                     kHighest = std::numeric_limits<SInt64>::max();
+    EXPECT_EQ(UnixTimeFromMacTime(kLowest), kLowest);
+    EXPECT_EQ(UnixTimeFromMacTime(kLowest + kMacToUnixEpoch), kLowest);
+    EXPECT_EQ(UnixTimeFromMacTime(kHighest), kHighest - kMacToUnixEpoch);
+    EXPECT_EQ(MacTimeFromUnixTime(kHighest), kHighest);
+    EXPECT_EQ(MacTimeFromUnixTime(kHighest - kMacToUnixEpoch), kHighest);
+    EXPECT_EQ(MacTimeFromUnixTime(kLowest), kLowest + kMacToUnixEpoch);
+    // Every form of such a date is made without overflowing (the sanitizer build checks).
+    for (const MacTime t : {kLowest, kLowest + 1, kHighest - 1, kHighest})
+    {
+        SCOPED_TRACE(t);
+        CFixedString256 text;
+        FormatHTTPDate(t, text);
+        EXPECT_FALSE(text.IsEmpty());
+        FormatDateTimeLong(t, text);
+        FormatTimeOnDate(t, text);
+        FormatDateDescription(t, text);
+        UTCDateTime utc;
+        EXPECT_NE(SecondsToUTCDateTime(t, utc), noErr);
+    }
 }
 
 TEST(DateTime, UTCDateTimeConversionsKeepSecondsAndRefuseTheOutOfRange)

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +136,21 @@ TEST(FileUtilities, PathComponentsFromTheRootDown)
     EXPECT_EQ(components("/"), (std::vector<std::string>{"Root"}));
     CFixedStringList list;
     EXPECT_EQ(GetPathComponents(FSRef{(folder / "missing").string()}, list), fnfErr);
+}
+
+TEST(FileUtilities, ReverseStringListTurnsTwoOrMoreAround)
+{
+    const std::vector<std::vector<std::string>> cases = {{}, {"one"}, {"a", "b"}, {"a", "b", "c", "d"}};
+    for (const auto& items : cases)
+    {
+        CFixedStringList list;
+        for (const std::string& item : items)
+            list.Append(item.c_str());
+        ReverseStringList(list);
+        std::vector<std::string> got;
+        list.Walk([&](CFixedString256& item) { got.push_back(item.c_str()); });
+        EXPECT_EQ(got, std::vector<std::string>(items.rbegin(), items.rend()));
+    }
 }
 
 TEST(FileUtilities, ReadWriteForAllFollowsTheUmask)

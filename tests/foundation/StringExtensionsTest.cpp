@@ -70,6 +70,32 @@ TEST(StringExtensions, ExpansionsAreCappedAndSaySo)
     EXPECT_EQ(all.mStrings[6000], "b1");
     EXPECT_FALSE(all.mNotice.empty());
 
+    // Long patterns stop at the byte cap, and a list's items are made one by one
+    // and counted too, so no pattern builds gigabytes before it is cut.
+    const std::string padding(40'000, 'p');
+    const std::string emptyItems = "{" + std::string(39'999, ',') + "}";
+    const struct
+    {
+        const char* mName;
+        StringExpansion (*mExpand)(std::string_view);
+        std::string mPattern;
+    } large[] = {
+        {"40,000 list items of 40 KB each", ExpandStringList, padding + emptyItems},
+        {"list items of 40 KB, each a range", ExpandAll, padding + "{a,b}[1-10000]"},
+        {"40,000 items whose ranges give nothing", ExpandAll, padding + emptyItems + "[5-1]"},
+    };
+    for (const auto& c : large)
+    {
+        SCOPED_TRACE(c.mName);
+        const StringExpansion expansion = c.mExpand(c.mPattern);
+        EXPECT_EQ(expansion.mStatus, Status::kCapped);
+        EXPECT_FALSE(expansion.mNotice.empty());
+        std::size_t bytes = 0;
+        for (const std::string& text : expansion.mStrings)
+            bytes += text.size();
+        EXPECT_LE(bytes, kMaxExpandedBytes);
+    }
+
     // Bounds past 32 bits are held there, never wrapped.
     const StringExpansion huge = ExpandNumericalRange("n[2147483646-99999999999]");
     EXPECT_EQ(huge.mStrings, (Strings{"n2147483646", "n2147483647"}));

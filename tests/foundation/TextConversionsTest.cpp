@@ -179,38 +179,6 @@ TEST(TextConversions, FormDecodingWithoutASettingsObjectUsesTheCodeTable)
     }
 }
 
-TEST(TextConversions, NumericEntitiesFollowTheCodePointRules)
-{
-    struct Case
-    {
-        const char* entity;
-        char32_t codePoint; // 0: not a numeric reference
-    } cases[] = {
-        {"&#233;", 0xE9},
-        {"&#xE9;", 0xE9},
-        {"&#X1F600;", 0x1F600},
-        {"&#0;", 0xFFFD},
-        {"&#xD800;", 0xFFFD},
-        {"&#x110000;", 0xFFFD},
-        {"&#99999999999999999999;", 0xFFFD},
-        {"&#;", 0},
-        {"&#x;", 0},
-        {"&#12a;", 0},
-        {"&amp;", 0},
-        {"&#65", 0},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.entity);
-        char32_t found = 0;
-        EXPECT_EQ(ParseNumericEntity(c.entity, found), c.codePoint != 0);
-        if (c.codePoint)
-        {
-            EXPECT_EQ(found, c.codePoint);
-        }
-    }
-}
-
 TEST(TextConversions, HFSAndPOSIXPaths)
 {
     struct Case

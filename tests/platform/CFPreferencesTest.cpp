@@ -100,6 +100,20 @@ TEST(CFPreferences, DamagedFileIsKeptAsideAndDefaultsApply)
     EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(key, other)));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::exists(otherFile + ".bad"));
+
+    // A binary list whose key holds U+0000 (a dictionary {"a\0b": "x"}) is set
+    // aside like any damage, never an abort inside the reader.
+    const std::string nulKey("bplist00\xD1\x01\x02\x63\0a\0\0\0b\x51x\x08\x0B\x12"
+                             "\0\0\0\0\0\0\x01\x01\0\0\0\0\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x14",
+                             52);
+    CFRef<CFStringRef> third(Text("org.example.nulkey"));
+    const std::string thirdFile =
+        PreferencesDomainPath(third, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    std::ofstream(thirdFile, std::ios::binary) << nulKey;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CFRef<CFPropertyListRef>(CFPreferencesCopyAppValue(key, third)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing_support::FileText(thirdFile + ".bad"), nulKey);
 }
 
 TEST(CFPreferences, UnwritableDomainReportsFailureAndKeepsTheChange)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -239,6 +240,32 @@ TEST(ThreadManager, APosixThreadIsNoParticipant)
     EXPECT_FALSE(mainThread);
     EXPECT_TRUE(InMainThread());
     EXPECT_EQ(YieldToAnyThread(), noErr) << "with no thread ready the main thread goes on";
+}
+
+TEST(ThreadManager, ABlockingCallMadeWithoutTheTokenLetsTheOthersRun)
+{
+    // The call blocks until another cooperative thread has run: were the token
+    // kept, that thread could not run and the wait would time out.
+    std::promise<void> ran;
+    std::future<void> hasRun = ran.get_future();
+    std::atomic<int> deleted = 0;
+    std::atomic<bool> otherRunning = false;
+    (new FunctionThread(
+         [&]
+         {
+             otherRunning = true;
+             ran.set_value();
+             BusyFor(20ms);
+             otherRunning = false;
+         },
+         &deleted))
+        ->Resume();
+    bool inTime = false;
+    RunWithoutToken([&] { inTime = hasRun.wait_for(10s) == std::future_status::ready; });
+    EXPECT_TRUE(inTime);
+    // The caller has its turn again only once the other gave the token back.
+    EXPECT_FALSE(otherRunning);
+    EXPECT_TRUE(YieldUntil([&] { return deleted == 1; }, 5s));
 }
 
 TEST(ThreadManager, YieldUntilGivesUpAtItsTimeOut)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,6 +44,39 @@ CFMutableDictionaryRef MakeSample()
     CFRelease(empty);
     put("array", array);
     return root;
+}
+
+// A binary property list of the given objects (each its encoded bytes, the first
+// the top object), with one-byte offsets and object references.
+std::string BinaryList(const std::vector<std::string>& inObjects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const std::string& object : inObjects)
+    {
+        offsets.push_back(char(bytes.size()));
+        bytes += object;
+    }
+    const std::size_t table = bytes.size();
+    bytes += offsets;
+    bytes += std::string(6, '\0') + "\x01\x01";
+    for (const std::uint64_t field :
+         {std::uint64_t(inObjects.size()), std::uint64_t(0), std::uint64_t(table)})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes.push_back(char((field >> shift) & 0xFF));
+    return bytes;
+}
+
+std::string UTF16Object(const std::u16string& inText)
+{
+    std::string object;
+    if (inText.size() < 15)
+        object.push_back(char(0x60 | inText.size()));
+    else
+        object += std::string("\x6F\x10", 2) + char(inText.size());
+    for (const char16_t c : inText)
+        object += {char(c >> 8), char(c & 0xFF)};
+    return object;
 }
 } // namespace
 
@@ -114,12 +149,37 @@ TEST(PropertyList, DamagedOrForeignBytesAreRefused)
         EXPECT_FALSE(value);
     }
 
+    // A text holding a NUL, as a damaged file may: libplist aborts on such a key.
+    const std::string withNUL("a\0b", 3);
+    const std::u16string longWithNUL = u"sixteen letters" + std::u16string(1, u'\0');
+    const std::string nulCases[] = {
+        BinaryList({"\xD1\x01\x02", UTF16Object(u"a" + std::u16string(1, u'\0') + u"b"), "\x51x"}),
+        BinaryList({"\xD1\x01\x02", UTF16Object(longWithNUL), "\x51x"}),
+        BinaryList({"\xD1\x01\x02", "\x53" + withNUL, "\x51x"}),
+        BinaryList({UTF16Object(u"a" + std::u16string(1, u'\0') + u"b")}),
+        BinaryList({"\x53" + withNUL}),
+        "<plist><dict><key>" + withNUL + "</key><string>x</string></dict></plist>",
+        "<plist><string>" + withNUL + "</string></plist>",
+    };
+    for (const std::string& bytes : nulCases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        CFRef<CFPropertyListRef> value(CreatePropertyListFromBytes(bytes.data(), bytes.size(), 0));
+        EXPECT_FALSE(value);
+    }
+    // The same lists without the NUL are read.
+    const std::string cleanBytes = BinaryList({"\xD1\x01\x02", UTF16Object(u"sixteen letters!"), "\x51x"});
+    CFRef<CFPropertyListRef> clean(CreatePropertyListFromBytes(cleanBytes.data(), cleanBytes.size(), 0));
+    ASSERT_TRUE(clean);
+    CFRef<CFStringRef> key(Text("sixteen letters!"));
+    EXPECT_TRUE(CFDictionaryGetValue(static_cast<CFDictionaryRef>(clean.Get()), key.Get()));
+
     // A dictionary key that is not a string cannot be written.
     CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const SInt64 one = 1;
-    CFRef<CFNumberRef> key(CFNumberCreate(nullptr, kCFNumberSInt64Type, &one));
-    CFDictionarySetValue(dictionary, key.Get(), kCFBooleanTrue);
+    CFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &one));
+    CFDictionarySetValue(dictionary, number.Get(), kCFBooleanTrue);
     std::vector<char> bytes;
     EXPECT_FALSE(WritePropertyListBytes(dictionary.Get(), kCFPropertyListXMLFormat_v1_0, bytes));
     EXPECT_FALSE(CFPropertyListCreateXMLData(nullptr, nullptr));

@@ -24,18 +24,6 @@
 
 namespace
 {
-bool IsFolder(const std::string& inPath)
-{
-    struct stat info;
-    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsFile(const std::string& inPath)
-{
-    struct stat info;
-    return ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // <prefix>/share/quillfin for a program installed as <prefix>/bin/<name>.
 std::string BesideProgram()
 {
@@ -50,11 +38,11 @@ std::string BesideProgram()
 
 std::string BundleResourceFolder()
 {
-    if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsFolder(folder))
+    if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsExistingFolder(folder))
         return folder;
     for (const std::string& folder : {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(),
                                       std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
-        if (IsFolder(folder))
+        if (IsExistingFolder(folder))
             return folder;
     return {};
 }
@@ -71,7 +59,7 @@ std::string FindBundleResource(std::string_view inName, std::string_view inExten
     if (!inExtension.empty())
         name += "." + std::string(inExtension);
     const std::string path = JoinPath(folder, name);
-    return IsFile(path) ? path : std::string();
+    return IsExistingFile(path) ? path : std::string();
 }
 
 CFDictionaryRef BundleInfoDictionary()

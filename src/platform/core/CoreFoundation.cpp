@@ -124,6 +124,14 @@ CFString* NewString(std::u16string inText, bool inMutable = false)
     return new CFString(std::move(inText), inMutable);
 }
 
+std::u16string UTF16OfUTF8OrMacRoman(std::string_view inBytes)
+{
+    std::u16string text;
+    if (!UTF8ToUTF16(inBytes, text))
+        text = MacRomanToUTF16(inBytes);
+    return text;
+}
+
 char16_t FoldASCII(char16_t c)
 {
     return (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : c;
@@ -256,13 +264,15 @@ CFStringRef CFStringMakeConstant(const char* inText)
     auto it = sTable->find(key);
     if (it != sTable->end())
         return it->second;
-    std::u16string text;
-    if (!UTF8ToUTF16(key, text))
-        text = MacRomanToUTF16(key);
-    CFString* made = NewString(std::move(text));
+    CFString* made = NewString(UTF16OfUTF8OrMacRoman(key));
     made->MakeImmortal();
     sTable->emplace(key, made);
     return made;
+}
+
+CFStringRef CreateStringFromUTF8OrMacRoman(std::string_view inBytes, bool inMutable)
+{
+    return NewString(UTF16OfUTF8OrMacRoman(inBytes), inMutable);
 }
 
 CFStringEncoding CFStringGetSystemEncoding()

@@ -218,6 +218,11 @@ private:
 CFStringRef CFStringMakeConstant(const char* inText);
 #define CFSTR(text) CFStringMakeConstant("" text)
 
+// A new string of bytes from outside (a file written by another program, a name
+// on disk): read as UTF-8 when they are valid UTF-8, else as MacRoman, which
+// takes every byte. Mutable when asked. Never null.
+CFStringRef CreateStringFromUTF8OrMacRoman(std::string_view inBytes, bool inMutable = false);
+
 CFStringEncoding CFStringGetSystemEncoding();
 // Null when the bytes are not valid in the encoding (MacRoman always is).
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* inText, CFStringEncoding inEncoding);

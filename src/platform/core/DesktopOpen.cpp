@@ -1,12 +1,13 @@
 #include "DesktopOpen.h"
 
+#include "AsciiText.h"
 #include "FSRef.h"
 #include "Folders.h"
+#include "KeyFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,33 +20,6 @@ extern char** environ;
 
 namespace
 {
-bool EndsWithNoCase(const std::string& inText, const char* inSuffix)
-{
-    const std::string suffix(inSuffix);
-    if (suffix.size() > inText.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-    {
-        char c = inText[inText.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The local path of a file: URL ("file:///a%20b" or "file://localhost/a"), or "".
 std::string PathOfFileURL(const std::string& inURL)
 {
@@ -60,9 +34,9 @@ std::string PathOfFileURL(const std::string& inURL)
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i)
     {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0)
+        if (rest[i] == '%' && i + 2 < rest.size() && IsHexDigit(rest[i + 1]) && IsHexDigit(rest[i + 2]))
         {
-            path += char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            path += char(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2]));
             i += 2;
         }
         else
@@ -200,27 +174,13 @@ namespace
 // group of one mimeapps.list, or "".
 std::string DefaultInList(const std::string& inListPath, const std::string& inKey)
 {
-    std::ifstream file(inListPath);
-    std::string line;
-    bool inDefaults = false;
-    while (std::getline(file, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-        {
-            inDefaults = line == "[Default Applications]";
-            continue;
-        }
-        if (!inDefaults || line.compare(0, inKey.size() + 1, inKey + "=") != 0)
-            continue;
-        std::string value = line.substr(inKey.size() + 1);
-        if (const auto semicolon = value.find(';'); semicolon != std::string::npos)
-            value.erase(semicolon);
-        if (!value.empty())
-            return value;
-    }
-    return {};
+    const std::optional<KeyFileGroup> defaults = ReadKeyFileGroup(inListPath, "Default Applications");
+    if (!defaults)
+        return {};
+    const auto entry = defaults->find(inKey);
+    if (entry == defaults->end())
+        return {};
+    return entry->second.substr(0, entry->second.find(';'));
 }
 } // namespace
 

@@ -61,6 +61,18 @@ OSErr OSErrFromErrno(int inErrno)
     }
 }
 
+bool IsExistingFile(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsExistingFolder(const std::string& inPath)
+{
+    struct stat info;
+    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 OSErr CheckChildName(std::string_view inName)
 {
     if (inName.empty() || inName == "." || inName == ".." || inName.find('/') != std::string_view::npos ||
@@ -85,21 +97,6 @@ std::string FollowLinks(const std::string& inPath)
     return path;
 }
 
-OSErr WriteAll(int inFile, const void* inBytes, std::size_t inCount)
-{
-    auto* p = static_cast<const char*>(inBytes);
-    while (inCount)
-    {
-        const long written = PlatformWrite(inFile, p, inCount);
-        if (written < 0)
-            return OSErrFromErrno(errno);
-        if (written == 0)
-            return ioErr;
-        p += written;
-        inCount -= std::size_t(written);
-    }
-    return noErr;
-}
 } // namespace
 
 OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::size_t inCount,
@@ -123,31 +120,32 @@ OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::s
 
     // A hidden name next to the target, so the rename stays on one file system.
     std::string temporary;
-    int file = -1;
-    for (int attempt = 0; attempt < 100 && file < 0; ++attempt)
+    CFileDescriptor file;
+    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt)
     {
         const std::string suffix = "." + NewUUIDText().substr(0, 8) + ".tmp";
         const std::string base(name.substr(0, kMaxNameBytes - 1 - suffix.size()));
         temporary = JoinPath(folder, "." + base + suffix);
-        file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : inNewMode);
-        if (file < 0 && errno != EEXIST)
+        file.Reset(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : inNewMode));
+        if (!file.IsOpen() && errno != EEXIST)
             return OSErrFromErrno(errno);
     }
-    if (file < 0)
+    if (!file.IsOpen())
         return dupFNErr;
 
-    OSErr err = WriteAll(file, inBytes, inCount);
+    OSErr err = WriteAll(file.Get(), inBytes, inCount);
     if (err == noErr && exists)
     {
-        if (::fchmod(file, old.st_mode & 07777) != 0)
+        if (::fchmod(file.Get(), old.st_mode & 07777) != 0)
             err = OSErrFromErrno(errno);
         else
-            CopyUserAttributes(target, file); // comments and codes stay with the file
+            CopyUserAttributes(target, file.Get()); // comments and codes stay with the file
     }
-    if (err == noErr && ::fsync(file) != 0)
+    if (err == noErr && ::fsync(file.Get()) != 0)
         err = OSErrFromErrno(errno);
-    if (::close(file) != 0 && err == noErr)
-        err = OSErrFromErrno(errno);
+    if (const OSErr closed = file.Close(); closed != noErr && err == noErr)
+        err = closed;
     if (err == noErr && ::rename(temporary.c_str(), target.c_str()) != 0)
         err = OSErrFromErrno(errno);
     if (err != noErr)
@@ -157,12 +155,12 @@ OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::s
 
 OSErr ReadWholeFile(const std::string& inPath, std::unique_ptr<char[]>& outBytes, SInt64& outCount)
 {
-    const int file = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
+    const CFileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
         return OSErrFromErrno(errno);
     struct stat info;
     OSErr err = noErr;
-    if (::fstat(file, &info) != 0)
+    if (::fstat(file.Get(), &info) != 0)
         err = OSErrFromErrno(errno);
     else if (S_ISDIR(info.st_mode))
         err = notAFileErr;
@@ -172,21 +170,9 @@ OSErr ReadWholeFile(const std::string& inPath, std::unique_ptr<char[]>& outBytes
     {
         const std::size_t size = std::size_t(info.st_size);
         bytes.reset(new (std::nothrow) char[size + 1]);
-        if (!bytes)
-            err = memFullErr;
         // A file that changes while it is read gives what was there at the end.
-        while (err == noErr && have < size)
-        {
-            const long n = PlatformRead(file, bytes.get() + have, size - have);
-            if (n < 0)
-                err = OSErrFromErrno(errno);
-            else if (n == 0)
-                break;
-            else
-                have += std::size_t(n);
-        }
+        err = bytes ? ReadFully(file.Get(), bytes.get(), size, have) : OSErr(memFullErr);
     }
-    ::close(file);
     if (err != noErr)
         return err;
     bytes[have] = '\0';

@@ -14,6 +14,10 @@
 // EEXIST -> dupFNErr, ENOTSUP -> errFSOperationNotSupported, ...); ioErr for the rest.
 OSErr OSErrFromErrno(int inErrno);
 
+// True when the path names a regular file, or a folder (symbolic links followed).
+bool IsExistingFile(const std::string& inPath);
+bool IsExistingFolder(const std::string& inPath);
+
 // Longest name and path the file layer accepts, in bytes on disk.
 inline constexpr std::size_t kMaxNameBytes = 255;
 inline constexpr std::size_t kMaxPathBytes = 4095;

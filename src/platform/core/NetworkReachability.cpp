@@ -1,7 +1,6 @@
 #include "NetworkReachability.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -11,6 +10,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include "AsciiText.h"
 
 namespace
 {
@@ -50,15 +51,8 @@ std::string BareHost(std::string_view inHost)
     }
     if (!host.empty() && host.back() == '.')
         host.pop_back();
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(host.begin(), host.end(), host.begin(), AsciiToLower);
     return host;
-}
-
-bool EndsWith(const std::string& inText, std::string_view inSuffix)
-{
-    return inText.size() >= inSuffix.size() &&
-           inText.compare(inText.size() - inSuffix.size(), inSuffix.size(), inSuffix) == 0;
 }
 } // namespace
 
@@ -81,7 +75,7 @@ NetworkInterfaceLister SetNetworkInterfaceLister(NetworkInterfaceLister inLister
 bool IsLoopbackHost(std::string_view inHost)
 {
     const std::string host = BareHost(inHost);
-    if (host == "localhost" || EndsWith(host, ".localhost"))
+    if (host == "localhost" || host.ends_with(".localhost"))
         return true;
     // inet_aton takes the forms a resolver does ("127.1", "2130706433").
     in_addr v4{};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -24,19 +25,62 @@ struct NodeOwner
     }
 };
 
-CFTypeRef NewString(const char* inText, std::size_t inLength, bool inMutable)
+// A big-endian unsigned number of inSize (1 to 8) bytes.
+std::uint64_t ReadBigEndian(const unsigned char* inBytes, std::size_t inSize)
 {
-    const auto* bytes = reinterpret_cast<const UInt8*>(inText);
-    CFStringRef text =
-        CFStringCreateWithBytes(nullptr, bytes, CFIndex(inLength), kCFStringEncodingUTF8, false);
-    if (!text) // not UTF-8: the program's own encoding, which takes every byte
-        text = CFStringCreateWithBytes(nullptr, bytes, CFIndex(inLength), kCFStringEncodingMacRoman, false);
-    if (text && inMutable)
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < inSize; ++i)
+        value = (value << 8) | inBytes[i];
+    return value;
+}
+
+// True when a string object of binary property-list bytes holds a NUL character.
+// libplist aborts on a dictionary key holding one (an assertion inside it) and
+// cuts or keeps such strings inconsistently, and no key or text of ours holds
+// one, so such a file is taken as damaged. Reads nothing outside the bytes.
+bool BinaryListHoldsNULString(const unsigned char* inBytes, std::size_t inCount)
+{
+    constexpr std::size_t kHeader = 8, kTrailer = 32;
+    if (inCount < kHeader + kTrailer)
+        return false;
+    const unsigned char* trailer = inBytes + inCount - kTrailer;
+    const std::size_t offsetSize = trailer[6];
+    const std::uint64_t objects = ReadBigEndian(trailer + 8, 8);
+    const std::uint64_t table = ReadBigEndian(trailer + 24, 8);
+    const std::size_t end = inCount - kTrailer; // objects and the offset table lie before it
+    if (offsetSize < 1 || offsetSize > 8 || table > end || objects > (end - table) / offsetSize)
+        return false; // not a list libplist reads either
+    for (std::uint64_t i = 0; i < objects; ++i)
     {
-        CFRef<CFStringRef> immutable(text);
-        return CFStringCreateMutableCopy(nullptr, 0, immutable);
+        const std::uint64_t at = ReadBigEndian(inBytes + table + i * offsetSize, offsetSize);
+        if (at >= end)
+            continue;
+        const unsigned type = inBytes[at] >> 4;
+        // 0x5: ASCII, 0x6: UTF-16 (two bytes a character), 0x7: UTF-8.
+        if (type < 0x5 || type > 0x7)
+            continue;
+        std::uint64_t length = inBytes[at] & 0x0F;
+        std::uint64_t start = at + 1;
+        if (length == 0x0F)
+        {
+            // The length follows as an integer object: 0x1N and 2^N bytes.
+            if (start >= end || (inBytes[start] >> 4) != 0x1 || (inBytes[start] & 0x0F) > 3)
+                continue;
+            const std::size_t size = std::size_t(1) << (inBytes[start] & 0x0F);
+            if (size > end - start - 1)
+                continue;
+            length = ReadBigEndian(inBytes + start + 1, size);
+            start += 1 + size;
+        }
+        const std::uint64_t unit = type == 0x6 ? 2 : 1;
+        if (start > end || length > (end - start) / unit)
+            continue;
+        const unsigned char* text = inBytes + start;
+        for (std::uint64_t c = 0; c < length; ++c)
+            if (text[c * unit] == 0 && (unit == 1 || text[c * unit + 1] == 0))
+                return true;
     }
-    return text;
+    return false;
 }
 
 CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
@@ -49,13 +93,12 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
     {
     case PLIST_STRING:
     {
-        char* text = nullptr;
-        plist_get_string_val(inNode, &text);
-        if (!text)
+        // By pointer and length: the copying getter aborts on a text holding a NUL.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(inNode, &length);
+        if (!text || std::memchr(text, 0, std::size_t(length)))
             return nullptr;
-        CFTypeRef value = NewString(text, std::strlen(text), mutableLeaves);
-        std::free(text);
-        return value;
+        return CreateStringFromUTF8OrMacRoman(std::string_view(text, std::size_t(length)), mutableLeaves);
     }
     case PLIST_BOOLEAN:
     {
@@ -129,7 +172,8 @@ CFTypeRef FromNode(plist_t inNode, CFOptionFlags inOptions, int inDepth)
                 std::free(keyText);
                 break;
             }
-            CFRef<CFTypeRef> key(keyText ? NewString(keyText, std::strlen(keyText), false) : nullptr);
+            // Keys holding a NUL were refused with the bytes (see BinaryListHoldsNULString).
+            CFRef<CFTypeRef> key(keyText ? CreateStringFromUTF8OrMacRoman(keyText) : nullptr);
             std::free(keyText);
             CFRef<CFTypeRef> value(FromNode(item, inOptions, inDepth + 1));
             if (!key || !value)
@@ -237,6 +281,10 @@ CFPropertyListRef CreatePropertyListFromBytes(const void* inBytes, std::size_t i
         return nullptr;
     const char* bytes = static_cast<const char*>(inBytes);
     const bool binary = plist_is_binary(bytes, uint32_t(inCount)) != 0;
+    // XML may hold no NUL anywhere; a binary list's strings none either.
+    if (binary ? BinaryListHoldsNULString(static_cast<const unsigned char*>(inBytes), inCount)
+               : std::memchr(bytes, 0, inCount) != nullptr)
+        return nullptr;
     NodeOwner root;
     if (binary)
         plist_from_bin(bytes, uint32_t(inCount), &root.node);

@@ -1,5 +1,8 @@
 #include "ShellScript.h"
 
+#include "PosixIO.h"
+#include "ThreadManager.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,7 +13,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mman.h> // memfd_create
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,63 +23,10 @@ extern char** environ;
 namespace
 {
 constexpr const char* kShell = "/bin/sh";
+// Where the kernel gives no descriptor for the shell's end, we look this often.
+constexpr int kEndCheckStepMs = 50;
 
-class FileDescriptor
-{
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int inFD) : mFD(inFD) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    void Reset(int inFD)
-    {
-        Close();
-        mFD = inFD;
-    }
-    void Close()
-    {
-        if (mFD >= 0)
-            ::close(mFD);
-        mFD = -1;
-    }
-    int Get() const { return mFD; }
-
-private:
-    int mFD = -1;
-};
-
-// The script's standard input as an in-memory file: the script reads it at its
-// own pace and we never block on, or get SIGPIPE from, a script that does not read.
-int MakeInputFile(const std::string& inInput)
-{
-    const int fd = ::memfd_create("quillfin-script-input", MFD_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    std::size_t done = 0;
-    while (done < inInput.size())
-    {
-        const ssize_t n = ::write(fd, inInput.data() + done, inInput.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved ? saved : EIO;
-            return -1;
-        }
-        done += std::size_t(n);
-    }
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-    {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    }
-    return fd;
-}
+using Clock = MonotonicClock;
 
 std::vector<std::string> MakeEnvironment(const ShellScriptRequest& inRequest)
 {
@@ -107,53 +58,113 @@ bool Drain(int inFD, std::string& ioText)
     char buffer[16384];
     for (;;)
     {
-        const ssize_t n = ::read(inFD, buffer, sizeof buffer);
+        const long n = PlatformRead(inFD, buffer, sizeof buffer);
         if (n > 0)
         {
             ioText.append(buffer, std::size_t(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        return false;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
-} // namespace
 
-ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
+// One run of the shell: starts it, feeds its input, collects its output and ends
+// it at the time limit. Every wait is a poll made without the run token.
+class ScriptRun
 {
-    ShellScriptResult result;
+public:
+    ScriptRun(const ShellScriptRequest& inRequest, ShellScriptResult& outResult)
+        : mRequest(inRequest), mResult(outResult),
+          mDeadline(Clock::now() + std::chrono::milliseconds(std::max<SInt64>(inRequest.mTimeLimitMs, 0)))
+    {
+    }
 
-    FileDescriptor input(MakeInputFile(inRequest.mInput));
-    if (input.Get() < 0)
+    // False (with mSpawnError set) when the shell could not be started.
+    bool Start();
+    // Hands bytes to the script's input; false once it takes no more.
+    bool Feed(const char* inBytes, SInt64 inCount);
+    // Ends the input, waits for the shell's end (or ends it) and fills the result.
+    void Finish();
+
+private:
+    bool Over() const { return mReaped || mKilled; }
+    // Waits without the token for the input to take more (inWantInput), output,
+    // the shell's end or the time limit, and deals with what came.
+    void Pump(bool inWantInput);
+    void DrainOutputs();
+    bool OutputTooLarge() const
     {
-        result.mSpawnError = errno ? errno : EIO;
-        return result;
+        return SInt64(mResult.mOutput.size()) > mRequest.mMaxOutputBytes ||
+               SInt64(mResult.mError.size()) > mRequest.mMaxOutputBytes;
     }
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0)
+    void CheckEnd();
+    // Ends the script and whatever it started: it leads its own process group.
+    void Kill()
     {
-        result.mSpawnError = errno;
-        return result;
+        ::kill(-mPid, SIGKILL);
+        mKilled = true;
     }
-    FileDescriptor outRead(outPipe[0]);
-    FileDescriptor outWrite(outPipe[1]);
-    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+
+    const ShellScriptRequest& mRequest;
+    ShellScriptResult& mResult;
+    const Clock::time_point mDeadline;
+    pid_t mPid = -1;
+    CFileDescriptor mInput; // our end of the script's standard input
+    CFileDescriptor mOut, mErr;
+    CFileDescriptor mEnd; // readable once the shell has ended (a pidfd)
+    int mStatus = 0;
+    bool mReaped = false;
+    bool mLost = false; // reaped elsewhere: how it ended is unknown
+    bool mKilled = false;
+};
+
+bool ScriptRun::Start()
+{
+    // A socket rather than a pipe or a file: the script reads at its own pace, and
+    // a write to a script that stopped reading fails with EPIPE (MSG_NOSIGNAL)
+    // instead of raising SIGPIPE in the whole program.
+    int input[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
     {
-        result.mSpawnError = errno;
-        return result;
+        mResult.mSpawnError = errno;
+        return false;
     }
-    FileDescriptor errRead(errPipe[0]);
-    FileDescriptor errWrite(errPipe[1]);
+    mInput.Reset(input[0]);
+    CFileDescriptor theirInput(input[1]);
+    ::shutdown(mInput.Get(), SHUT_RD);
+    CFileDescriptor outWrite, errWrite;
+    if (!mRequest.mDiscardOutput)
+    {
+        int out[2], err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+        {
+            mResult.mSpawnError = errno;
+            return false;
+        }
+        mOut.Reset(out[0]);
+        outWrite.Reset(out[1]);
+        if (::pipe2(err, O_CLOEXEC) != 0)
+        {
+            mResult.mSpawnError = errno;
+            return false;
+        }
+        mErr.Reset(err[0]);
+        errWrite.Reset(err[1]);
+    }
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, input.Get(), STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, theirInput.Get(), STDIN_FILENO);
+    if (mRequest.mDiscardOutput)
+    {
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    else
+    {
+        ::posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    }
     // The script gets none of the program's other files and sockets.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
@@ -173,7 +184,7 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     ::posix_spawnattr_setsigmask(&attributes, &noSignals);
     ::posix_spawnattr_setsigdefault(&attributes, &defaults);
 
-    std::vector<std::string> environment = MakeEnvironment(inRequest);
+    std::vector<std::string> environment = MakeEnvironment(mRequest);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -181,125 +192,188 @@ ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
     std::string shell = kShell;
     std::string syntaxOnly = "-n";
     std::string command = "-c";
-    std::string script = inRequest.mScript;
+    std::string script = mRequest.mScript;
     std::vector<char*> argv = {shell.data()};
-    if (inRequest.mSyntaxOnly)
+    if (mRequest.mSyntaxOnly)
         argv.push_back(syntaxOnly.data());
     argv.push_back(command.data());
     argv.push_back(script.data());
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, kShell, &actions, &attributes, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&mPid, kShell, &actions, &attributes, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    input.Close();
-    outWrite.Close();
-    errWrite.Close();
     if (spawned != 0)
     {
-        result.mSpawnError = spawned;
-        return result;
+        mResult.mSpawnError = spawned;
+        return false;
     }
-    ::fcntl(outRead.Get(), F_SETFL, O_NONBLOCK);
-    ::fcntl(errRead.Get(), F_SETFL, O_NONBLOCK);
+    // The script holds its own ends now: ours must go, so that its end is seen.
+    theirInput.Close();
+    outWrite.Close();
+    errWrite.Close();
+    for (const CFileDescriptor* ours : {&mInput, &mOut, &mErr})
+        if (ours->IsOpen())
+            ::fcntl(ours->Get(), F_SETFL, ::fcntl(ours->Get(), F_GETFL) | O_NONBLOCK);
+    // Without a pidfd (an old kernel) the end is looked for in steps instead. The
+    // system call, since glibc's wrapper is declared without C linkage in 2.36.
+    mEnd.Reset(int(::syscall(SYS_pidfd_open, mPid, 0)));
+    return true;
+}
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(inRequest.mTimeLimitMs < 0 ? 0 : inRequest.mTimeLimitMs);
-    const auto tooLarge = [&]
+bool ScriptRun::Feed(const char* inBytes, SInt64 inCount)
+{
+    while (inCount > 0)
     {
-        return SInt64(result.mOutput.size()) > inRequest.mMaxOutputBytes ||
-               SInt64(result.mError.size()) > inRequest.mMaxOutputBytes;
-    };
-    int status = 0;
-    bool reaped = false;
-    bool killed = false;
-    bool lost = false;
+        if (Over() || !mInput.IsOpen())
+            return false;
+        if (Clock::now() >= mDeadline)
+        {
+            mResult.mTimedOut = true;
+            Kill();
+            return false;
+        }
+        const ssize_t sent = ::send(mInput.Get(), inBytes, std::size_t(inCount), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+        {
+            inBytes += sent;
+            inCount -= sent;
+        }
+        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            Pump(true);
+        else if (sent < 0 && errno == EINTR)
+            continue;
+        else
+        {
+            // The script closed its input (EPIPE): it wants no more.
+            mInput.Close();
+            return false;
+        }
+    }
+    return !Over();
+}
+
+void ScriptRun::Pump(bool inWantInput)
+{
+    pollfd fds[4];
+    nfds_t count = 0;
+    if (inWantInput && mInput.IsOpen())
+        fds[count++] = {mInput.Get(), POLLOUT, 0};
+    for (const CFileDescriptor* watched : {&mOut, &mErr, &mEnd})
+        if (watched->IsOpen())
+            fds[count++] = {watched->Get(), POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(mDeadline - Clock::now()).count();
+    int timeout = int(std::clamp<SInt64>(left, 0, 60'000));
+    if (!mEnd.IsOpen())
+        timeout = std::min(timeout, kEndCheckStepMs);
+    int ready = 0;
+    int pollError = 0;
+    RunWithoutToken(
+        [&]
+        {
+            ready = ::poll(fds, count, timeout);
+            pollError = errno;
+        });
+    if (ready < 0 && pollError != EINTR)
+    {
+        // Nothing more can be watched: end the script rather than wait for it blind.
+        Kill();
+        return;
+    }
+    DrainOutputs();
+    if (OutputTooLarge())
+    {
+        mResult.mOutputTooLarge = true;
+        Kill();
+        return;
+    }
+    CheckEnd();
+    if (!Over() && Clock::now() >= mDeadline)
+    {
+        mResult.mTimedOut = true;
+        Kill();
+    }
+}
+
+void ScriptRun::DrainOutputs()
+{
+    if (mOut.IsOpen() && !Drain(mOut.Get(), mResult.mOutput))
+        mOut.Close();
+    if (mErr.IsOpen() && !Drain(mErr.Get(), mResult.mError))
+        mErr.Close();
+}
+
+void ScriptRun::CheckEnd()
+{
     for (;;)
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        // Short waits: the shell may end while a command it left in the background
-        // still holds the pipes open.
-        const int wait = int(left < 0 ? 0 : (left < 50 ? left : 50));
-        pollfd fds[2];
-        nfds_t count = 0;
-        if (outRead.Get() >= 0)
-            fds[count++] = {outRead.Get(), POLLIN, 0};
-        if (errRead.Get() >= 0)
-            fds[count++] = {errRead.Get(), POLLIN, 0};
-        if (count)
+        const pid_t ended = ::waitpid(mPid, &mStatus, WNOHANG);
+        if (ended == mPid)
         {
-            if (::poll(fds, count, wait) < 0 && errno != EINTR)
-            {
-                // Nothing more can be read: end the script rather than wait for it blind.
-                killed = true;
-                break;
-            }
-            if (outRead.Get() >= 0 && !Drain(outRead.Get(), result.mOutput))
-                outRead.Close();
-            if (errRead.Get() >= 0 && !Drain(errRead.Get(), result.mError))
-                errRead.Close();
+            mReaped = true;
+            // What the shell wrote before it ended is in the pipes already; a
+            // command it left in the background may hold them open: not waited for.
+            DrainOutputs();
+            mResult.mOutputTooLarge = OutputTooLarge();
+            return;
         }
-        else
-            ::poll(nullptr, 0, wait < 10 ? wait : 10);
-
-        if (tooLarge())
-        {
-            result.mOutputTooLarge = true;
-            killed = true;
-            break;
-        }
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-        {
-            reaped = true;
-            // What the script wrote before it ended is in the pipes already.
-            if (outRead.Get() >= 0)
-                Drain(outRead.Get(), result.mOutput);
-            if (errRead.Get() >= 0)
-                Drain(errRead.Get(), result.mError);
-            if (tooLarge())
-                result.mOutputTooLarge = true;
-            break;
-        }
-        if (ended < 0 && errno != EINTR)
+        if (ended < 0 && errno == EINTR)
+            continue;
+        if (ended < 0)
         {
             // The child is gone from under us (reaped elsewhere): its end is unknown.
-            reaped = true;
-            lost = true;
-            break;
+            mReaped = true;
+            mLost = true;
         }
-        if (Clock::now() >= deadline)
-        {
-            result.mTimedOut = true;
-            killed = true;
-            break;
-        }
+        return;
     }
-    if (killed)
-        ::kill(-pid, SIGKILL);
-    if (!reaped)
+}
+
+void ScriptRun::Finish()
+{
+    mInput.Close(); // the script sees the end of its input
+    while (!Over())
+        Pump(false);
+    if (!mReaped)
     {
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
+        // Killed: its end comes at once.
+        RunWithoutToken(
+            [&]
+            {
+                while (::waitpid(mPid, &mStatus, 0) < 0 && errno == EINTR)
+                {
+                }
+            });
     }
-    if (!lost && !killed && WIFEXITED(status))
+    if (!mLost && !mKilled && WIFEXITED(mStatus))
     {
-        result.mExited = true;
-        result.mExitStatus = WEXITSTATUS(status);
+        mResult.mExited = true;
+        mResult.mExitStatus = WEXITSTATUS(mStatus);
     }
-    else if (!lost && WIFSIGNALED(status))
-        result.mSignal = WTERMSIG(status);
-    if (result.mOutputTooLarge)
+    else if (!mLost && WIFSIGNALED(mStatus))
+        mResult.mSignal = WTERMSIG(mStatus);
+    if (mResult.mOutputTooLarge)
     {
-        result.mExited = false;
-        result.mOutput.resize(
-            std::size_t(std::min<SInt64>(SInt64(result.mOutput.size()), inRequest.mMaxOutputBytes)));
-        result.mError.resize(
-            std::size_t(std::min<SInt64>(SInt64(result.mError.size()), inRequest.mMaxOutputBytes)));
+        mResult.mExited = false;
+        const auto limit = std::size_t(std::max<SInt64>(mRequest.mMaxOutputBytes, 0));
+        mResult.mOutput.resize(std::min(mResult.mOutput.size(), limit));
+        mResult.mError.resize(std::min(mResult.mError.size(), limit));
     }
+}
+} // namespace
+
+ShellScriptResult RunShellScript(const ShellScriptRequest& inRequest)
+{
+    ShellScriptResult result;
+    ScriptRun run(inRequest, result);
+    if (!run.Start())
+        return result;
+    const ShellScriptInputWriter write = [&run](const char* inBytes, SInt64 inCount)
+    { return run.Feed(inBytes, inCount); };
+    if (inRequest.mInputFeeder)
+        inRequest.mInputFeeder(write);
+    else if (!inRequest.mInput.empty())
+        (void)write(inRequest.mInput.data(), SInt64(inRequest.mInput.size()));
+    run.Finish();
     return result;
 }

@@ -278,32 +278,33 @@ void SleepWithoutToken(MonotonicClock::time_point inUntil)
 
 void RunWithoutToken(const std::function<void()>& inBlockingCall)
 {
-    Participant* self = Current();
-    if (!self)
-    {
-        inBlockingCall();
-        return;
-    }
     Scheduler& s = Sched();
+    Participant* self = Current();
     {
         Lock lock(s.mMutex);
-        // Marked waiting, so no event or yield queues it meanwhile.
-        self->mWaiting = true;
-        Release(s, self);
+        if (!self || s.mHolder != self)
+            self = nullptr;
+        else
+        {
+            // Waiting, so that a Resume meanwhile does not queue a thread that is busy.
+            self->mWaiting = true;
+            Release(s, self);
+        }
     }
-    // Takes the turn again however the call ends.
-    struct Retake
+    struct TakeTurnAgain
     {
         Scheduler& mScheduler;
         Participant* mSelf;
-        ~Retake()
+        ~TakeTurnAgain()
         {
+            if (!mSelf)
+                return;
             Lock lock(mScheduler.mMutex);
             mSelf->mWaiting = false;
             MakeReady(mScheduler, mSelf);
             AwaitToken(mScheduler, mSelf, lock);
         }
-    } retake{s, self};
+    } again{s, self};
     inBlockingCall();
 }
 

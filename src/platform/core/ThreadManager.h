@@ -45,9 +45,11 @@ bool InMainThread();
 // Gives the token up until inUntil has passed, then takes its turn again.
 void SleepWithoutToken(MonotonicClock::time_point inUntil);
 
-// Runs inBlockingCall without the run token, so the other participants run while
-// it blocks (the event loop's poll of the toolkit's file descriptors), then takes
-// the caller's turn again. A non-participant just runs it.
+// Gives the token up while inBlockingCall runs (the event loop's poll of the
+// toolkit's descriptors, a read, a wait for a child process), so the other
+// participants run meanwhile, then takes the caller's turn again. inBlockingCall
+// must not touch cooperative state. On an OS thread that is not a participant,
+// or one not holding the token, it just runs.
 void RunWithoutToken(const std::function<void()>& inBlockingCall);
 
 // Gives the other participants their turns until inDone() holds or inTimeout has

@@ -1,6 +1,7 @@
 #include "Icons.h"
 
 #include "Bundle.h"
+#include "FileSystem.h"
 #include "PictureCodec.h"
 
 #include <atomic>
@@ -34,12 +35,6 @@ Registry& TheRegistry()
     return *sRegistry;
 }
 
-bool IsRegularFile(const std::string& inPath)
-{
-    struct stat info;
-    return !inPath.empty() && ::stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The shipped picture that stands for a system icon; null for types we do not ship.
 const char* SystemIconName(OSType inType)
 {
@@ -61,7 +56,7 @@ const char* SystemIconName(OSType inType)
 
 OSErr RegisterIconRefFromPath(OSType inCreator, OSType inType, const std::string& inPath, IconRef* outIcon)
 {
-    if (!IsRegularFile(inPath))
+    if (!IsExistingFile(inPath))
         return fnfErr;
     IconRef icon = new OpaqueIconRef(inPath);
     IconRef replaced = nullptr;
@@ -117,7 +112,7 @@ OSErr UnregisterIconRef(OSType inCreator, OSType inType)
 
 IconRef NewIconRefFromFile(const std::string& inPath)
 {
-    return IsRegularFile(inPath) ? new OpaqueIconRef(inPath) : nullptr;
+    return IsExistingFile(inPath) ? new OpaqueIconRef(inPath) : nullptr;
 }
 
 OSErr AcquireIconRef(IconRef inIcon)

@@ -241,26 +241,16 @@ std::unique_ptr<CBitmapContext> DecodePictureFile(const char* inPath)
 {
     if (!inPath)
         return nullptr;
-    const int file = ::open(inPath, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
+    const CFileDescriptor file(::open(inPath, O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
         return nullptr;
-    std::unique_ptr<CBitmapContext> picture;
     struct stat info;
-    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        info.st_size <= kMaxPictureDataBytes)
-    {
-        std::vector<UInt8> bytes(std::size_t(info.st_size));
-        SInt64 have = 0;
-        long got = 1;
-        while (have < SInt64(bytes.size()) && got > 0)
-        {
-            got = PlatformRead(file, bytes.data() + have, bytes.size() - std::size_t(have));
-            if (got > 0)
-                have += got;
-        }
-        if (have == SInt64(bytes.size()))
-            picture = DecodePicture(bytes.data(), have);
-    }
-    ::close(file);
-    return picture;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        info.st_size > kMaxPictureDataBytes)
+        return nullptr;
+    std::vector<UInt8> bytes(std::size_t(info.st_size));
+    std::size_t have = 0;
+    if (ReadFully(file.Get(), bytes.data(), bytes.size(), have) != noErr || have != bytes.size())
+        return nullptr;
+    return DecodePicture(bytes.data(), SInt64(have));
 }

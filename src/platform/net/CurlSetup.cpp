@@ -5,13 +5,10 @@
 #include <memory>
 #include <mutex>
 
+#include "AsciiText.h"
+
 namespace
 {
-char LowerASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // The scheme as written before the first ":", lower-cased; empty when the text
 // does not begin with a scheme.
 std::string SchemeOf(std::string_view inURL)
@@ -25,7 +22,7 @@ std::string SchemeOf(std::string_view inURL)
         const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
         if (!letter && !(other && !scheme.empty()))
             return {};
-        scheme.push_back(LowerASCII(c));
+        scheme.push_back(AsciiToLower(c));
     }
     return {};
 }
@@ -80,7 +77,7 @@ std::string OriginOfURL(std::string_view inURL)
         return {};
     std::string origin = URLPart(parsed.get(), CURLUPART_SCHEME, 0) + "://";
     for (char c : host)
-        origin.push_back(LowerASCII(c));
+        origin.push_back(AsciiToLower(c));
     return origin + ":" + URLPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 

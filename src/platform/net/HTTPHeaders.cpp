@@ -2,23 +2,7 @@
 
 #include <cstdlib>
 
-namespace
-{
-std::string_view Trim(std::string_view inText)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!inText.empty() && isSpace(inText.front()))
-        inText.remove_prefix(1);
-    while (!inText.empty() && isSpace(inText.back()))
-        inText.remove_suffix(1);
-    return inText;
-}
-
-char LowerASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-} // namespace
+#include "AsciiText.h"
 
 const std::string* FindHTTPHeader(const HTTPHeaderList& inHeaders, std::string_view inLowerName)
 {
@@ -65,7 +49,7 @@ void HTTPResponseHead::AddLine(std::string_view inLine)
         return;
     HTTPHeader header;
     for (char c : Trim(line.substr(0, colon)))
-        header.mName.push_back(LowerASCII(c));
+        header.mName.push_back(AsciiToLower(c));
     header.mValue = std::string(Trim(line.substr(colon + 1)));
     mHeaders.push_back(std::move(header));
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Small text helpers over ASCII, written once for every library: only the ASCII
+// letters fold, and every other byte (UTF-8 and MacRoman bytes above 127
+// included) compares as it is.
+
+#include <cstddef> // size_t
+#include <string_view>
+
+constexpr char AsciiToUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+constexpr char AsciiToLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+constexpr bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+constexpr bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// 0 to 15 for a hexadecimal digit in either case; 0 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    return (c >= '0' && c <= '9')   ? c - '0'
+           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+           : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                    : 0;
+}
+// Space, tab, line feed, carriage return, form feed and vertical tab.
+constexpr bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The text without the white space at its two ends.
+constexpr std::string_view Trim(std::string_view inText)
+{
+    while (!inText.empty() && IsWhiteSpace(inText.front()))
+        inText.remove_prefix(1);
+    while (!inText.empty() && IsWhiteSpace(inText.back()))
+        inText.remove_suffix(1);
+    return inText;
+}
+
+// Equal apart from the case of ASCII letters.
+constexpr bool EqualsNoCase(std::string_view inA, std::string_view inB)
+{
+    if (inA.size() != inB.size())
+        return false;
+    for (std::size_t i = 0; i < inA.size(); ++i)
+        if (AsciiToLower(inA[i]) != AsciiToLower(inB[i]))
+            return false;
+    return true;
+}
+
+constexpr bool EndsWithNoCase(std::string_view inText, std::string_view inSuffix)
+{
+    return inSuffix.size() <= inText.size() &&
+           EqualsNoCase(inText.substr(inText.size() - inSuffix.size()), inSuffix);
+}
+constexpr bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
+{
+    return inPrefix.size() <= inText.size() && EqualsNoCase(inText.substr(0, inPrefix.size()), inPrefix);
+}
