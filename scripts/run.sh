@@ -2,6 +2,7 @@
 # Builds Quillfin (RelWithDebInfo, without the tests) and runs the program with
 # the arguments given, e.g.  scripts/run.sh --grab https://example.org/
 # On a fresh Debian machine it first installs what the build needs.
+# QUILLFIN_JOBS sets the number of build jobs (default: one per processor).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,7 +21,7 @@ build=build-run
 {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLFIN_TESTS=OFF -DQUILLFIN_BENCHMARKS=OFF \
     -DQUILLFIN_SANITIZE=OFF "${launcher[@]}"
-  cmake --build "$build" -j "$(nproc)" --target quillfin quillfin_resources
+  cmake --build "$build" -j "${QUILLFIN_JOBS:-$(nproc)}" --target quillfin quillfin_resources
 } >&2
 
 exec "$build/src/app/quillfin" "$@"

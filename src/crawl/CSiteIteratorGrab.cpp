@@ -13,10 +13,9 @@
 #include "FSRef.h"
 #include "Preferences.h"
 #include "TextConversions.h"
-#include "ThreadManager.h"
 #include "URLResolve.h"
 
-#include <algorithm>
+#include <chrono>
 
 #include <string>
 
@@ -130,10 +129,9 @@ bool CSiteIterator::FetchWithRetries(CURL& ioURL, bool inNumberAttempts)
 
 void CSiteIterator::WaitUntilStopped(SInt32 inSeconds)
 {
-    const auto until = MonotonicClock::now() + std::chrono::seconds(inSeconds);
-    // A stop ends the wait within a tenth of a second; the token is free meanwhile.
-    while (!mStopRequested && MonotonicClock::now() < until)
-        SleepWithoutToken(std::min(until, MonotonicClock::now() + std::chrono::milliseconds(100)));
+    // Without the run token; a stop ends the wait at once.
+    if (!mStopRequested && inSeconds > 0)
+        mStopEvent.Wait(std::chrono::seconds(inSeconds));
 }
 
 bool CSiteIterator::GrabURL(CURL& ioURL)
