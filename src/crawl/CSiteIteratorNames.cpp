@@ -8,6 +8,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AsciiText.h"
 #include "CConfiguration.h"
 #include "MirrorPath.h"
 #include "URLResolve.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
-{
-    return inText.size() >= inPrefix.size() && ::strncasecmp(inText.data(), inPrefix.data(), inPrefix.size()) == 0;
-}
-
 // A host prefix counts only when the host ends there: "http://h" is not a
 // prefix of "http://h2/x" nor of "http://h:81/x".
 bool HostEndsAt(std::string_view inText, std::size_t inOffset)
@@ -32,7 +28,8 @@ bool HostEndsAt(std::string_view inText, std::size_t inOffset)
 
 // The link relative to the page's folder, for a link on inHost written
 // absolute, protocol-relative or root-relative.
-bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_view inLink, std::string& outRelative)
+bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_view inLink,
+                    std::string& outRelative)
 {
     bool onHost = false;
     for (const char* scheme : {"http://", "https://", "//"})
@@ -109,8 +106,8 @@ void CSiteIterator::AddRelinkTarget(const CURL& inPage, const CURL& inLink, cons
         return;
     std::string target = mirror::FolderDiskPath(mirror::FolderNames(folder, false));
     target += '/';
-    target += mirror::DiskName(mConfiguration->indexFilename.IsEmpty() ? mirror::kIndexName
-                                                                        : mConfiguration->indexFilename.c_str());
+    target += mirror::DiskName(
+        mConfiguration->indexFilename.IsEmpty() ? mirror::kIndexName : mConfiguration->indexFilename.c_str());
     mRelinkTargets.AddIfAbsent(url, target);
 }
 
@@ -147,7 +144,6 @@ void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, con
         mRemapTable.FindOrInsert(url).mValue.Assign(record);
         return;
     }
-    if (inLink.mFileName.IsEmpty() && inLink.mPathComponents.IsEmpty() &&
-        !url.ends_with('/'))
+    if (inLink.mFileName.IsEmpty() && inLink.mPathComponents.IsEmpty() && !url.ends_with('/'))
         outIndex = outSlash = true;
 }

@@ -4,6 +4,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-bool BeginsWithNoCase(const char* inText, const char* inPrefix)
-{
-    return ::strncasecmp(inText, inPrefix, std::strlen(inPrefix)) == 0;
-}
-
 bool IsPHPSuffix(const CURLString& inSuffix)
 {
     return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
