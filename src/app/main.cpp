@@ -1,6 +1,7 @@
 // quillfin: the program. `quillfin --grab URL` runs the crawl of a quick
 // grabber window from a terminal, without a display; see --help.
 
+#include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CSiteIteratorThread.h"
@@ -145,12 +146,8 @@ bool EnsureDownloadFolder(const CConfiguration& inConfiguration)
 
 std::string StartURLText(const std::string& inURL)
 {
-    const auto begins = [&](std::string_view inPrefix)
-    {
-        return inURL.size() >= inPrefix.size() &&
-               CompareNoCase(inURL.data(), inPrefix.data(), inPrefix.size()) == 0;
-    };
-    if (begins("http://") || begins("https://") || begins("ftp://"))
+    if (BeginsWithNoCase(inURL, "http://") || BeginsWithNoCase(inURL, "https://") ||
+        BeginsWithNoCase(inURL, "ftp://"))
         return inURL;
     return "http://" + inURL;
 }

@@ -45,12 +45,9 @@ void CSiteIterator::Crawl()
     StartMailTimer();
     MailTimerGuard timerGuard{*this};
 
-    if (configuration.grabOffsiteURLs && configuration.offsiteHostCount > 0 && configuration.offsiteHosts)
-        for (SInt32 i = 0; i < configuration.offsiteHostCount; ++i)
-        {
-            CFixedString256 host = configuration.offsiteHosts[i];
+    if (configuration.grabOffsiteURLs)
+        for (CFixedString256 host : configuration.offsiteHosts)
             mOffsiteHosts.AddIfAbsent(host.ToLower().View());
-        }
     if (GetGenerateSitemap())
         configuration.misc.generateSiteMap = true;
     if (mOnePage)

@@ -4,6 +4,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCrawlServices.h"
@@ -23,12 +24,6 @@ namespace
 {
 // Redirects followed for one grabbed URL.
 constexpr SInt32 kMaxRedirects = 3;
-
-bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
-{
-    return inText.size() >= inPrefix.size() &&
-           CompareNoCase(inText.data(), inPrefix.data(), inPrefix.size()) == 0;
-}
 
 SInt32 RetryCount()
 {
