@@ -52,20 +52,21 @@ void* CGrabThread::Run()
     mDownload->AddListener(this);
     mDownload->Resume();
     // Waits without the run token; the download's messages and a skip wake it.
-    while (mDownload && !mSkipped)
+    // A skip cancels the transfer and still waits for its end ('DAbt', within a
+    // second): the transfer uses the crawl's connections, which must outlive it.
+    bool aborted = false;
+    while (mDownload)
     {
+        if (mSkipped && !aborted)
+        {
+            mDownload->Abort();
+            aborted = true;
+        }
         mWake.Wait(std::chrono::milliseconds(1000));
         mWake.Reset();
     }
-    if (mDownload)
-    {
-        // Skipped: the transfer ends at its next block, with nobody listening.
-        mDownload->RemoveListener(this);
-        mDownload->Stop();
-        mDownload->Abort();
-        mDownload = nullptr;
+    if (mSkipped)
         mRecord->mSucceeded = false;
-    }
     return nullptr;
 }
 
@@ -107,7 +108,6 @@ void CGrabThread::ListenToMessage(MessageT inMessage, void* ioParam)
         if (mWindow)
             mWindow->SetCaption(kStatusPane, " Skipping");
         mSkipped = true;
-        Stop();
         mWake.Signal();
         break;
     case msg_BroadcasterDied:

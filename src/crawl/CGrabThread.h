@@ -3,7 +3,8 @@
 // (CDownloadThread) and relays its messages into the record and into the
 // second grabber window's panes ('TASK' status, 'HFIL' name, 'HSIZ' size,
 // 'HTRA' bytes, the 'HPRO' bar). It listens to the record, so a 'SKIP' broadcast
-// from it (the crawl's stop) ends the transfer; a skipped transfer is a failure.
+// from it (the crawl's stop) cancels the transfer, whose end it still waits for;
+// a skipped transfer is a failure.
 //
 // The front-end that made it waits on the event it was given; the destructor
 // sets the record's mDone and signals it.

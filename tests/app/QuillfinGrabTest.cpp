@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +37,23 @@ using testing_support::SitePage;
 
 namespace
 {
+// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
+// pages are named by a new one in each crawl.
+std::string WithoutUUIDs(std::string inName)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
+    {
+        bool uuid = true;
+        for (std::size_t i = 0; i < 36 && uuid; ++i)
+            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
+                                                             : isHex(inName[start + i]);
+        if (uuid)
+            inName.replace(start, 36, "UUID");
+    }
+    return inName;
+}
+
 constexpr std::time_t kModified = 784111777; // every page's Last-Modified
 
 // The program as a child process, its output in files of the sandbox.
@@ -214,10 +230,9 @@ protected:
     // The files of the download folder, a dynamic page's UUID name as "UUID".
     std::vector<std::string> SavedFiles()
     {
-        static const std::regex kUUID("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
         std::vector<std::string> files;
         for (std::string name : FilesUnder(DownloadFolder()))
-            files.push_back(std::regex_replace(name, kUUID, "UUID"));
+            files.push_back(WithoutUUIDs(name));
         std::sort(files.begin(), files.end());
         return files;
     }

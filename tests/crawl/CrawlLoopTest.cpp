@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,23 @@ using testing_support::SitePage;
 
 namespace
 {
+// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
+// pages are named by a new one in each crawl.
+std::string WithoutUUIDs(std::string inName)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
+    {
+        bool uuid = true;
+        for (std::size_t i = 0; i < 36 && uuid; ++i)
+            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
+                                                             : isHex(inName[start + i]);
+        if (uuid)
+            inName.replace(start, 36, "UUID");
+    }
+    return inName;
+}
+
 class CrawlLoopTest : public testing_support::CrawlFixture
 {
 protected:
@@ -411,11 +427,9 @@ TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
         mConfiguration.misc.logFolder.Assign(folder.c_str());
         mWindow.mClassic = classic;
         CrawlFrom("/");
-        // Dynamic URLs are named by a new UUID in each crawl.
         std::vector<std::string> names = FilesUnder(folder);
-        static const std::regex kUUID("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
         for (std::string& name : names)
-            name = std::regex_replace(name, kUUID, "UUID");
+            name = WithoutUUIDs(name);
         std::sort(names.begin(), names.end());
         files.push_back(names);
         EXPECT_EQ(Gets().size(), 5u);
