@@ -14,34 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-packages=(
-  build-essential cmake pkg-config ccache clang-format
-  clang libclang-rt-14-dev clang-tidy
-  libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd
-  libcurl4-openssl-dev libssl-dev openssl
-  libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon
-  libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core
-  libplist-dev media-types
-  libpsl-dev publicsuffix
-  libhunspell-1.7-0 hunspell-en-us
-  libgtk-3-dev xvfb xauth xdotool
-)
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "Packages are missing and this is not root; install them with apt-get." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=packages.sh
+source scripts/packages.sh
+quillfin_install_missing "${quillfin_build_packages[@]}" "${quillfin_test_packages[@]}" || exit 1
 
 scripts/check-source.sh
 

@@ -6,3 +6,8 @@ CCrawlSession* CCrawlWindow::GetCrawlSession()
 {
     return mCrawl ? &mCrawl->mSession : nullptr;
 }
+
+bool CCrawlWindow::IsFetchCancelled()
+{
+    return mCrawl && mCrawl->mStopRequested;
+}

@@ -96,6 +96,8 @@ public:
     virtual void SetCrawl(CSiteIterator* inCrawl) { mCrawl = inCrawl; }
     CSiteIterator* GetCrawl() const { return mCrawl; }
     CCrawlSession* GetCrawlSession() override;
+    // A stopped crawl wants none of its fetches.
+    bool IsFetchCancelled() override;
 
     // ---- the second window class ('GRAB')
     virtual bool IsClassicGrabber() const { return false; }

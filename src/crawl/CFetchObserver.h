@@ -38,4 +38,7 @@ public:
     // The crawl that the observer runs, whose cookies, logins and connections the
     // fetch uses; null when none runs.
     virtual CCrawlSession* GetCrawlSession() { return nullptr; }
+    // The fetch is no longer wanted (the observer's crawl was stopped): the waiting
+    // thread cancels it. Asked while the fetch runs, on the waiting thread.
+    virtual bool IsFetchCancelled() { return false; }
 };

@@ -214,7 +214,7 @@ void CHTTPFetcher::WaitUntilFinished()
     if (!mThread.joinable())
         return;
     while (!mFinishedEvent.Wait(kStopCheckInterval))
-        if (CallerAskedToStop())
+        if (CallerAskedToStop() || (mObserver && mObserver->IsFetchCancelled()))
             Cancel();
     mThread.join();
 }

@@ -3,8 +3,8 @@
 // its own, over the network layer's transfer (CCurlEasy). The caller (the main
 // thread or a cooperative thread) builds the fetcher, starts the request, then
 // waits for it with WaitUntilFinished, which gives the run token up until the
-// transfer ends; a stop request of the waiting thread cancels the transfer
-// within a second.
+// transfer ends; a stop request of the waiting thread, or of the observer's
+// crawl (CFetchObserver::IsFetchCancelled), cancels the transfer within a second.
 //
 // What a request carries:
 // - the user agent; for a POST the form body as application/x-www-form-urlencoded;

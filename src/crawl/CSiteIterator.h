@@ -90,20 +90,48 @@ public:
     // The extension (with its dot) that the MIME type maps to, or null.
     const std::string* FindTypeExtension(std::string_view inMIMEType) const;
 
-    // ---- the crawl's course (built with the crawl loop)
+    // ---- the crawl's course
+    // The whole crawl: the window's modes applied to the configuration, the
+    // cookies and site links of an earlier crawl restored, the levels run, the
+    // summary. Runs once, on the crawl thread.
     void Crawl();
+    // The cookie file (resp. site-links file) of the start host in the folder,
+    // when there is one.
     void LoadCookies(const char* inLogFolder);
     void LoadSiteLinks(const char* inLogFolder);
+    // The start URL, then every level of found links, breadth first, until the
+    // levels run out, the link depth is reached or the crawl is stopped.
     void CrawlLevels(CURL& ioStartURL);
+    // The site filter: whether a found URL belongs to the site being grabbed.
+    // Notes the host in mHostsSeen; may lower-case the URL's host.
     bool IsOnSite(CURL& ioURL);
     bool DomainDiffers(const CURL& inURL) const;
     bool IsStartHost(const CURL& inURL) const;
+    // One URL: the offline question, the date check, the fetch (or the form of
+    // the start URL), link extraction and rewriting, saving, the site tree.
+    // Level and index are 0 for the start URL.
     void ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex);
+    // False when the local copy of the URL is as new as the server's and the URL
+    // is to be skipped; sends a HEAD.
     bool NeedsUpdate(CURL& ioURL);
+    // Reads robots.txt exclusions into mDisallowedPrefixes (nothing consults them).
     void ProcessRobotsTxt(CTextBuffer& ioRobotsText);
+    // The local copy is not older than the URL: its bytes are read into the record.
     bool IsLocalCopyCurrent(CURL& ioURL);
+    // The grab tests (folder, grab filter, directory depth), the fetch with its
+    // retries and the response handling; true for a final status 200, 301 or 302.
     bool GrabURL(CURL& ioURL);
+    // Follows a redirect or a META refresh (at most three for one grab) and
+    // answers 401 and 407 with a realm's login.
     void HandleResponse(CURL& ioURL, bool& ioFetched);
+    // The crawl would scan the URL for links: the crawl filter accepts it, its
+    // domain is the start domain, and its host is the start host unless secondary
+    // domains are crawled.
+    bool WouldScan(const CURL& inURL);
+    // The URL is of the media window's kind (any URL for another kind value).
+    bool IsOfMediaKind(const CURL& inURL, bool inOtherKindMatches) const;
+    // The URL lies in the start URL's folder (whole path components, any case).
+    bool IsInStartFolder(const CURL& inURL) const;
     // ---- progress, pauses and notice mails (built with the output files)
     // Waits inSeconds (ended at once by a stop) without the run token, then
     // refreshes the progress.
@@ -225,7 +253,34 @@ public:
     SInt64 mBytesGrabbed = 0;
 
 private:
-    struct SaveSettings;
+    // The agent of the crawl's fetches: the configuration's, else the program's.
+    const char* FetchUserAgent() const;
+    // One attempt: the local disk file when there is one, else the window's transport.
+    bool FetchOnce(CURL& ioURL, bool& outNetworkError);
+    // The attempts the retry settings allow, with their texts between them.
+    bool FetchWithRetries(CURL& ioURL, bool inNumberAttempts);
+    // Waits the seconds without the run token, ending at once when the crawl stops.
+    void WaitUntilStopped(SInt32 inSeconds);
+    void FollowRedirect(CURL& ioURL, bool& ioFetched);
+    void AnswerUnauthorized(CURL& ioURL, bool& ioFetched);
+    // The saving steps of a fetched page.
+    void SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex);
+    // A redirected URL's page saved under the redirecting URL's own name too.
+    void SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed, const CURL& inSaved,
+                            SInt32 inLevel, SInt64 inIndex);
+    // The local file the saver would write for the URL; false when there is none to tell.
+    bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
+
+    // What SaveURL and FindURLDiskFile (and the date check) work out before CURL::Save.
+    struct SaveSettings
+    {
+        OSType mType = 0;
+        OSType mCreator = 0;
+        std::string mFallbackName;
+        std::string mSaveAddress;
+        bool mFlatten = false;
+        bool mImportPhoto = false;
+    };
     // Type, creator, fallback name, save address, flatten and photo import of a save.
     SaveSettings PrepareSave(const CURL& inURL, bool inLookUpSaveAddress);
     OSType HTTPHelperCreator();

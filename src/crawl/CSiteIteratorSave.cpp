@@ -30,17 +30,6 @@ bool IsPHPSuffix(const CURLString& inSuffix)
 }
 } // namespace
 
-// What SaveURL and FindURLDiskFile both work out before CURL::Save.
-struct CSiteIterator::SaveSettings
-{
-    OSType mType = 0;
-    OSType mCreator = 0;
-    std::string mFallbackName;
-    std::string mSaveAddress;
-    bool mFlatten = false;
-    bool mImportPhoto = false;
-};
-
 CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool inLookUpSaveAddress)
 {
     SaveSettings settings;

@@ -26,7 +26,10 @@
 
 // ---- used by the fetch front-ends (CURLFetch.cpp, CURLHeaders.cpp)
 class CCrawlSession;
+class CCrawlWindow;
 class CFetchObserver;
+class CGrabThread;
+class LThreadEvent;
 struct FSRef;
 struct HTTPResponseHead;
 
@@ -144,6 +147,7 @@ public:
     CLDynamicBuffer mData;               // the response body
     CTextBuffer mHeaderText;             // raw response header text
     CFetchObserver* mObserver = nullptr; // borrowed: the window of its last observed fetch
+    CCrawlWindow* mGrabber = nullptr;    // borrowed: the window of its last transport fetch
     CFixedString256 mDate;
     CFixedString256 mLastModifiedText; // empty when absent
     SInt64 mLastModified = 0;          // Mac seconds; the time of parsing when absent
@@ -197,6 +201,21 @@ public:
     void ParseResponse(const HTTPResponseHead& inResponse, CCrawlSession* inCrawl = nullptr);
     // The same from the raw header text in mHeaderText (the status is not touched).
     void ParseHeaderText(CCrawlSession* inCrawl = nullptr);
+    // ==== the second grabber window's transport (CURLAccess.cpp): a grab thread
+    // and its download thread fetch the record while the caller waits without the
+    // run token; each returns mSucceeded. A skip or a failed transfer is a failure.
+    // Resumes the grab thread and waits for its end (inDone is the event it was
+    // made with); parses the header text when it succeeded. False for a null thread.
+    bool WaitForGrabThread(CGrabThread* inThread, LThreadEvent& inDone);
+    // A GET through a grab thread for the window (may be null); a record with a
+    // POST body goes through the fetcher instead, with a 60-second time-out.
+    bool GetViaURLAccess(CCrawlWindow* inWindow, const char* inUserAgent, const char* inUser,
+                         const char* inPassword);
+    // The same with the site login of the window's crawl.
+    bool GetForGrabberWithAgent(CCrawlWindow* inWindow, const char* inUserAgent);
+    bool GetForGrabber(CCrawlWindow* inWindow);
+    // A HEAD through a grab thread, without agent or login.
+    bool HeadViaURLAccess(CCrawlWindow* inWindow);
     // ==== end of the fetch front-ends
 
     // ==== Saving the record into a download folder (CURLSave.cpp, MirrorPath.h)

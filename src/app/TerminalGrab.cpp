@@ -1,0 +1,112 @@
+#include "TerminalGrab.h"
+
+#include "CSiteIteratorThread.h"
+#include "FSRef.h"
+#include "TextEncoding.h"
+
+TerminalGrab::TerminalGrab(const Choices& inChoices, bool inProgressLine, std::FILE* inOut, std::FILE* inErr)
+    : mChoices(inChoices), mProgressLine(inProgressLine), mOut(inOut), mErr(inErr)
+{
+}
+
+void TerminalGrab::Line(std::FILE* inStream, const std::string& inText)
+{
+    std::lock_guard lock(mOutputMutex);
+    if (mProgressShown)
+    {
+        // The progress line is redrawn after the text, below it.
+        std::fputs("\r\x1b[K", mErr);
+        mProgressShown = false;
+    }
+    // The crawl's texts are the program's bytes (MacRoman where not UTF-8); CR
+    // separates the lines of one text.
+    std::string text = ProgramTextToUTF8(inText);
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    while (!text.empty() && text.front() == '\n')
+        text.erase(text.begin());
+    if (!text.empty())
+    {
+        std::fputs(text.c_str(), inStream);
+        if (text.back() != '\n')
+            std::fputc('\n', inStream);
+        std::fflush(inStream);
+    }
+}
+
+void TerminalGrab::SetStatus(const char* inText)
+{
+    Line(mOut, inText);
+    DrawProgress();
+}
+
+void TerminalGrab::SetActivity(const char* inText)
+{
+    // Steps are many and short: on a terminal they live in the progress line only.
+    if (!mProgressLine)
+        Line(mErr, std::string("  ") + inText);
+}
+
+void TerminalGrab::SetLevelCaption(const char* inText)
+{
+    if (!mProgressLine)
+        Line(mErr, std::string("  Level ") + std::to_string(mLevel) + ": " + inText);
+}
+
+void TerminalGrab::HideLevelProgress()
+{
+    std::lock_guard lock(mOutputMutex);
+    if (mProgressShown)
+        std::fputs("\r\x1b[K", mErr);
+    mProgressShown = false;
+    mProgressLine = false;
+}
+
+void TerminalGrab::SetProgressRange(SInt64, SInt64 inMaximum)
+{
+    mLevelMaximum = inMaximum;
+}
+
+void TerminalGrab::SetLevelProgress(SInt32 inLevel, SInt64 inValue)
+{
+    mLevel = inLevel;
+    mLevelValue = inValue;
+    DrawProgress();
+}
+
+void TerminalGrab::DrawProgress()
+{
+    if (!mProgressLine)
+        return;
+    std::lock_guard lock(mOutputMutex);
+    std::fprintf(mErr, "\r\x1b[KLevel %d: %lld of %lld URLs, %lld bytes", int(mLevel), (long long)mLevelValue,
+                 (long long)mLevelMaximum, (long long)mBytes.load());
+    std::fflush(mErr);
+    mProgressShown = true;
+}
+
+void TerminalGrab::PostBytesRead(SInt64 inCount)
+{
+    if (inCount > 0)
+        mBytes.fetch_add(inCount);
+}
+
+void TerminalGrab::StartPageSaved(const FSRef& inFile, const char*, bool)
+{
+    mFileSaved = true;
+    mStartPageFile = inFile.mPath;
+}
+
+void TerminalGrab::ShowCrawlEnded()
+{
+    if (mThread)
+        mStoppedOnError = mThread->StoppedOnError();
+}
+
+void TerminalGrab::Stop(bool inError)
+{
+    mAbortedByUser = true;
+    if (mThread)
+        mThread->StopCrawl(inError);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// TerminalGrab: the crawl's window on a terminal, for `quillfin --grab`. It
+// takes the quick grabber window's choices from the command line and shows what
+// the crawl reports as lines: the status on standard output, the activity and
+// the level progress on standard error, where a terminal also gets one progress
+// line (level, URLs of the level, bytes) that is redrawn in place.
+//
+// A network error does not pause the crawl (nobody could resume it): the crawl
+// goes on with its retries.
+
+#include "CCrawlWindow.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class CSiteIteratorThread;
+
+class TerminalGrab : public CCrawlWindow
+{
+public:
+    struct Choices
+    {
+        bool mOnePage = false;
+        bool mMedia = false;
+        SInt32 mMediaKind = kMediaImages;
+        SInt32 mMediaLevels = 1;
+        bool mFlatten = false;
+        bool mStayInFolder = false;
+    };
+
+    // inProgressLine: draw the redrawn progress line (standard error is a terminal).
+    TerminalGrab(const Choices& inChoices, bool inProgressLine, std::FILE* inOut = stdout,
+                 std::FILE* inErr = stderr);
+
+    // The thread whose crawl this window shows (its stop goes there).
+    void SetCrawlThread(CSiteIteratorThread* inThread) { mThread = inThread; }
+    bool StoppedOnError() const { return mStoppedOnError; }
+
+    bool IsDownloadOnePage() const override { return mChoices.mOnePage; }
+    bool IsMediaGrabber() const override { return mChoices.mMedia; }
+    SInt32 GetMediaKind() const override { return mChoices.mMediaKind; }
+    SInt32 GetMediaLevels() const override { return mChoices.mMediaLevels; }
+    bool FlattenWhenSaving() const override { return mChoices.mFlatten; }
+    bool StaysInFolder() const override { return mChoices.mStayInFolder; }
+    bool WasAbortedByUser() const override { return mAbortedByUser; }
+
+    void SetStatus(const char* inText) override;
+    void SetActivity(const char* inText) override;
+    void SetLevelCaption(const char* inText) override;
+    void HideByteCaption() override {}
+    void HideActivityCaptions() override {}
+    void ShowLevelProgress() override {}
+    void HideLevelProgress() override;
+    void SetProgressRange(SInt64 inMinimum, SInt64 inMaximum) override;
+    void SetLevelProgress(SInt32 inLevel, SInt64 inValue) override;
+    void UpdateProgressImage(SInt32, SInt64, SInt64) override {}
+    void StartBusyIndicator() override {}
+    void StopBusyIndicator() override {}
+    void ShowMediaPreview(const FSRef&) override {}
+    void StartPageSaved(const FSRef& inFile, const char* inStartHost, bool inSiteMapAvailable) override;
+    bool HasSavedFile() const override { return mFileSaved; }
+    void ShowCrawlEnded() override;
+    // Ctrl-C: the crawl stops before its next URL, its fetch in flight cancelled;
+    // the outputs are still written.
+    void Stop(bool inError) override;
+    void PauseForNetworkError() override {}
+
+    // ---- the fetch's POSIX thread: the bytes of the crawl so far
+    void PostBytesRead(SInt64 inCount) override;
+
+    // The saved start page's file; empty before the first save.
+    const std::string& StartPageFile() const { return mStartPageFile; }
+
+private:
+    void Line(std::FILE* inStream, const std::string& inText);
+    void DrawProgress();
+
+    Choices mChoices;
+    bool mProgressLine;
+    std::FILE* mOut;
+    std::FILE* mErr;
+    CSiteIteratorThread* mThread = nullptr;
+    bool mAbortedByUser = false;
+    bool mStoppedOnError = false;
+    bool mFileSaved = false;
+    std::string mStartPageFile;
+    SInt32 mLevel = 0;
+    SInt64 mLevelValue = 0;
+    SInt64 mLevelMaximum = 0;
+    std::atomic<SInt64> mBytes{0};
+    bool mProgressShown = false;
+    std::mutex mOutputMutex;
+};

@@ -1,0 +1,235 @@
+// quillfin: the program. `quillfin --grab URL` runs the crawl of a quick
+// grabber window from a terminal, without a display; see --help.
+
+#include "AsciiText.h"
+#include "CAppGlobals.h"
+#include "CConfiguration.h"
+#include "CSiteIteratorThread.h"
+#include "CURL.h"
+#include "ConfigurationFiles.h"
+#include "LThreadEvent.h"
+#include "StartUpSettings.h"
+#include "TerminalGrab.h"
+#include "TextConversions.h"
+#include "TextEncoding.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr int kExitDone = 0;
+constexpr int kExitAborted = 1;
+constexpr int kExitCannotStart = 2;
+constexpr int kExitQuit = 130;
+
+const char* const kUsage =
+    "Usage: quillfin --grab URL [options]\n"
+    "Downloads the site at URL for offline use, as the quick grabber window does.\n"
+    "\n"
+    "Options:\n"
+    "  --grab URL             the start URL (\"http://\" is added when it has no scheme)\n"
+    "  --configuration NAME   the configuration to crawl with (default: the built-in one)\n"
+    "  --one-page             download one page with everything it shows\n"
+    "  --media KIND           grab media files: images, video or pdf\n"
+    "  --levels N             with --media: 1, 2 or 3 levels of links (3: no limit)\n"
+    "  --flatten              with --media: save every file directly in its host's folder\n"
+    "  --stay-in-folder       skip URLs outside the start URL's folder\n"
+    "  --help                 this text\n"
+    "\n"
+    "Ctrl-C stops the crawl (what was gathered is still written); a second Ctrl-C quits.\n"
+    "Exit status: 0 when the crawl is done, 1 when it was aborted, 2 when it could not start.\n";
+
+std::atomic<int> gInterrupts{0};
+
+void OnInterrupt(int)
+{
+    gInterrupts.fetch_add(1);
+}
+
+struct Options
+{
+    std::string mURL;
+    std::string mConfiguration;
+    TerminalGrab::Choices mChoices;
+    bool mHelp = false;
+};
+
+bool Fail(const std::string& inReason)
+{
+    std::fprintf(stderr, "quillfin: %s\n", inReason.c_str());
+    return false;
+}
+
+bool ParseOptions(int argc, char** argv, Options& outOptions)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view option(argv[i]);
+        const auto value = [&](const char* inName, std::string& outValue)
+        {
+            if (i + 1 >= argc)
+                return Fail(std::string(inName) + " needs a value");
+            outValue = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--help" || option == "-h")
+            outOptions.mHelp = true;
+        else if (option == "--grab")
+        {
+            if (!value("--grab", outOptions.mURL))
+                return false;
+        }
+        else if (option == "--configuration")
+        {
+            if (!value("--configuration", outOptions.mConfiguration))
+                return false;
+        }
+        else if (option == "--one-page")
+            outOptions.mChoices.mOnePage = true;
+        else if (option == "--flatten")
+            outOptions.mChoices.mFlatten = true;
+        else if (option == "--stay-in-folder")
+            outOptions.mChoices.mStayInFolder = true;
+        else if (option == "--media")
+        {
+            if (!value("--media", text))
+                return false;
+            outOptions.mChoices.mMedia = true;
+            if (text == "images")
+                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaImages;
+            else if (text == "video")
+                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaVideo;
+            else if (text == "pdf")
+                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaPDF;
+            else
+                return Fail("--media takes images, video or pdf");
+        }
+        else if (option == "--levels")
+        {
+            if (!value("--levels", text))
+                return false;
+            if (text != "1" && text != "2" && text != "3")
+                return Fail("--levels takes 1, 2 or 3");
+            outOptions.mChoices.mMediaLevels = text[0] - '0';
+        }
+        else
+            return Fail("unknown option " + std::string(option) + " (see --help)");
+    }
+    if (!outOptions.mHelp && outOptions.mURL.empty())
+        return Fail("no URL to grab: quillfin --grab URL (see --help)");
+    return true;
+}
+
+// The download folder: its last component is made when missing, as the windows do.
+bool EnsureDownloadFolder(const CConfiguration& inConfiguration)
+{
+    const std::filesystem::path folder(std::string(inConfiguration.localPath.View()));
+    if (folder.empty())
+        return Fail("the configuration names no download folder");
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return true;
+    if (!std::filesystem::create_directory(folder, error) || error)
+        return Fail("the download folder " + folder.string() + " cannot be made: " + error.message());
+    return true;
+}
+
+std::string StartURLText(const std::string& inURL)
+{
+    if (BeginsWithNoCase(inURL, "http://") || BeginsWithNoCase(inURL, "https://") ||
+        BeginsWithNoCase(inURL, "ftp://"))
+        return inURL;
+    return "http://" + inURL;
+}
+
+int RunGrab(const Options& inOptions)
+{
+    CConfiguration configuration;
+    if (!inOptions.mConfiguration.empty() && !IsDefaultConfigurationName(inOptions.mConfiguration.c_str()))
+    {
+        const std::string name = UTF8ToProgramText(inOptions.mConfiguration);
+        if (!ConfigurationFileExists(name.c_str()))
+            return Fail("no configuration named \"" + inOptions.mConfiguration + "\""), kExitCannotStart;
+        if (LoadNamedConfiguration(configuration, name.c_str()) != noErr)
+            return Fail("the configuration \"" + inOptions.mConfiguration + "\" cannot be read"),
+                   kExitCannotStart;
+    }
+    if (!EnsureDownloadFolder(configuration))
+        return kExitCannotStart;
+    std::string urlText = StartURLText(UTF8ToProgramText(inOptions.mURL));
+    const CFormSettings& form = configuration.form;
+    if (!form.formActionURL.IsEmpty() && !form.inputItemList.IsEmpty())
+        urlText.assign(form.formActionURL.View());
+    CURL startURL;
+    if (!startURL.SetText(urlText.c_str()) || startURL.mHost.IsEmpty())
+        return Fail("the start URL cannot be used: " + inOptions.mURL), kExitCannotStart;
+
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+
+    TerminalGrab window(inOptions.mChoices, ::isatty(STDERR_FILENO) == 1);
+    LThreadEvent ended;
+    auto* thread = new CSiteIteratorThread(&configuration, startURL, window);
+    thread->SetEndEvent(&ended);
+    window.SetCrawlThread(thread);
+    thread->Resume();
+    bool stopping = false;
+    // The wait gives the run token to the crawl; a tenth of a second is how soon a
+    // Ctrl-C is answered.
+    while (!ended.Wait(std::chrono::milliseconds(100)))
+    {
+        const int interrupts = gInterrupts.load();
+        if (interrupts >= 2)
+        {
+            std::fputs("\nquillfin: quit\n", stderr);
+            std::_Exit(kExitQuit);
+        }
+        if (interrupts == 1 && !stopping)
+        {
+            stopping = true;
+            std::fputs("\nquillfin: stopping (Ctrl-C again to quit)\n", stderr);
+            window.Stop(false);
+        }
+    }
+    window.SetCrawlThread(nullptr);
+
+    std::printf("Files saved in %s\n", ProgramTextToUTF8(configuration.localPath.View()).c_str());
+    if (!window.StartPageFile().empty())
+        std::printf("Start page: %s\n", window.StartPageFile().c_str());
+    if (window.StoppedOnError())
+        return Fail("the crawl was aborted by a network error"), kExitAborted;
+    if (window.WasAbortedByUser())
+        return Fail("the crawl was stopped before its end"), kExitAborted;
+    return kExitDone;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options))
+        return kExitCannotStart;
+    if (options.mHelp)
+    {
+        std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    CAppGlobals settings;
+    gAppGlobals = &settings;
+    FillStartUpSettings();
+    const int status = RunGrab(options);
+    gAppGlobals = nullptr;
+    return status;
+}

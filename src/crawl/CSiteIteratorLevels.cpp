@@ -1,0 +1,118 @@
+// The crawl's level loop and its site filter: the start URL, then each level of
+// the links found on the level before it, breadth first.
+
+#include "CSiteIterator.h"
+
+#include "CConfiguration.h"
+#include "CCrawlWindow.h"
+
+#include <string>
+
+namespace
+{
+std::string DomainOf(const CURL& inURL)
+{
+    CURLString domain;
+    inURL.GetDomain(domain);
+    // A host of one label has no domain of its own: the host stands for it.
+    return domain.IsEmpty() ? std::string(inURL.mHost.View()) : std::string(domain.View());
+}
+} // namespace
+
+bool CSiteIterator::DomainDiffers(const CURL& inURL) const
+{
+    return DomainOf(inURL) != DomainOf(mStartURL);
+}
+
+bool CSiteIterator::IsStartHost(const CURL& inURL) const
+{
+    return inURL.mHost.View() == mStartHost;
+}
+
+bool CSiteIterator::IsOnSite(CURL& ioURL)
+{
+    mHostsSeen.AddIfAbsent(ioURL.mHost.c_str());
+    if (mOnePage)
+        return true;
+    const CConfiguration& configuration = *mConfiguration;
+    if (!configuration.grabOffsiteURLs)
+    {
+        if (!configuration.allowSecondaryDomains)
+            return IsStartHost(ioURL);
+        return DomainOf(ioURL) == mStartDomain;
+    }
+    if (!DomainDiffers(ioURL) || mOffsiteHosts.IsEmpty())
+        return true;
+    // The record keeps its host in lower case, as the list holds the hosts.
+    ioURL.mHost.ToLower();
+    return mOffsiteHosts.Contains(ioURL.mHost.View());
+}
+
+void CSiteIterator::CrawlLevels(CURL& ioStartURL)
+{
+    mStopRequested = false;
+    mStoppedOnError = false;
+    const bool classic = mWindow->IsClassicGrabber();
+    if (!classic)
+    {
+        mWindow->SetLevelProgress(0, 0);
+        mWindow->ShowLevelProgress();
+    }
+
+    mCurrentURL = &ioStartURL;
+    ProcessURL(ioStartURL, 0, 0);
+    mCurrentURL = nullptr;
+    // The pages of a frame set are one level further down.
+    if (mOnePage && ioStartURL.DataContains("<frameset"))
+        mConfiguration->linkDepth = 3;
+
+    mLevelURLs.Assign(mNextLevelURLs);
+    while (!mLevelURLs.IsEmpty() && !mStopRequested && mLevel < mConfiguration->linkDepth)
+    {
+        mNextLevelURLs.Clear();
+        mLevelIndex = 1;
+        mLevelCount = mLevelURLs.Count();
+        if (!classic)
+        {
+            mWindow->SetProgressRange(0, mLevelCount);
+            mWindow->SetLevelProgress(mLevel, 0);
+        }
+        for (const CCrawlRecord& record : mLevelURLs)
+        {
+            if (mStopRequested)
+                break;
+            CURL url;
+            url.Assign(record.mURL.c_str());
+            mCurrentURL = &url;
+            if (classic)
+            {
+                mWindow->Log(("\r\xA5" + record.mURL).c_str());
+                UpdateProgress();
+            }
+            url.mParentURL.Assign(record.mParentURL.c_str());
+            if (IsOnSite(url))
+            {
+                ShowStep("Grab filter");
+                CCrawlRecord candidate(url);
+                if (!mSiteTree.IsGrabbed(url.mPathComponents, candidate))
+                {
+                    ProcessURL(url, mLevel, mLevelIndex);
+                    PauseBetweenURLs(mConfiguration->pauseSeconds);
+                }
+                else if (classic)
+                    mWindow->Log(("\r" + record.mURL + " already grabbed.\r").c_str());
+            }
+            else if (mConfiguration->misc.offsiteLinks)
+            {
+                ShowStep("Updating offsite URLs");
+                mOffsiteURLs.AddIfAbsent(url.mURLText.c_str());
+            }
+            mCurrentURL = nullptr;
+            ++mLevelIndex;
+            if (!classic)
+                mWindow->SetLevelProgress(mLevel, mLevelIndex);
+        }
+        ++mLevel;
+        mLevelURLs.Assign(mNextLevelURLs);
+    }
+}

@@ -1,0 +1,266 @@
+// What the crawl does with one URL: the offline question, the date check, the
+// fetch (or the start URL's form), link extraction and rewriting, saving, and
+// the site tree. Also the date check itself and the two offered operations
+// (robots.txt and the local-copy test) that the crawl does not call.
+
+#include "CSiteIterator.h"
+
+#include "CConfiguration.h"
+#include "CCrawlWindow.h"
+#include "CPageProcessor.h"
+#include "DateTime.h"
+#include "FSRef.h"
+#include "HTMLForms.h"
+#include "ThreadManager.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+namespace
+{
+SInt64 FileModificationTime(const FSRef& inFile, bool& outFound)
+{
+    struct stat info = {};
+    outFound = ::stat(inFile.mPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return outFound ? MacTimeFromUnixTime(info.st_mtim.tv_sec) : 0;
+}
+} // namespace
+
+bool CSiteIterator::WouldScan(const CURL& inURL)
+{
+    return mConfiguration->crawlFilters.Accepts(inURL) && !DomainDiffers(inURL) &&
+           (IsStartHost(inURL) || mConfiguration->crawlSecondaryDomains);
+}
+
+bool CSiteIterator::IsOfMediaKind(const CURL& inURL, bool inOtherKindMatches) const
+{
+    switch (mWindow->GetMediaKind())
+    {
+    case CCrawlWindow::kMediaImages:
+        return inURL.IsImage();
+    case CCrawlWindow::kMediaVideo:
+        return inURL.IsVideo();
+    case CCrawlWindow::kMediaPDF:
+        return inURL.IsPDF();
+    default:
+        return inOtherKindMatches;
+    }
+}
+
+void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
+{
+    if (!ConfirmNetwork())
+        return;
+    const bool classic = mWindow->IsClassicGrabber();
+    if (mConfiguration->checkFileModificationDates && !NeedsUpdate(ioURL))
+    {
+        ShowStep("File is up to date");
+        if (classic)
+            mWindow->Log("File is up to date");
+        return;
+    }
+
+    const CURL asked(ioURL.mURLText.c_str());
+    bool fetched = false;
+    const CFormSettings& form = mConfiguration->form;
+    if (inLevel == 0 && inIndex == 0 && !form.formActionURL.IsEmpty() && !form.inputItemList.IsEmpty())
+    {
+        CTextBuffer query("", 256);
+        BuildFormQuery(form.inputItemList, query);
+        ioURL.Assign(form.formActionURL.c_str());
+        CTextBuffer answer("", 256);
+        fetched = SubmitForm(ioURL, query, FetchUserAgent(), form.method, answer, mWindow);
+        if (!fetched)
+        {
+            ShowStep("The form submission failed.");
+            if (classic)
+                mWindow->Log("The form submission failed.");
+        }
+    }
+    else
+        fetched = GrabURL(ioURL);
+    // A followed redirect or refresh leaves the record at its target; the pages
+    // that link to the URL asked for still name it.
+    const bool redirected =
+        fetched && !ioURL.EqualsIgnoringArguments(asked) && !(inLevel == 0 && inIndex == 0);
+
+    if (fetched && ioURL.mSucceeded)
+    {
+        if (!classic)
+            mWindow->UpdateProgressImage(mLevel, mLevelIndex, mLevelCount);
+        YieldToAnyThread();
+        std::unique_ptr<CPageProcessor> processor;
+        if (WouldScan(ioURL) && mConfiguration->linkDepth != inLevel + 1)
+        {
+            processor = std::make_unique<CPageProcessor>(mConfiguration->delimiterList, ioURL, mOnePage,
+                                                         *this, mEmailAddresses);
+            ShowStep("Extracting url's");
+            ExtractLinks(ioURL, processor->mFoundLinks);
+            ShowStep("Postprocessing url");
+            if (!ioURL.mFromDiskFile)
+            {
+                if (mConfiguration->removeJavaScript)
+                    RemoveJavaScript(ioURL);
+                if (mConfiguration->relinkURLs)
+                    RelinkPage(ioURL, processor->mLinkTexts);
+                if (mConfiguration->remapURLs)
+                    RemapPage(ioURL, processor->mFoundLinks);
+                if (mConfiguration->allowSecondaryDomains && mConfiguration->remapSecondaryDomains)
+                    RemapSecondaryHosts(ioURL, mHostsSeen);
+            }
+        }
+        if (!ioURL.mFromDiskFile)
+        {
+            // Saving may move the record to the local name it is saved under; the
+            // site tree keeps the URL as it was grabbed, so a later link to it is
+            // known as grabbed.
+            const CCrawlRecord grabbed(ioURL);
+            const CURLStringList components(ioURL.mPathComponents);
+            SaveFetched(ioURL, inLevel, inIndex);
+            if (redirected)
+                SaveUnderAskedName(asked, grabbed, ioURL, inLevel, inIndex);
+            ShowStep("Updating site map");
+            mSiteTree.AddGrabbed(components, grabbed);
+            UpdateProgress();
+            return;
+        }
+    }
+
+    ShowStep("Updating site map");
+    mSiteTree.AddGrabbed(ioURL.mPathComponents, CCrawlRecord(ioURL));
+    UpdateProgress();
+}
+
+void CSiteIterator::SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
+{
+    const bool media = mMedia && !mWindow->IsClassicGrabber();
+    // The start URL is saved whatever the filters say.
+    if (inLevel + inIndex != 0)
+    {
+        if (media && !IsOfMediaKind(ioURL, true))
+            return;
+        if (!mConfiguration->saveFilters.Accepts(ioURL))
+            return;
+    }
+    ShowStep("Saving url");
+    FSRef file;
+    if (SaveURL(ioURL, file) && media && IsOfMediaKind(ioURL, false))
+        mWindow->ShowMediaPreview(file);
+}
+
+void CSiteIterator::SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed,
+                                       const CURL& inSaved, SInt32 inLevel, SInt64 inIndex)
+{
+    // The target's page is saved under the name that was asked for too, so the
+    // links to it work offline (the site tree already knows the target).
+    CURL copy(inSaved);
+    copy.SetText(inAsked.mURLText.c_str());
+    copy.mParentURL.Assign(inGrabbed.mParentURL.c_str());
+    copy.mLastModified = inSaved.mLastModified;
+    copy.mLastModifiedText = inSaved.mLastModifiedText;
+    SaveFetched(copy, inLevel, inIndex);
+}
+
+bool CSiteIterator::NeedsUpdate(CURL& ioURL)
+{
+    if (mStartPagePending)
+        return true;
+    if (!ioURL.Head(mUserAgent.c_str(), mConfiguration->siteLogin.siteUsername.c_str(),
+                    mConfiguration->siteLogin.sitePassword.c_str(), mConfiguration->timeout))
+        return true;
+    // Pages that lead further are always fetched again.
+    if (WouldScan(ioURL))
+        return true;
+    if (mMedia && !mWindow->IsClassicGrabber() && !IsOfMediaKind(ioURL, true))
+        return false;
+    ShowStep("Comparing modification dates");
+    if (mConfiguration->localPath.IsEmpty())
+        return true;
+    FSRef file;
+    if (!FindLocalCopy(ioURL, file))
+        return true;
+    bool found = false;
+    const SInt64 modified = FileModificationTime(file, found);
+    // Any difference, older or newer, fetches the URL again.
+    return !found || modified != ioURL.mLastModified;
+}
+
+bool CSiteIterator::FindLocalCopy(const CURL& inURL, FSRef& outFile)
+{
+    // The file the saver would write, worked out as it does, without writing.
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.localPath.IsEmpty())
+        return false;
+    const SaveSettings settings = PrepareSave(inURL, configuration.checkForRedirection);
+    CURL lookup(inURL);
+    return lookup.Save(false, false, configuration.localPath.c_str(), settings.mCreator, settings.mType,
+                       settings.mFallbackName.c_str(), settings.mSaveAddress.c_str(), configuration.remapURLs,
+                       configuration.remapAllPHP, outFile, settings.mFlatten, settings.mImportPhoto) == noErr;
+}
+
+bool CSiteIterator::IsLocalCopyCurrent(CURL& ioURL)
+{
+    ShowStep("Checking date");
+    FSRef file;
+    if (!FindLocalCopy(ioURL, file))
+        return false;
+    bool found = false;
+    const SInt64 modified = FileModificationTime(file, found);
+    if (!found || modified < ioURL.mLastModified)
+        return false;
+    if (mWindow->IsClassicGrabber())
+        mWindow->Log("No update required.");
+    return ioURL.LoadFromDiskFile(file);
+}
+
+void CSiteIterator::ProcessRobotsTxt(CTextBuffer& ioRobotsText)
+{
+    ShowStep("Processing robots.txt");
+    mDisallowedPrefixes.clear();
+    std::string text(ioRobotsText.View());
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    bool inComment = false;
+    for (char c : text)
+    {
+        if (c == '\n')
+            c = '\r';
+        if (c == '#')
+            inComment = true;
+        if (c == '\r')
+            inComment = false;
+        if (inComment || c == ' ' || c == '\t')
+            continue;
+        if (c == '\r' && !cleaned.empty() && cleaned.back() == '\r')
+            continue;
+        cleaned.push_back(c);
+    }
+    const auto lowerStarts = [](std::string_view inLine, std::string_view inPrefix)
+    {
+        if (inLine.size() < inPrefix.size())
+            return false;
+        for (std::size_t i = 0; i < inPrefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(inLine[i])) != inPrefix[i])
+                return false;
+        return true;
+    };
+    const std::string agent(mConfiguration->misc.userAgent.View());
+    bool applies = false;
+    std::size_t start = 0;
+    while (start < cleaned.size())
+    {
+        const std::size_t end = std::min(cleaned.find('\r', start), cleaned.size());
+        const std::string_view line(cleaned.data() + start, end - start);
+        if (lowerStarts(line, "user-agent:"))
+        {
+            const std::string_view value = line.substr(11);
+            applies = value == "*" || value == agent;
+        }
+        else if (applies && lowerStarts(line, "disallow:") && line.size() > 9)
+            mDisallowedPrefixes.push_back("http://" + mStartHost + std::string(line.substr(9)));
+        start = end + 1;
+    }
+}

@@ -1,0 +1,118 @@
+#include "CSiteIteratorThread.h"
+
+#include "CConfiguration.h"
+#include "CCrawlWindow.h"
+#include "CSiteIterator.h"
+#include "CrawlOutputText.h"
+#include "LThreadEvent.h"
+
+#include <string>
+
+CSiteIteratorThread::CSiteIteratorThread(CCrawlWindow& inGrabber, CConfiguration* inConfiguration,
+                                         const CURL& inStartURL)
+    : mConfiguration(inConfiguration), mStartURL(inStartURL), mStartTime(CurrentMacTime()),
+      mWindow(&inGrabber), mClassic(true)
+{
+}
+
+CSiteIteratorThread::CSiteIteratorThread(CConfiguration* inConfiguration, const CURL& inStartURL,
+                                         CCrawlWindow& inQuickGrabber)
+    : mConfiguration(inConfiguration), mStartURL(inStartURL), mStartTime(CurrentMacTime()),
+      mWindow(&inQuickGrabber), mClassic(false)
+{
+    mWindow->StartBusyIndicator();
+}
+
+CSiteIteratorThread::~CSiteIteratorThread()
+{
+    if (mSiteIterator && !mClassic)
+        mWindow->StopBusyIndicator();
+    mEndTime = CurrentMacTime();
+    mElapsed = mEndTime - mStartTime;
+    if (mSiteIterator && !mClassic)
+    {
+        CTextBuffer text("", 256);
+        if (mSiteIterator->mStoppedOnError)
+            text.Assign(
+                "The download was aborted because an error occurred. Please check you network connectivity.");
+        else
+        {
+            text.Assign(mWindow->WasAbortedByUser() ? "Aborted. Elapsed time = " : "Done. Elapsed time = ");
+            AppendDuration(UInt64(mElapsed < 0 ? 0 : mElapsed), text);
+        }
+        mWindow->SetStatus(text.c_str());
+        mWindow->HideLevelProgress();
+        mWindow->HideByteCaption();
+    }
+    delete mSiteIterator;
+    mSiteIterator = nullptr;
+    if (mEndEvent)
+        mEndEvent->Signal();
+}
+
+void CSiteIteratorThread::StopCrawl(bool inError)
+{
+    if (mSiteIterator)
+        mSiteIterator->Stop(inError);
+}
+
+bool CSiteIteratorThread::StoppedOnError() const
+{
+    return mSiteIterator && mSiteIterator->mStoppedOnError;
+}
+
+void* CSiteIteratorThread::Run()
+{
+    try
+    {
+        if (mClassic)
+        {
+            mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Stop");
+            mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Pause");
+            if (mConfiguration->misc.generateEmail)
+            {
+                mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), " Sending start mail");
+                mWindow->SendNotice(mConfiguration->misc.startMessage.c_str());
+            }
+        }
+        mSiteIterator = new CSiteIterator(*mWindow, *mConfiguration, mStartURL);
+        mSiteIterator->Crawl();
+        WriteOutputs();
+        if (mClassic && mConfiguration->misc.generateEmail)
+        {
+            mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), " Sending finish mail");
+            mWindow->SendNotice(mConfiguration->misc.finishMessage.c_str());
+        }
+    }
+    catch (const CStopException&)
+    {
+        // Quit or the window's own stop: no outputs, but the window still ends.
+        mWindow->Stop(false);
+    }
+    ShowFinished();
+    return nullptr;
+}
+
+void CSiteIteratorThread::WriteOutputs()
+{
+    const CMiscSettings& misc = mConfiguration->misc;
+    const char* folder = misc.logFolder.c_str();
+    if (misc.generateSiteMap)
+        mSiteIterator->WriteSiteMap(misc.siteMapSuffixes, folder, misc.siteMapFormat, misc.siteMapSuffixMode,
+                                    false);
+    if (misc.extractEmailAddresses)
+        mSiteIterator->WriteEmailFile(folder);
+    if (mConfiguration->useCookies)
+        mSiteIterator->SaveCookies(folder);
+}
+
+void CSiteIteratorThread::ShowFinished()
+{
+    if (mClassic)
+    {
+        mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Done");
+        mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Start");
+        mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), "Idle");
+    }
+    mWindow->ShowCrawlEnded();
+}

@@ -1,0 +1,391 @@
+// `quillfin --grab` end to end: the program runs as a child process in the
+// test's sandboxed home against a site served on 127.0.0.1, and the test reads
+// what the server saw and what the download folder holds.
+
+#include "CConfiguration.h"
+#include "CTextBuffer.h"
+#include "ConfigurationFiles.h"
+#include "StartUpSettings.h"
+#include "ThreadManager.h"
+
+#include "CrawlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using testing_support::HTTPDate;
+using testing_support::SitePage;
+
+namespace
+{
+// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
+// pages are named by a new one in each crawl.
+std::string WithoutUUIDs(std::string inName)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
+    {
+        bool uuid = true;
+        for (std::size_t i = 0; i < 36 && uuid; ++i)
+            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
+                                                             : isHex(inName[start + i]);
+        if (uuid)
+            inName.replace(start, 36, "UUID");
+    }
+    return inName;
+}
+
+constexpr std::time_t kModified = 784111777; // every page's Last-Modified
+
+// The program as a child process, its output in files of the sandbox.
+class Program
+{
+public:
+    // The program with the arguments, or (inCommand) another command line.
+    Program(const std::vector<std::string>& inArguments, const std::filesystem::path& inOutputFolder,
+            bool inCommand = false)
+        : mOut(inOutputFolder / "stdout.txt"), mErr(inOutputFolder / "stderr.txt")
+    {
+        std::vector<std::string> arguments;
+        if (!inCommand)
+            arguments.push_back(QUILLFIN_PROGRAM);
+        arguments.insert(arguments.end(), inArguments.begin(), inArguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        mPidFD = mPid > 0 ? int(::syscall(SYS_pidfd_open, mPid, 0)) : -1;
+    }
+    ~Program()
+    {
+        if (mPid > 0 && !mEnded)
+        {
+            ::kill(mPid, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
+        if (mPidFD >= 0)
+            ::close(mPidFD);
+    }
+
+    // The exit status, or -1 when the program did not end in time.
+    int Wait(std::chrono::seconds inTimeout)
+    {
+        if (mEnded)
+            return mStatus;
+        if (mPidFD < 0)
+            return -1;
+        // The wait gives the run token up, as every wait of the test does.
+        bool ready = false;
+        RunWithoutToken(
+            [&]
+            {
+                pollfd entry{mPidFD, POLLIN, 0};
+                ready = ::poll(&entry, 1, int(inTimeout.count() * 1000)) == 1;
+            });
+        int status = 0;
+        if (!ready || ::waitpid(mPid, &status, 0) != mPid)
+            return -1;
+        mEnded = true;
+        mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return mStatus;
+    }
+    void Interrupt() const { ::kill(mPid, SIGINT); }
+
+    std::string Out() const { return ReadFile(mOut); }
+    std::string Err() const { return ReadFile(mErr); }
+
+    static std::string ReadFile(const std::filesystem::path& inPath)
+    {
+        std::ifstream stream(inPath, std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path mOut;
+    std::filesystem::path mErr;
+    pid_t mPid = -1;
+    int mPidFD = -1;
+    bool mEnded = false;
+    int mStatus = -1;
+};
+
+class QuillfinGrabTest : public testing_support::CrawlFixture
+{
+protected:
+    // The folders the program finds (configurations, grabbed files), as it fills them.
+    QuillfinGrabTest() { FillStartUpSettings(); }
+
+    // The site: folders, a suffix-less and a dynamic page, absolute and
+    // root-relative links over depths 0 to 3, a style sheet with url(), a
+    // redirect, a META refresh, a cookie and a link to another host.
+    // inSlowLink: the start page also links to a page that never comes, then to one more.
+    void ServeSite(bool inSlowLink = false)
+    {
+        const std::string modified = HTTPDate(kModified);
+        const auto page = [&](std::string inPath, std::string inBody, SitePage::Fields inFields = {})
+        {
+            inFields.push_back({"Last-Modified", modified});
+            if (std::none_of(inFields.begin(), inFields.end(),
+                             [](const auto& inField) { return inField.first == "Content-Type"; }))
+                inFields.push_back({"Content-Type", inPath.ends_with(".css")   ? "text/css"
+                                                    : inPath.ends_with(".png") ? "image/png"
+                                                                               : "text/html"});
+            return SitePage(std::move(inPath), std::move(inBody), 200, std::move(inFields));
+        };
+        Serve();
+        const std::string absolute = URL("/abs.html");
+        const std::string offsite = OtherHostURL("/offsite.html");
+        Serve(
+            {page("/",
+                  "<html><head><title>Start</title><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
+                  "<a href=\"folder/\">folder</a> <a href=\"about\">about</a> "
+                  "<a href=\"list.php?page=2\">list</a> <a href=\"" +
+                      absolute +
+                      "\">abs</a> <a href=\"/folder/sub/page.html\">sub</a> "
+                      "<a href=\"old.html\">old</a> <a href=\"wait.html\">wait</a> "
+                      "<a href=\"" +
+                      offsite + "\">elsewhere</a>" +
+                      (inSlowLink ? " <a href=\"/slow?delay=60\">slow</a> <a href=\"list.php?page=3\">3</a>"
+                                  : "") +
+                      "</body></html>",
+                  {{"Set-Cookie", "session=abc; Max-Age=3600"}}),
+             page("/style.css", "body { background: url(img/bg.png) }"), page("/img/bg.png", "png"),
+             page("/folder/", "<a href=\"sub/page.html\">page</a> <a href=\"/about\">about</a>"),
+             page("/folder/sub/page.html", "<a href=\"../../deep.html\">deep</a>"),
+             page("/deep.html", "<p>deep</p>"), page("/about", "<p>about</p>"),
+             page("/list.php?page=2", "<p>two</p>"), page("/abs.html", "<p>abs</p>"),
+             SitePage::Redirect("/old.html", "/new.html"), page("/new.html", "<p>new</p>"),
+             page("/wait.html", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=fresh.html\">"
+                                "</head></html>"),
+             page("/fresh.html", "<p>fresh</p>"), page("/offsite.html", "off")});
+    }
+
+    // A configuration file of that name: the defaults, the sandbox's download
+    // folder, then inChange.
+    template <typename F> void WriteConfiguration(const char* inName, F&& inChange)
+    {
+        CConfiguration configuration;
+        configuration.localPath.Assign(DownloadFolder().c_str());
+        configuration.misc.logFolder.Assign(DownloadFolder().c_str());
+        inChange(configuration);
+        CTextBuffer text("", 1024);
+        configuration.WriteText(text);
+        FSRef file;
+        ASSERT_EQ(GetConfigurationFile(inName, file), noErr);
+        std::ofstream(file.mPath, std::ios::binary | std::ios::trunc) << text.View();
+    }
+
+    // A run of the program with `--configuration inName --grab` and the site's root.
+    int Grab(const char* inName, std::vector<std::string> inMore = {})
+    {
+        std::vector<std::string> arguments{"--configuration", inName, "--grab", URL("/")};
+        arguments.insert(arguments.end(), inMore.begin(), inMore.end());
+        Program program(arguments, mSandbox.Root());
+        const int status = program.Wait(std::chrono::seconds(120));
+        mOut = program.Out();
+        mErr = program.Err();
+        return status;
+    }
+
+    std::vector<std::string> Requests(const char* inMethod)
+    {
+        std::vector<std::string> found;
+        for (const std::string& request : Site().Requests())
+            if (request.rfind(inMethod, 0) == 0)
+                found.push_back(request.substr(std::strlen(inMethod) + 1));
+        return found;
+    }
+
+    // The files of the download folder, a dynamic page's UUID name as "UUID".
+    std::vector<std::string> SavedFiles()
+    {
+        std::vector<std::string> files;
+        for (std::string name : FilesUnder(DownloadFolder()))
+            files.push_back(WithoutUUIDs(name));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::string PortFolder() { return "127.0.0.1/" + std::to_string(Site().Port()) + "/"; }
+
+    std::string mOut;
+    std::string mErr;
+};
+} // namespace
+
+TEST_F(QuillfinGrabTest, GrabsTheSiteIntoTheDownloadFolder)
+{
+    ServeSite();
+    WriteConfiguration("Site", [](CConfiguration&) {});
+    Site().ClearRequests();
+    ASSERT_EQ(Grab("Site"), 0) << mErr;
+
+    // One GET per page, none for the other host.
+    std::vector<std::string> gets = Requests("GET");
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(gets, (std::vector<std::string>{"/", "/about", "/abs.html", "/deep.html", "/folder/",
+                                              "/folder/sub/page.html", "/fresh.html", "/img/bg.png",
+                                              "/list.php?page=2", "/new.html", "/old.html", "/style.css",
+                                              "/wait.html"}));
+    // HEADs: the start URL's, and the suffix-less link's for its type.
+    const std::vector<std::string> heads = Requests("HEAD");
+    EXPECT_NE(std::find(heads.begin(), heads.end(), "/"), heads.end());
+    EXPECT_NE(std::find(heads.begin(), heads.end(), "/about"), heads.end());
+    EXPECT_EQ(std::find(heads.begin(), heads.end(), "/offsite.html"), heads.end());
+
+    const std::string port = PortFolder();
+    const std::string cookieFile = "127.0.0.1-" + std::to_string(Site().Port()) + ".cookies.plist";
+    // A redirected or refreshed page is saved under its own name and the one asked for.
+    EXPECT_EQ(SavedFiles(),
+              (std::vector<std::string>{cookieFile, port + "Index.html", port + "UUID.html",
+                                        port + "about.html", port + "abs.html", port + "deep.html",
+                                        port + "folder/Index.html", port + "folder/sub/page.html",
+                                        port + "fresh.html", port + "img/bg.png", port + "new.html",
+                                        port + "old.html", port + "style.css", port + "wait.html"}));
+
+    // Every saved link resolves on disk.
+    const std::filesystem::path checkFolder = mSandbox.Root() / "check";
+    std::filesystem::create_directories(checkFolder);
+    Program check({"/usr/bin/python3", QUILLFIN_CHECK_LINKS, DownloadFolder().string()}, checkFolder, true);
+    EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Out() << check.Err();
+
+    // The server's Last-Modified is each saved file's time.
+    for (const char* name : {"Index.html", "deep.html", "img/bg.png", "style.css"})
+    {
+        SCOPED_TRACE(name);
+        struct stat info = {};
+        ASSERT_EQ(::stat((DownloadFolder() / (port + name)).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec, kModified);
+    }
+    const std::string cookies = Program::ReadFile(DownloadFolder() / cookieFile);
+    EXPECT_NE(cookies.find("session"), std::string::npos);
+    EXPECT_NE(cookies.find("abc"), std::string::npos);
+    EXPECT_NE(mOut.find("Files saved in " + DownloadFolder().string()), std::string::npos) << mOut;
+}
+
+TEST_F(QuillfinGrabTest, TheConfigurationsDepthsLimitTheGrab)
+{
+    ServeSite();
+    struct Case
+    {
+        const char* name;
+        SInt32 linkDepth;
+        SInt32 directoryDepth;
+        std::vector<std::string> gets;
+    };
+    const Case kCases[] = {
+        {"LinkDepth1", 1, 99, {"/"}},
+        {"LinkDepth2",
+         2,
+         99,
+         {"/", "/about", "/abs.html", "/folder/", "/folder/sub/page.html", "/fresh.html", "/list.php?page=2",
+          "/new.html", "/old.html", "/style.css", "/wait.html"}},
+        {"DirectoryDepth0",
+         99,
+         0,
+         {"/", "/about", "/abs.html", "/fresh.html", "/list.php?page=2", "/new.html", "/old.html",
+          "/style.css", "/wait.html"}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(DownloadFolder());
+        WriteConfiguration(test.name,
+                           [&](CConfiguration& ioConfiguration)
+                           {
+                               ioConfiguration.linkDepth = test.linkDepth;
+                               ioConfiguration.directoryDepth = test.directoryDepth;
+                           });
+        Site().ClearRequests();
+        ASSERT_EQ(Grab(test.name), 0) << mErr;
+        std::vector<std::string> gets = Requests("GET");
+        std::sort(gets.begin(), gets.end());
+        EXPECT_EQ(gets, test.gets);
+    }
+}
+
+TEST_F(QuillfinGrabTest, CtrlCStopsTheCrawlAndStillWritesItsOutputs)
+{
+    ServeSite();
+    Site().Add({"/folder/",
+                "<a href=\"/slow?delay=60\">slow</a> <a href=\"sub/page.html\">page</a>",
+                200,
+                {{"Content-Type", "text/html"}}});
+    WriteConfiguration("Site", [](CConfiguration&) {});
+    Program program({"--configuration", "Site", "--grab", URL("/")}, mSandbox.Root());
+    ASSERT_TRUE(YieldUntil(
+        [&]
+        {
+            const auto requests = Site().Requests();
+            return std::find(requests.begin(), requests.end(), "GET /slow?delay=60") != requests.end();
+        },
+        std::chrono::seconds(60)));
+    program.Interrupt();
+    const int status = program.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(status, 1) << program.Err();
+    EXPECT_NE(program.Err().find("stopped"), std::string::npos) << program.Err();
+    const auto requests = Site().Requests();
+    // The page queued after the slow one on its level is not fetched.
+    EXPECT_EQ(std::find(requests.begin(), requests.end(), "GET /list.php?page=3"), requests.end())
+        << testing::PrintToString(requests);
+    EXPECT_TRUE(std::filesystem::exists(DownloadFolder() /
+                                        ("127.0.0.1-" + std::to_string(Site().Port()) + ".cookies.plist")));
+    EXPECT_TRUE(std::filesystem::exists(DownloadFolder() / (PortFolder() + "Index.html")));
+}
+
+TEST_F(QuillfinGrabTest, BadStartsSayWhyAndHelpListsTheOptions)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* text; // in stdout for status 0, else in stderr
+    };
+    const Case kCases[] = {
+        {{"--help"}, 0, "--grab URL"},
+        {{}, 2, "no URL to grab"},
+        {{"--grab"}, 2, "--grab needs a value"},
+        {{"--grab", "http://127.0.0.1:1/", "--bogus"}, 2, "unknown option --bogus"},
+        {{"--grab", "http://127.0.0.1:1/", "--media", "sound"}, 2, "--media takes"},
+        {{"--configuration", "No Such One", "--grab", "http://127.0.0.1:1/"}, 2, "no configuration named"},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(testing::PrintToString(test.arguments));
+        Program program(test.arguments, mSandbox.Root());
+        EXPECT_EQ(program.Wait(std::chrono::seconds(30)), test.status);
+        const std::string text = test.status == 0 ? program.Out() : program.Err();
+        EXPECT_NE(text.find(test.text), std::string::npos) << text;
+    }
+}

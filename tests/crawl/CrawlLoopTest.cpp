@@ -1,0 +1,439 @@
+// The crawl loop on the crawl fixture's site: the site filter, the grab tests,
+// retries, redirects and refreshes, the depth limits, the stop, and the second
+// window class's transport.
+
+#include "CSiteIterator.h"
+
+#include "CConfiguration.h"
+#include "CSiteIteratorThread.h"
+#include "LThread.h"
+#include "LThreadEvent.h"
+#include "ThreadManager.h"
+
+#include "CrawlFixture.h"
+#include "RecordingCrawlServices.h"
+#include "RecordingCrawlWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testing_support::SitePage;
+
+namespace
+{
+// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
+// pages are named by a new one in each crawl.
+std::string WithoutUUIDs(std::string inName)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
+    {
+        bool uuid = true;
+        for (std::size_t i = 0; i < 36 && uuid; ++i)
+            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
+                                                             : isHex(inName[start + i]);
+        if (uuid)
+            inName.replace(start, 36, "UUID");
+    }
+    return inName;
+}
+
+class CrawlLoopTest : public testing_support::CrawlFixture
+{
+protected:
+    CrawlLoopTest()
+    {
+        mConfiguration.localPath.Assign(DownloadFolder().c_str());
+        mConfiguration.misc.logFolder.Assign(DownloadFolder().c_str());
+        mConfiguration.useCookies = false;
+        mSettings->mMessageRetries = 0;
+        mSettings->mMessageRetriesInterval = 0;
+    }
+
+    // The GET requests the server saw, in order.
+    std::vector<std::string> Gets()
+    {
+        std::vector<std::string> gets;
+        for (const std::string& request : Site().Requests())
+            if (request.rfind("GET ", 0) == 0)
+                gets.push_back(request.substr(4));
+        return gets;
+    }
+
+    // A crawl of the site from inPath, run to its end on this thread.
+    void CrawlFrom(const std::string& inPath)
+    {
+        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL(inPath).c_str()));
+        Site().ClearRequests();
+        crawl.Crawl();
+    }
+
+    std::vector<std::string> Activities() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : mWindow.CallsStartingWith("SetActivity: "))
+            found.push_back(call.substr(13));
+        return found;
+    }
+
+    CConfiguration mConfiguration;
+    testing_support::RecordingCrawlWindow mWindow;
+    testing_support::RecordingCrawlServices mServices;
+};
+} // namespace
+
+TEST_F(CrawlLoopTest, TheSiteFilterByHostDomainAndOffsiteList)
+{
+    Serve({{"/", "<html></html>"}});
+    struct Case
+    {
+        const char* name;
+        bool offsite, secondary, onePage;
+        std::vector<std::string> offsiteHosts;
+        const char* url;
+        bool onSite;
+        const char* hostAfter; // the record's host after the filter
+    };
+    const Case kCases[] = {
+        {"the start host", false, false, false, {}, "http://www.site.com/a.html", true, "www.site.com"},
+        {"hosts differ in case",
+         false,
+         false,
+         false,
+         {},
+         "http://WWW.site.com/a.html",
+         false,
+         "WWW.site.com"},
+        {"a port written out differs",
+         false,
+         false,
+         false,
+         {},
+         "http://www.site.com:80/a",
+         false,
+         "www.site.com:80"},
+        {"another host of the domain",
+         false,
+         false,
+         false,
+         {},
+         "http://img.site.com/a",
+         false,
+         "img.site.com"},
+        {"secondary domains allowed", false, true, false, {}, "http://img.site.com/a", true, "img.site.com"},
+        {"another domain", false, true, false, {}, "http://other.com/a", false, "other.com"},
+        {"offsite, no list", true, false, false, {}, "http://other.com/a", true, "other.com"},
+        {"offsite, listed host",
+         true,
+         false,
+         false,
+         {"cdn.other.com"},
+         "http://CDN.Other.com/a",
+         true,
+         "cdn.other.com"},
+        {"offsite, unlisted host",
+         true,
+         false,
+         false,
+         {"cdn.other.com"},
+         "http://x.other.com/a",
+         false,
+         "x.other.com"},
+        {"offsite, the start domain",
+         true,
+         false,
+         false,
+         {"cdn.other.com"},
+         "http://img.site.com/a",
+         true,
+         "img.site.com"},
+        {"one page", false, false, true, {}, "http://anything.org/a", true, "anything.org"},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        mConfiguration.grabOffsiteURLs = test.offsite;
+        mConfiguration.allowSecondaryDomains = test.secondary;
+        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        crawl.mStartURL.Assign("http://www.site.com/");
+        crawl.mStartHost = "www.site.com";
+        crawl.mStartDomain = test.secondary ? "site.com" : "www.site.com";
+        crawl.mOnePage = test.onePage;
+        for (const std::string& host : test.offsiteHosts)
+            crawl.mOffsiteHosts.AddIfAbsent(host);
+        CURL url(test.url);
+        EXPECT_EQ(crawl.IsOnSite(url), test.onSite);
+        EXPECT_STREQ(url.mHost.c_str(), test.hostAfter);
+        EXPECT_TRUE(crawl.mHostsSeen.Contains(CURL(test.url).mHost.View())) << "every host met is noted";
+    }
+}
+
+TEST_F(CrawlLoopTest, StayingInTheStartFolderComparesWholeComponents)
+{
+    Serve({{"/a/b/index.html", "start"},
+           {"/a/b/c/in.html", "in"},
+           {"/a/bc/out.html", "out"},
+           {"/A/B/case.html", "case"},
+           {"/a/up.html", "up"}});
+    mWindow.mStayInFolder = true;
+    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/a/b/index.html").c_str()));
+    struct Case
+    {
+        const char* path;
+        bool grabbed;
+    };
+    const Case kCases[] = {
+        {"/a/b/c/in.html", true}, {"/a/bc/out.html", false}, {"/A/B/case.html", true}, {"/a/up.html", false}};
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.path);
+        Site().ClearRequests();
+        mWindow.mCalls.clear();
+        CURL url(URL(test.path).c_str());
+        EXPECT_EQ(crawl.GrabURL(url), test.grabbed);
+        EXPECT_EQ(Gets().size(), test.grabbed ? 1u : 0u);
+        EXPECT_EQ(mWindow.CallsStartingWith("SetStatus: Skipping URL outside starting folder").size(),
+                  test.grabbed ? 0u : 1u);
+    }
+}
+
+TEST_F(CrawlLoopTest, RetriesWhenTheFetchFails)
+{
+    Serve({{"/", "<html></html>"}});
+    struct Case
+    {
+        SInt32 retries;
+        std::vector<std::string> texts; // the retry texts, in order
+    };
+    const std::string wait = "The URL could not be grabbed. Will retry in 0 seconds. ";
+    const Case kCases[] = {
+        {-1, {}}, // no retries, but still the one attempt
+        {0, {}},
+        {2, {wait + "(Attempt 2)", wait + "(Last attempt)"}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.retries);
+        mSettings->mMessageRetries = test.retries;
+        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        mWindow.mCalls.clear();
+        // Nothing listens on port 1 of this machine.
+        CURL url("http://127.0.0.1:1/nothing.html");
+        EXPECT_FALSE(crawl.GrabURL(url));
+        std::vector<std::string> texts;
+        for (const std::string& text : Activities())
+            if (text.rfind("The URL could not be grabbed.", 0) == 0)
+                texts.push_back(text);
+        EXPECT_EQ(texts, test.texts);
+        EXPECT_EQ(crawl.mErrorCount, 1);
+        EXPECT_EQ(crawl.mFilesGrabbed, 1);
+    }
+}
+
+TEST_F(CrawlLoopTest, RedirectsAndRefreshesAreFollowedAtMostThreeTimes)
+{
+    Serve({SitePage::Redirect("/r1.html", "/r2.html"),
+           SitePage::Redirect("/r2.html", "/r3.html", 302),
+           SitePage::Redirect("/r3.html", "r4.html"),
+           SitePage::Redirect("/r4.html", "/final.html"),
+           {"/final.html", "final"},
+           SitePage::Redirect("/moved.html", "/target.html"),
+           {"/target.html", "target", 200, {{"Content-Type", "text/html"}}},
+           SitePage::Refresh("/self.html", "SELF"),
+           SitePage::Refresh("/wait.html", "target.html"),
+           SitePage::Redirect("/multi.html", "/target.html", 300)});
+    Site().Add(SitePage::Refresh("/self.html", URL("/self.html")));
+    struct Case
+    {
+        const char* path;
+        bool grabbed;
+        SInt32 status;
+        const char* data; // null: not looked at
+        std::vector<std::string> gets;
+    };
+    const Case kCases[] = {
+        // The fourth redirect stays the URL's response, a success as a 301.
+        {"/r1.html", true, 301, nullptr, {"/r1.html", "/r2.html", "/r3.html", "/r4.html"}},
+        // A redirect's empty body does not stop it being followed.
+        {"/moved.html", true, 200, "target", {"/moved.html", "/target.html"}},
+        {"/self.html", true, 200, nullptr, {"/self.html"}},
+        {"/wait.html", true, 200, "target", {"/wait.html", "/target.html"}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.path);
+        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        crawl.mStartHost = crawl.mStartDomain = crawl.mStartURL.mHost.c_str();
+        Site().ClearRequests();
+        CURL url(URL(test.path).c_str());
+        EXPECT_EQ(crawl.GrabURL(url), test.grabbed);
+        EXPECT_EQ(url.mStatusCode, test.status);
+        if (test.data)
+        {
+            CTextBuffer text("", 256);
+            url.mData.CopyToText(text);
+            EXPECT_EQ(text.View(), test.data);
+        }
+        EXPECT_EQ(Gets(), test.gets);
+    }
+
+    // A redirect to a URL already grabbed is not followed: a 301 still counts as
+    // the page, a 300 as an error.
+    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+    crawl.mStartHost = crawl.mStartDomain = crawl.mStartURL.mHost.c_str();
+    CURL target(URL("/target.html").c_str());
+    crawl.mSiteTree.AddGrabbed(target.mPathComponents, CCrawlRecord(target));
+    Site().ClearRequests();
+    CURL moved(URL("/moved.html").c_str());
+    EXPECT_TRUE(crawl.GrabURL(moved));
+    CURL multi(URL("/multi.html").c_str());
+    EXPECT_FALSE(crawl.GrabURL(multi));
+    EXPECT_EQ(crawl.mErrorCount, 1);
+    EXPECT_EQ(Gets(), (std::vector<std::string>{"/moved.html", "/multi.html"}));
+}
+
+TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
+{
+    // "about" is linked from two levels and saved under another name: fetched once.
+    Serve({{"/", "<a href=\"a.html\">a</a> <a href=\"d1/d2/deep.html\">deep</a> <a href=\"about\">about</a>"},
+           {"/a.html", "<a href=\"b.html\">b</a> <a href=\"/about\">about</a>"},
+           {"/b.html", "<a href=\"c.html\">c</a>"},
+           {"/c.html", "c"},
+           {"/about", "about", 200, {{"Content-Type", "application/octet-stream"}}},
+           {"/d1/d2/deep.html", "deep"}});
+    struct Case
+    {
+        SInt32 linkDepth;
+        SInt32 directoryDepth;
+        std::vector<std::string> gets;
+    };
+    const Case kCases[] = {
+        {1, 99, {"/"}},
+        {2, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about"}},
+        {3, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about", "/b.html"}},
+        {99, 1, {"/", "/a.html", "/about", "/b.html", "/c.html"}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.linkDepth * 100 + test.directoryDepth);
+        mConfiguration.linkDepth = test.linkDepth;
+        mConfiguration.directoryDepth = test.directoryDepth;
+        CrawlFrom("/");
+        EXPECT_EQ(Gets(), test.gets);
+    }
+}
+
+TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
+{
+    Serve({{"/", "<a href=\"/slow?delay=60\">slow</a> <a href=\"after.html\">after</a>"},
+           {"/after.html", "after"}});
+    mConfiguration.useCookies = true;
+    LThreadEvent ended;
+    auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL("/").c_str()), mWindow);
+    thread->SetEndEvent(&ended);
+    thread->Resume();
+    ASSERT_TRUE(YieldUntil(
+        [&]
+        {
+            const auto requests = Site().Requests();
+            return std::find(requests.begin(), requests.end(), "GET /slow?delay=60") != requests.end();
+        },
+        std::chrono::seconds(20)));
+    const auto stopped = std::chrono::steady_clock::now();
+    mWindow.mAbortedByUser = true;
+    thread->StopCrawl(false);
+    ASSERT_TRUE(ended.Wait(std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    const auto requests = Site().Requests();
+    EXPECT_EQ(std::find(requests.begin(), requests.end(), "GET /next.html"), requests.end())
+        << testing::PrintToString(requests);
+    const auto statuses = mWindow.CallsStartingWith("SetStatus: Aborted. Elapsed time = ");
+    EXPECT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(mWindow.CallsStartingWith("ShowCrawlEnded").size(), 1u);
+}
+
+TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
+{
+    Serve({{"/page.html",
+            "<html>page</html>",
+            200,
+            {{"Content-Type", "text/html"}, {"Last-Modified", testing_support::HTTPDate(784111777)}}}});
+    mWindow.mClassic = true;
+    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/page.html").c_str()));
+    CURL page(URL("/page.html").c_str());
+    ASSERT_TRUE(page.GetForGrabberWithAgent(&mWindow, kUserAgent));
+    EXPECT_EQ(page.mStatusCode, 200);
+    EXPECT_TRUE(page.mDone);
+    CTextBuffer text("", 256);
+    page.mData.CopyToText(text);
+    EXPECT_EQ(text.View(), "<html>page</html>");
+    EXPECT_STREQ(page.mContentType.c_str(), "text/html");
+    EXPECT_EQ(UnixTimeFromMacTime(page.mLastModified), 784111777);
+    EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Download completed...").empty());
+
+    // The crawl's stop skips the transfer: a failure, never a success.
+    CURL slow(URL("/slow?delay=60").c_str());
+    crawl.mCurrentURL = &slow;
+    const auto started = std::chrono::steady_clock::now();
+    // Stops the crawl once the server has the request, while this thread waits.
+    struct Watcher : LThread
+    {
+        testing_support::TestSite* mSite;
+        CSiteIterator* mCrawl;
+        void* Run() override
+        {
+            YieldUntil(
+                [&]
+                {
+                    const auto requests = mSite->Requests();
+                    return std::find(requests.begin(), requests.end(), "GET /slow?delay=60") !=
+                           requests.end();
+                },
+                std::chrono::seconds(20));
+            mCrawl->Stop(false);
+            return nullptr;
+        }
+    };
+    auto* watcher = new Watcher;
+    watcher->mSite = &Site();
+    watcher->mCrawl = &crawl;
+    watcher->Resume();
+    EXPECT_FALSE(slow.GetForGrabberWithAgent(&mWindow, kUserAgent));
+    EXPECT_FALSE(slow.mSucceeded);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Skipping").empty());
+    crawl.mCurrentURL = nullptr;
+}
+
+TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
+{
+    Serve({{"/", "<a href=\"docs/\">docs</a> <a href=\"/img/p.png\">p</a> <a href=\"list.php?page=2\">2</a>"},
+           {"/docs/", "<a href=\"../about\">about</a>"},
+           {"/about", "about", 200, {{"Content-Type", "text/html"}}},
+           {"/img/p.png", "png"},
+           {"/list.php?page=2", "two", 200, {{"Content-Type", "text/html"}}}});
+    std::vector<std::vector<std::string>> files;
+    for (bool classic : {false, true})
+    {
+        SCOPED_TRACE(classic ? "second window class" : "quick grabber");
+        const std::filesystem::path folder = mSandbox.Root() / (classic ? "classic" : "quick");
+        std::filesystem::create_directories(folder);
+        mConfiguration.localPath.Assign(folder.c_str());
+        mConfiguration.misc.logFolder.Assign(folder.c_str());
+        mWindow.mClassic = classic;
+        CrawlFrom("/");
+        std::vector<std::string> names = FilesUnder(folder);
+        for (std::string& name : names)
+            name = WithoutUUIDs(name);
+        std::sort(names.begin(), names.end());
+        files.push_back(names);
+        EXPECT_EQ(Gets().size(), 5u);
+    }
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_EQ(files[0], files[1]);
+}
