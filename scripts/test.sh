@@ -65,6 +65,7 @@ if [[ ${QUILLFIN_CI_LEAN:-0} == 1 ]]; then
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp
 status=0
 echo "== plain build =="
 run_suite build "${plain_flags[@]}" || status=1
