@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     std::string pageURL(input.substr(0, newline));
     pageURL.resize(pageURL.find('\0') == std::string::npos ? pageURL.size() : pageURL.find('\0'));
     const std::size_t bodyStart = newline == std::string_view::npos ? inSize : newline + 1;
-    const CTextBuffer page(bytes + bodyStart, bytes + inSize);
+    CTextBuffer page;
+    page.AssignBytes(bytes + bodyStart, SInt64(inSize - bodyStart));
     FUZZ_CHECK(page.Length() == SInt64(inSize - bodyStart)); // NULs are kept
 
     CLinkDictionary links;

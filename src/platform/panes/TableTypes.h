@@ -4,6 +4,8 @@
 
 #include "MacTypes.h"
 
+#include <compare>
+
 using TableIndexT = UInt32;
 
 struct STableCell
