@@ -1,5 +1,6 @@
 #include "CSMTPSendMsgThread.h"
 
+#include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CSMTPConnection.h"
 #include "CoreFoundation.h"
@@ -14,25 +15,6 @@ std::atomic<int> CSMTPSendMsgThread::sRunning{0};
 
 namespace
 {
-bool ContainsNoCase(std::string_view inText, std::string_view inPattern)
-{
-    for (std::size_t i = 0; i + inPattern.size() <= inText.size(); ++i)
-    {
-        std::size_t j = 0;
-        while (j < inPattern.size() && std::tolower(static_cast<unsigned char>(inText[i + j])) ==
-                                           std::tolower(static_cast<unsigned char>(inPattern[j])))
-            ++j;
-        if (j == inPattern.size())
-            return true;
-    }
-    return false;
-}
-
-bool BeginsWithNoCase(std::string_view inText, std::string_view inPrefix)
-{
-    return inText.size() >= inPrefix.size() && ContainsNoCase(inText.substr(0, inPrefix.size()), inPrefix);
-}
-
 // The transfer encoding of a body part: "8bit" for text in ISO-8859-1 (or in no
 // named charset), none otherwise.
 void ApplyEightBitRule(LMIMEMessage& ioPart, std::string_view inBodyType)

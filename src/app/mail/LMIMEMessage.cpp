@@ -1,36 +1,18 @@
 #include "LMIMEMessage.h"
 
+#include "AsciiText.h"
 #include "LException.h"
 #include "MIMEText.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace
-{
-std::size_t FindNoCase(std::string_view inText, std::string_view inPattern)
-{
-    if (inPattern.size() > inText.size())
-        return std::string_view::npos;
-    for (std::size_t i = 0; i + inPattern.size() <= inText.size(); ++i)
-    {
-        std::size_t j = 0;
-        while (j < inPattern.size() && std::tolower(static_cast<unsigned char>(inText[i + j])) ==
-                                           std::tolower(static_cast<unsigned char>(inPattern[j])))
-            ++j;
-        if (j == inPattern.size())
-            return i;
-    }
-    return std::string_view::npos;
-}
-} // namespace
-
 void LMIMEMessage::SetContentType(std::string_view inType)
 {
     mContentType.assign(inType);
-    if (FindNoCase(mContentType, "multipart") != std::string::npos)
+    if (FindNoCaseIn(mContentType, "multipart") != std::string::npos)
     {
-        const std::size_t parameter = FindNoCase(mContentType, "boundary=\"");
+        const std::size_t parameter = FindNoCaseIn(mContentType, "boundary=\"");
         if (parameter != std::string::npos)
         {
             const std::size_t valueStart = parameter + 10;

@@ -1,5 +1,6 @@
 #include "MIMEText.h"
 
+#include "AsciiText.h"
 #include "LException.h"
 #include "TextEncoding.h"
 
@@ -61,11 +62,6 @@ void AppendEncodedWords(std::string& ioText, std::string_view inUTF8)
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-char LowerASCII(char inChar)
-{
-    return inChar >= 'A' && inChar <= 'Z' ? char(inChar - 'A' + 'a') : inChar;
-}
 } // namespace
 
 std::string EncodeBase64(std::string_view inBytes, std::size_t inBytesPerLine)
@@ -218,7 +214,7 @@ std::string ContentTypeCharset(std::string_view inContentType)
 {
     std::string lower(inContentType);
     for (char& c : lower)
-        c = LowerASCII(c);
+        c = AsciiToLower(c);
     const std::size_t at = lower.find("charset=");
     if (at == std::string::npos)
         return {};

@@ -1,31 +1,13 @@
 #include "TermsFile.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include <unistd.h>
 
 #include "CoreFoundation.h"
+#include "PosixIO.h"
 #include "PropertyList.h"
-
-namespace
-{
-bool WriteAll(int inFD, const std::vector<char>& inBytes)
-{
-    std::size_t done = 0;
-    while (done < inBytes.size())
-    {
-        const ssize_t n = ::write(inFD, inBytes.data() + done, inBytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-} // namespace
 
 bool WriteTermsFile(const CTermCounter& inTerms, const std::string& inFolder)
 {
@@ -50,7 +32,7 @@ bool WriteTermsFile(const CTermCounter& inTerms, const std::string& inFolder)
     const int fd = ::mkstemp(temporary.data()); // mode 0600
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) == noErr && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0)
     {

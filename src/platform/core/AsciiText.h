@@ -66,3 +66,19 @@ constexpr bool BeginsWithNoCase(std::string_view inText, std::string_view inPref
 {
     return inPrefix.size() <= inText.size() && EqualsNoCase(inText.substr(0, inPrefix.size()), inPrefix);
 }
+
+// Where inPattern first stands in inText, apart from the case of ASCII letters;
+// npos when it does not.
+constexpr std::size_t FindNoCaseIn(std::string_view inText, std::string_view inPattern)
+{
+    if (inPattern.size() > inText.size())
+        return std::string_view::npos;
+    for (std::size_t i = 0; i + inPattern.size() <= inText.size(); ++i)
+        if (EqualsNoCase(inText.substr(i, inPattern.size()), inPattern))
+            return i;
+    return std::string_view::npos;
+}
+constexpr bool ContainsNoCase(std::string_view inText, std::string_view inPattern)
+{
+    return FindNoCaseIn(inText, inPattern) != std::string_view::npos;
+}
