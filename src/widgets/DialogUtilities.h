@@ -19,7 +19,7 @@ SInt16 RunOKCancelAlert(CFStringRef inMessage, CFStringRef inExplanation);
 // a file was chosen and written out.
 Boolean ChooseFile(OSType inFileType, FSSpec& outSpec);
 // One folder; true when a folder was chosen (outFolderID is 0: folders have no
-// numbers here, the spec names the folder).
+// numbers here: outSpec names the folder).
 Boolean ChooseFolder(FSSpec& outSpec, SInt32& outFolderID);
 Boolean ChooseFolder(FSSpec& outSpec);
 // The window's current content size becomes its minimum size; the maximum stays.
