@@ -10,9 +10,7 @@
 #include "LThreadEvent.h"
 #include "ThreadManager.h"
 
-#include "CrawlFixture.h"
-#include "RecordingCrawlServices.h"
-#include "RecordingCrawlWindow.h"
+#include "EndToEndFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,53 +24,9 @@ using testing_support::SitePage;
 
 namespace
 {
-// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
-// pages are named by a new one in each crawl.
-std::string WithoutUUIDs(std::string inName)
-{
-    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
-    {
-        bool uuid = true;
-        for (std::size_t i = 0; i < 36 && uuid; ++i)
-            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
-                                                             : isHex(inName[start + i]);
-        if (uuid)
-            inName.replace(start, 36, "UUID");
-    }
-    return inName;
-}
-
-class CrawlLoopTest : public testing_support::CrawlFixture
+class CrawlLoopTest : public testing_support::EndToEndFixture
 {
 protected:
-    CrawlLoopTest()
-    {
-        mConfiguration.localPath.Assign(DownloadFolder().c_str());
-        mConfiguration.misc.logFolder.Assign(DownloadFolder().c_str());
-        mConfiguration.useCookies = false;
-        mSettings->mMessageRetries = 0;
-        mSettings->mMessageRetriesInterval = 0;
-    }
-
-    // The GET requests the server saw, in order.
-    std::vector<std::string> Gets()
-    {
-        std::vector<std::string> gets;
-        for (const std::string& request : Site().Requests())
-            if (request.rfind("GET ", 0) == 0)
-                gets.push_back(request.substr(4));
-        return gets;
-    }
-
-    // A crawl of the site from inPath, run to its end on this thread.
-    void CrawlFrom(const std::string& inPath)
-    {
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL(inPath).c_str()));
-        Site().ClearRequests();
-        crawl.Crawl();
-    }
-
     std::vector<std::string> Activities() const
     {
         std::vector<std::string> found;
@@ -80,10 +34,6 @@ protected:
             found.push_back(call.substr(13));
         return found;
     }
-
-    CConfiguration mConfiguration;
-    testing_support::RecordingCrawlWindow mWindow;
-    testing_support::RecordingCrawlServices mServices;
 };
 } // namespace
 
@@ -429,7 +379,7 @@ TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
         CrawlFrom("/");
         std::vector<std::string> names = FilesUnder(folder);
         for (std::string& name : names)
-            name = WithoutUUIDs(name);
+            name = testing_support::EndToEndFixture::WithoutUUIDs(name);
         std::sort(names.begin(), names.end());
         files.push_back(names);
         EXPECT_EQ(Gets().size(), 5u);

@@ -9,6 +9,7 @@
 #include "Preferences.h"
 #include "URLResolve.h"
 
+#include "CheckLinks.h"
 #include "CrawlFixture.h"
 #include "FileText.h"
 #include "RecordingCrawlWindow.h"
@@ -21,12 +22,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using testing_support::SitePage;
@@ -90,29 +85,6 @@ bool IsGeneratedName(const std::string& inName)
     return true;
 }
 
-// Runs the saved-link checker over the folder; its exit status, its report in ioReport.
-int CheckLinks(const fs::path& inFolder, const fs::path& inReport)
-{
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, inReport.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<std::string> arguments = {"/usr/bin/python3", QUILLFIN_CHECK_LINKS, inFolder.string(),
-                                          "--show", "100"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 } // namespace
 
 TEST_F(PageRewriteTest, RemovingJavaScriptKeepsTheHeadsScripts)
@@ -350,7 +322,8 @@ TEST_F(PageRewriteTest, AHandCrawledSitesSavedLinksAllResolve)
                               "folder/Index.html", "img/logo.gif", "style.css"})
         EXPECT_TRUE(fs::is_regular_file(host / saved)) << saved;
     const fs::path report = mSandbox.Root() / "check_links.txt";
-    EXPECT_EQ(CheckLinks(DownloadFolder(), report), 0) << testing_support::FileText(report);
+    EXPECT_EQ(testing_support::CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(), report), 0)
+        << testing_support::FileText(report);
     const std::string deep = testing_support::FileText(host / "a/b/c/deep.html");
     EXPECT_EQ(deep.find("127.0.0.1"), std::string::npos) << deep;
     EXPECT_NE(deep.find("src=../../../img/logo.gif"), std::string::npos) << deep;
