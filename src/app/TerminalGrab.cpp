@@ -9,7 +9,22 @@ TerminalGrab::TerminalGrab(const Choices& inChoices, bool inProgressLine, std::F
 {
 }
 
-void TerminalGrab::Line(std::FILE* inStream, const std::string& inText)
+void TerminalGrab::Flush()
+{
+    std::lock_guard lock(mOutputMutex);
+    WriteHeldBack();
+}
+
+void TerminalGrab::WriteHeldBack()
+{
+    if (mHeldBack.empty())
+        return;
+    std::fwrite(mHeldBack.data(), 1, mHeldBack.size(), mErr);
+    std::fflush(mErr);
+    mHeldBack.clear();
+}
+
+void TerminalGrab::Line(std::FILE* inStream, const std::string& inText, bool inHoldBack)
 {
     std::lock_guard lock(mOutputMutex);
     if (mProgressShown)
@@ -28,9 +43,17 @@ void TerminalGrab::Line(std::FILE* inStream, const std::string& inText)
         text.erase(text.begin());
     if (!text.empty())
     {
-        std::fputs(text.c_str(), inStream);
         if (text.back() != '\n')
-            std::fputc('\n', inStream);
+            text += '\n';
+        if (inHoldBack && inStream == mErr)
+        {
+            mHeldBack += text;
+            if (mHeldBack.size() >= 8192)
+                WriteHeldBack();
+            return;
+        }
+        WriteHeldBack();
+        std::fwrite(text.data(), 1, text.size(), inStream);
         std::fflush(inStream);
     }
 }
@@ -45,13 +68,13 @@ void TerminalGrab::SetActivity(const char* inText)
 {
     // Steps are many and short: on a terminal they live in the progress line only.
     if (!mProgressLine)
-        Line(mErr, std::string("  ") + inText);
+        Line(mErr, std::string("  ") + inText, true);
 }
 
 void TerminalGrab::SetLevelCaption(const char* inText)
 {
     if (!mProgressLine)
-        Line(mErr, std::string("  Level ") + std::to_string(mLevel) + ": " + inText);
+        Line(mErr, std::string("  Level ") + std::to_string(mLevel) + ": " + inText, true);
 }
 
 void TerminalGrab::HideLevelProgress()

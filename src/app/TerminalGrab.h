@@ -73,8 +73,16 @@ public:
     // The saved start page's file; empty before the first save.
     const std::string& StartPageFile() const { return mStartPageFile; }
 
+    // Writes out the step lines held back (see Line).
+    void Flush();
+    ~TerminalGrab() override { Flush(); }
+
 private:
-    void Line(std::FILE* inStream, const std::string& inText);
+    // Writes one line. Off a terminal the many short step lines are held back
+    // (inHoldBack) and written a few kilobytes at a time, always before the next
+    // other line, so the order of the lines stays as it was.
+    void Line(std::FILE* inStream, const std::string& inText, bool inHoldBack = false);
+    void WriteHeldBack();
     void DrawProgress();
 
     Choices mChoices;
@@ -91,5 +99,6 @@ private:
     SInt64 mLevelMaximum = 0;
     std::atomic<SInt64> mBytes{0};
     bool mProgressShown = false;
+    std::string mHeldBack; // step lines not yet written to mErr
     std::mutex mOutputMutex;
 };

@@ -193,6 +193,7 @@ int RunGrab(const Options& inOptions)
         const int interrupts = gInterrupts.load();
         if (interrupts >= 2)
         {
+            window.Flush();
             std::fputs("\nquillfin: quit\n", stderr);
             std::_Exit(kExitQuit);
         }

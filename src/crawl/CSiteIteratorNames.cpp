@@ -10,6 +10,7 @@
 
 #include "AsciiText.h"
 #include "CConfiguration.h"
+#include "CCrawlWindow.h"
 #include "MirrorPath.h"
 #include "URLResolve.h"
 
@@ -120,7 +121,7 @@ void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, con
         return;
     CURL probe(inLink);
     if (!probe.Head(mUserAgent.c_str(), configuration.siteLogin.siteUsername.c_str(),
-                    configuration.siteLogin.sitePassword.c_str(), configuration.timeout))
+                    configuration.siteLogin.sitePassword.c_str(), configuration.timeout, mWindow))
         return;
     if (probe.mStatusCode == 301 || probe.mStatusCode == 302)
     {

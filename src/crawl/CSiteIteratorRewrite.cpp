@@ -9,6 +9,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AsciiText.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
 #include "CoreFoundation.h"
@@ -19,6 +20,7 @@
 #include "URLResolve.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -63,7 +65,7 @@ bool MayBeRemapped(std::string_view inURL)
 {
     const std::size_t scheme = inURL.find("://");
     const std::string_view rest = scheme == std::string_view::npos ? inURL : inURL.substr(scheme + 3);
-    return inURL.find_first_of("?$") != std::string_view::npos || rest.find(':') != std::string_view::npos ||
+    return FindAnyOf(inURL, "?$") != std::string_view::npos || rest.find(':') != std::string_view::npos ||
            inURL.find(".php") != std::string_view::npos || inURL.find(".phtml") != std::string_view::npos;
 }
 
@@ -260,7 +262,7 @@ std::string CSiteIterator::RemappedNameFor(const CURL& inURL, bool inAskServer)
         if (!known && inAskServer)
         {
             probe.Assign(inURL.mURLText.c_str());
-            if ((known = probe.HeadContentType(mUserAgent.c_str(), configuration.timeout)))
+            if ((known = probe.HeadContentType(mUserAgent.c_str(), configuration.timeout, mWindow)))
                 type = probe.mContentType.c_str();
         }
         if (known)
@@ -346,6 +348,10 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
     }
     if (names.empty())
         return false;
+    // The bytes the names end in: most end texts follow none of them.
+    std::array<bool, 256> lastBytes{};
+    for (const auto& name : names)
+        lastBytes[static_cast<unsigned char>(name.first.back())] = true;
     bool replaced = false;
     std::string key;
     for (const std::string& end : mDelimiterEnds)
@@ -358,12 +364,16 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
         for (std::size_t at = text.find(end); at != std::string_view::npos;
              at = text.find(end, at + end.size()))
         {
+            if (at == copied || !lastBytes[static_cast<unsigned char>(AsciiToLower(text[at - 1]))])
+                continue;
             // The longest name that ends right before this end text.
             for (const std::size_t length : lengths)
             {
                 if (length > at - copied)
                     continue;
-                key = Lower(text.substr(at - length, length));
+                key.assign(text.substr(at - length, length));
+                for (char& c : key)
+                    c = AsciiToLower(c);
                 const auto found = names.find(key);
                 if (found == names.end())
                     continue;

@@ -124,14 +124,14 @@ public:
     // beginning of the URL (without any user name and password).
     static void DescribeTooLong(const char* inURLText, CFixedString256& outLine);
 
-    // ---- fields
-    bool mSucceeded = false; // the last fetch succeeded
-    bool mDone = false;      // the URL Access grab thread of this record has ended
-    CURLString mURLText;     // without any '#' fragment
-    CTextBuffer mPostBody;   // a fetch POSTs when it is not empty
-    SInt32 mScheme = 0;      // kSchemeHTTP (also for unknown schemes), kSchemeFTP, kSchemeHTTPS
-    CURLString mHost;        // host with its ":port" when the URL has one
-    CURLString mFolderPath;  // no leading or trailing '/'
+    // ---- fields (the texts start small: a crawl makes records by the thousand)
+    bool mSucceeded = false;        // the last fetch succeeded
+    bool mDone = false;             // the URL Access grab thread of this record has ended
+    CURLString mURLText;            // without any '#' fragment
+    CTextBuffer mPostBody{"", 256}; // a fetch POSTs when it is not empty
+    SInt32 mScheme = 0;             // kSchemeHTTP (also for unknown schemes), kSchemeFTP, kSchemeHTTPS
+    CURLString mHost;               // host with its ":port" when the URL has one
+    CURLString mFolderPath;         // no leading or trailing '/'
     CURLStringList mPathComponents;
     CURLString mFileNameWithArgs; // last path segment with its '$' arguments and '?' query
     CURLString mFileName;         // last path segment without arguments, query or fragment
@@ -141,11 +141,11 @@ public:
     CURLString mFragment;         // after the first '#'
     OSType mFileType = 0;         // the extension map's file type for mSuffix, else 0
     OSType mCreator = 0;          // the extension map's creator for mSuffix, else 0
-    CTextBuffer mStatusLine;
+    CTextBuffer mStatusLine{"", 256};
     SInt32 mStatusCode = 0;
     bool mFromDiskFile = false;          // the response was read from a local file
     CLDynamicBuffer mData;               // the response body
-    CTextBuffer mHeaderText;             // raw response header text
+    CTextBuffer mHeaderText{"", 1024};   // raw response header text
     CFetchObserver* mObserver = nullptr; // borrowed: the window of its last observed fetch
     CCrawlWindow* mGrabber = nullptr;    // borrowed: the window of its last transport fetch
     CFixedString256 mDate;
@@ -164,9 +164,14 @@ public:
     // returns its new value. On success the response fields and the body are
     // filled (an empty body is a success with empty data); on failure they are
     // left as they were. A GET POSTs mPostBody when it is not empty.
-    bool Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout);
+    // With inCrawl (the window of a running crawl) a HEAD goes through that crawl's
+    // session as its GETs do: the login only to the start origin, the crawl's
+    // cookies, its open connections, and its stop ends the HEAD; nothing of it is
+    // shown in the window.
+    bool Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout,
+              CFetchObserver* inCrawl = nullptr);
     // A HEAD that takes only the Content-Type into mContentType.
-    bool HeadContentType(const char* inUserAgent, SInt32 inTimeout);
+    bool HeadContentType(const char* inUserAgent, SInt32 inTimeout, CFetchObserver* inCrawl = nullptr);
     bool Get(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout);
     bool Get(SInt32 inTimeout); // the program's user agent, no login
     bool GetWithAgent(const char* inUserAgent, SInt32 inTimeout);

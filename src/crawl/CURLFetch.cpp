@@ -47,9 +47,25 @@ struct FetchRequest
     bool* mNetworkError = nullptr;
 };
 
+// Lends a HEAD the session and the stop of a crawl's window, and shows nothing of
+// it there: the window's byte counts and log belong to the crawl's GETs.
+class CSessionOnlyObserver final : public CFetchObserver
+{
+public:
+    explicit CSessionOnlyObserver(CFetchObserver* inOwner) : mOwner(inOwner) {}
+    CCrawlSession* GetCrawlSession() override { return mOwner ? mOwner->GetCrawlSession() : nullptr; }
+    bool IsFetchCancelled() override { return mOwner && mOwner->IsFetchCancelled(); }
+
+private:
+    CFetchObserver* mOwner;
+};
+
 bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
 {
-    CHTTPFetcher fetcher(inRequest.mTimeout, false, inRequest.mObserver);
+    const bool head = inRequest.mKind == EFrontEnd::kHead || inRequest.mKind == EFrontEnd::kHeadContentType;
+    CSessionOnlyObserver sessionOnly(inRequest.mObserver);
+    CFetchObserver* observer = head && inRequest.mObserver ? &sessionOnly : inRequest.mObserver;
+    CHTTPFetcher fetcher(inRequest.mTimeout, false, observer);
     // A body too large for memory spills where the record's own buffer would.
     fetcher.mData.SetSpillFolder(ioURL.mData.GetSpillFolder());
     ioURL.mSucceeded = false;
@@ -77,7 +93,7 @@ bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
     if (!fetcher.mSucceeded)
         return false;
 
-    CCrawlSession* crawl = inRequest.mObserver ? inRequest.mObserver->GetCrawlSession() : nullptr;
+    CCrawlSession* crawl = observer ? observer->GetCrawlSession() : nullptr;
     if (inRequest.mKind == EFrontEnd::kHeadContentType)
     {
         if (const std::string* type = FindHTTPHeader(fetcher.mResponse.mHeaders, "content-type"))
@@ -106,14 +122,15 @@ bool LoginOf(CFetchObserver* inObserver, const char*& outUser, const char*& outP
 }
 } // namespace
 
-bool CURL::Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout)
+bool CURL::Head(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout,
+                CFetchObserver* inCrawl)
 {
-    return Fetch(*this, {EFrontEnd::kHead, inUserAgent, inUser, inPassword, inTimeout});
+    return Fetch(*this, {EFrontEnd::kHead, inUserAgent, inUser, inPassword, inTimeout, inCrawl});
 }
 
-bool CURL::HeadContentType(const char* inUserAgent, SInt32 inTimeout)
+bool CURL::HeadContentType(const char* inUserAgent, SInt32 inTimeout, CFetchObserver* inCrawl)
 {
-    return Fetch(*this, {EFrontEnd::kHeadContentType, inUserAgent, "", "", inTimeout});
+    return Fetch(*this, {EFrontEnd::kHeadContentType, inUserAgent, "", "", inTimeout, inCrawl});
 }
 
 bool CURL::Get(const char* inUserAgent, const char* inUser, const char* inPassword, SInt32 inTimeout)

@@ -129,7 +129,7 @@ std::string DiskName(std::string_view inDecoded)
 {
     std::string name;
     const bool escape = inDecoded.empty() || inDecoded == "." || inDecoded == ".." ||
-                        inDecoded.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos;
+                        FindAnyOf(inDecoded, std::string_view("/\0", 2)) != std::string_view::npos;
     if (!escape)
         name.assign(inDecoded);
     else if (inDecoded.empty())

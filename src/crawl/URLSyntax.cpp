@@ -22,7 +22,7 @@ URLSplit SplitURL(std::string_view inText)
     URLSplit split;
     std::size_t at = 0;
 
-    const std::size_t colon = inText.find_first_of(":/?#");
+    const std::size_t colon = FindAnyOf(inText, ":/?#");
     if (colon != std::string_view::npos && colon > 0 && inText[colon] == ':')
     {
         bool valid = true;
@@ -39,13 +39,13 @@ URLSplit SplitURL(std::string_view inText)
     if (inText.substr(at, 2) == "//")
     {
         const std::size_t begin = at + 2;
-        const std::size_t end = std::min(inText.find_first_of("/?#", begin), inText.size());
+        const std::size_t end = std::min(FindAnyOf(inText, "/?#", begin), inText.size());
         split.mHasAuthority = true;
         split.mAuthority = inText.substr(begin, end - begin);
         at = end;
     }
 
-    const std::size_t pathEnd = std::min(inText.find_first_of("?#", at), inText.size());
+    const std::size_t pathEnd = std::min(FindAnyOf(inText, "?#", at), inText.size());
     split.mPathStart = at;
     split.mPath = inText.substr(at, pathEnd - at);
     at = pathEnd;

@@ -14,6 +14,17 @@ constexpr char AsciiToLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
+// The first position at or after inFrom that holds one of the few bytes of inSet,
+// or npos. For the short sets of URL syntax: std::string_view::find_first_of
+// asks memchr once for every byte of the text.
+constexpr std::size_t FindAnyOf(std::string_view inText, std::string_view inSet, std::size_t inFrom = 0)
+{
+    for (std::size_t at = inFrom; at < inText.size(); ++at)
+        for (const char c : inSet)
+            if (inText[at] == c)
+                return at;
+    return std::string_view::npos;
+}
 constexpr bool IsAsciiAlnum(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

@@ -25,7 +25,7 @@
 namespace
 {
 // <prefix>/share/quillfin for a program installed as <prefix>/bin/<name>.
-std::string BesideProgram()
+std::string ReadBesideProgram()
 {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -34,17 +34,29 @@ std::string BesideProgram()
     const std::string program(buffer.data(), std::size_t(n));
     return JoinPath(ParentPath(ParentPath(program)), "share/quillfin");
 }
+
+// The first of the build tree's, the program's and the install prefix's share
+// folders that exists. Every preference read asks for the bundle's identifier, so
+// the folder is looked for once a run.
+const std::string& InstalledResourceFolder()
+{
+    static const std::string sFolder = []
+    {
+        for (const std::string& folder : {std::string(QUILLFIN_BUILD_SHARE_DIR), ReadBesideProgram(),
+                                          std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
+            if (IsExistingFolder(folder))
+                return folder;
+        return std::string();
+    }();
+    return sFolder;
+}
 } // namespace
 
 std::string BundleResourceFolder()
 {
     if (const char* folder = std::getenv("QUILLFIN_SHARE_DIR"); folder && IsExistingFolder(folder))
         return folder;
-    for (const std::string& folder : {std::string(QUILLFIN_BUILD_SHARE_DIR), BesideProgram(),
-                                      std::string(QUILLFIN_INSTALL_PREFIX "/share/quillfin")})
-        if (IsExistingFolder(folder))
-            return folder;
-    return {};
+    return InstalledResourceFolder();
 }
 
 std::string FindBundleResource(std::string_view inName, std::string_view inExtension)
@@ -92,11 +104,33 @@ CFDictionaryRef BundleInfoDictionary()
 
 std::string BundleIdentifierText()
 {
+    // Read once per resource folder: every preference read asks for it.
+    static std::mutex sMutex;
+    static std::string sFolder, sIdentifier;
+    const std::string folder = BundleResourceFolder();
+    {
+        std::lock_guard lock(sMutex);
+        if (!sIdentifier.empty() && folder == sFolder)
+            return sIdentifier;
+    }
+    std::string identifier = QUILLFIN_BUNDLE_IDENTIFIER;
+    bool fromFile = false;
     if (CFDictionaryRef info = BundleInfoDictionary())
     {
         const auto* value = static_cast<CFTypeRef>(CFDictionaryGetValue(info, CFSTR("CFBundleIdentifier")));
         if (value && CFGetTypeID(value) == kCFStringTypeID)
-            return static_cast<const CFString*>(value)->UTF8();
+        {
+            identifier = static_cast<const CFString*>(value)->UTF8();
+            fromFile = true;
+        }
     }
-    return QUILLFIN_BUNDLE_IDENTIFIER;
+    // Only an identifier read from the file is kept: a file that could not be read
+    // is tried again next time.
+    if (fromFile && !identifier.empty())
+    {
+        std::lock_guard lock(sMutex);
+        sFolder = folder;
+        sIdentifier = identifier;
+    }
+    return identifier;
 }
