@@ -55,6 +55,19 @@ bool FindRefreshTarget(const CURL& inURL, CURLString& outTarget)
     outTarget.AssignBytes(target.Text(), target.Length());
     return true;
 }
+
+// A refresh that leads back to the page itself, however its target is written
+// ("page.html", "./page.html" or the whole URL), reloads the page: no redirect.
+bool RefreshesItself(const CURL& inURL, const CURLString& inTarget)
+{
+    if (inTarget.View() == inURL.mURLText.View())
+        return true;
+    CURLString target(inTarget);
+    target.RemoveNonGraphic();
+    CURLString resolved;
+    return ResolveRelativeURL(inURL.mURLText.c_str(), target.c_str(), resolved) &&
+           resolved.View() == inURL.mURLText.View();
+}
 } // namespace
 
 const char* CSiteIterator::FetchUserAgent() const
@@ -210,7 +223,7 @@ void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)
         LogResponse(ioURL);
 
     CURLString refresh;
-    if (FindRefreshTarget(ioURL, refresh) && refresh.View() != ioURL.mURLText.View())
+    if (FindRefreshTarget(ioURL, refresh) && !RefreshesItself(ioURL, refresh))
     {
         ioURL.mLocation = refresh;
         ioURL.mStatusCode = 301;
