@@ -77,6 +77,16 @@ const char* CSiteIterator::FetchUserAgent() const
                                                     : mConfiguration->misc.userAgent.c_str();
 }
 
+bool CSiteIterator::HeadForCrawl(CURL& ioURL)
+{
+    // The request goes without the crawl's session, so the login rule of the
+    // session's fetches is applied here: another host or port never sees it.
+    const CSiteLogin& login = mConfiguration->siteLogin;
+    const bool startOrigin = mSession.IsStartOrigin(ioURL.mURLText.View());
+    return ioURL.Head(mUserAgent.c_str(), startOrigin ? login.siteUsername.c_str() : "",
+                      startOrigin ? login.sitePassword.c_str() : "", mConfiguration->timeout);
+}
+
 bool CSiteIterator::IsInStartFolder(const CURL& inURL) const
 {
     const std::string_view start = mStartURL.mFolderPath.View();
