@@ -181,26 +181,41 @@ TEST_F(EndToEndLoginsTest, ALogInFormLeavesTheCrawlLoggedIn)
         std::string action;
         std::vector<CInputItem> items;
         std::vector<std::string> posts;
-        std::string submitted; // the GET that submits the form; "" when posted
-        const char* cookie;
+        std::vector<std::string> gets;
+        const char* shown;  // the file /cookies/show is saved as
+        const char* cookie; // what it received
     };
     // The log-in answers with its cookie and a redirect to the members' page.
     const std::string login = "/cookies/set?c=sid%3Dabc%3B%20Path%3D%2F&status=302&location=/members/";
+    const std::string straight = "/cookies/set?c=sid%3Dnow&status=303&location=/cookies/show";
+    const std::vector<CInputItem> user{Item("user", "ann"), Item("password", "pw")};
     const Case kCases[] = {
         {"posted",
          CFormSettings::kMethodPOST,
          login,
-         {Item("user", "ann"), Item("password", "pw")},
+         user,
          {login},
-         "",
+         {"/members/", "/members/page.html", "/cookies/show"},
+         "cookies/show.txt",
          "sid=abc"},
         {"sent with GET",
          CFormSettings::kMethodGET,
          "/cookies/set",
          {Item("c", "sid=xyz; Path=/"), Item("status", "302"), Item("location", "/members/")},
          {},
-         "/cookies/set?c=sid%3Dxyz%3B+Path%3D%2F&status=302&location=%2Fmembers%2F",
+         {"/cookies/set?c=sid%3Dxyz%3B+Path%3D%2F&status=302&location=%2Fmembers%2F", "/members/",
+          "/members/page.html", "/cookies/show"},
+         "cookies/show.txt",
          "sid=xyz"},
+        // The page the log-in leads to is the crawl's first page.
+        {"leading to the page that shows the cookie",
+         CFormSettings::kMethodPOST,
+         straight,
+         user,
+         {straight},
+         {"/cookies/show"},
+         "cookies/show", // the start page: saved under its URL's own name
+         "sid=now"},
     };
     for (const Case& test : kCases)
     {
@@ -213,12 +228,8 @@ TEST_F(EndToEndLoginsTest, ALogInFormLeavesTheCrawlLoggedIn)
             mConfiguration.form.inputItemList.Append(item);
         const auto crawl = CrawlFrom("/members/");
         EXPECT_EQ(Requests("POST"), test.posts);
-        std::vector<std::string> gets;
-        if (!test.submitted.empty())
-            gets.push_back(test.submitted);
-        gets.insert(gets.end(), {"/members/", "/members/page.html", "/cookies/show"});
-        EXPECT_EQ(Gets(), gets);
-        EXPECT_EQ(SavedText("cookies/show.txt"), test.cookie);
+        EXPECT_EQ(Gets(), test.gets);
+        EXPECT_EQ(SavedText(test.shown), test.cookie) << testing::PrintToString(SavedFiles());
         EXPECT_EQ(crawl->mErrorCount, 0);
         ExpectLinksResolve();
     }
