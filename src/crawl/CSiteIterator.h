@@ -255,6 +255,9 @@ public:
 private:
     // The agent of the crawl's fetches: the configuration's, else the program's.
     const char* FetchUserAgent() const;
+    // A HEAD of the URL for the crawl's own questions (a link's local name, a
+    // file's date), with the site login only when the URL is at the start origin.
+    bool HeadForCrawl(CURL& ioURL);
     // One attempt: the local disk file when there is one, else the window's transport.
     bool FetchOnce(CURL& ioURL, bool& outNetworkError);
     // The attempts the retry settings allow, with their texts between them.

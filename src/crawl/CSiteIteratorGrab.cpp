@@ -55,6 +55,19 @@ bool FindRefreshTarget(const CURL& inURL, CURLString& outTarget)
     outTarget.AssignBytes(target.Text(), target.Length());
     return true;
 }
+
+// A refresh that leads back to the page itself, however its target is written
+// ("page.html", "./page.html" or the whole URL), reloads the page: no redirect.
+bool RefreshesItself(const CURL& inURL, const CURLString& inTarget)
+{
+    if (inTarget.View() == inURL.mURLText.View())
+        return true;
+    CURLString target(inTarget);
+    target.RemoveNonGraphic();
+    CURLString resolved;
+    return ResolveRelativeURL(inURL.mURLText.c_str(), target.c_str(), resolved) &&
+           resolved.View() == inURL.mURLText.View();
+}
 } // namespace
 
 const char* CSiteIterator::FetchUserAgent() const
@@ -62,6 +75,16 @@ const char* CSiteIterator::FetchUserAgent() const
     // A configuration without an agent of its own sends the program's.
     return mConfiguration->misc.userAgent.IsEmpty() ? mUserAgent.c_str()
                                                     : mConfiguration->misc.userAgent.c_str();
+}
+
+bool CSiteIterator::HeadForCrawl(CURL& ioURL)
+{
+    // Through the crawl's session, which the window lends: the login goes only to
+    // the start origin (another host or port never sees it), with the crawl's
+    // cookies, over its open connections, and a stop ends the request.
+    const CSiteLogin& login = mConfiguration->siteLogin;
+    return ioURL.Head(mUserAgent.c_str(), login.siteUsername.c_str(), login.sitePassword.c_str(),
+                      mConfiguration->timeout, mWindow);
 }
 
 bool CSiteIterator::IsInStartFolder(const CURL& inURL) const
@@ -210,7 +233,7 @@ void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)
         LogResponse(ioURL);
 
     CURLString refresh;
-    if (FindRefreshTarget(ioURL, refresh) && refresh.View() != ioURL.mURLText.View())
+    if (FindRefreshTarget(ioURL, refresh) && !RefreshesItself(ioURL, refresh))
     {
         ioURL.mLocation = refresh;
         ioURL.mStatusCode = 301;

@@ -10,7 +10,6 @@
 
 #include "AsciiText.h"
 #include "CConfiguration.h"
-#include "CCrawlWindow.h"
 #include "MirrorPath.h"
 #include "URLResolve.h"
 
@@ -120,8 +119,7 @@ void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, con
     if (!configuration.checkForRedirection)
         return;
     CURL probe(inLink);
-    if (!probe.Head(mUserAgent.c_str(), configuration.siteLogin.siteUsername.c_str(),
-                    configuration.siteLogin.sitePassword.c_str(), configuration.timeout, mWindow))
+    if (!HeadForCrawl(probe))
         return;
     if (probe.mStatusCode == 301 || probe.mStatusCode == 302)
     {

@@ -168,8 +168,7 @@ bool CSiteIterator::NeedsUpdate(CURL& ioURL)
 {
     if (mStartPagePending)
         return true;
-    if (!ioURL.Head(mUserAgent.c_str(), mConfiguration->siteLogin.siteUsername.c_str(),
-                    mConfiguration->siteLogin.sitePassword.c_str(), mConfiguration->timeout, mWindow))
+    if (!HeadForCrawl(ioURL))
         return true;
     // Pages that lead further are always fetched again.
     if (WouldScan(ioURL))

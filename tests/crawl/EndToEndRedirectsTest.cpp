@@ -1,0 +1,173 @@
+// Whole crawls through redirects and META refreshes on the fixture's site: what
+// the server is asked for, the files saved (under the name each link asked for
+// and under the target's own) and whether their links work on disk.
+
+#include "EndToEndFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using testing_support::SitePage;
+
+namespace
+{
+class EndToEndRedirectsTest : public testing_support::EndToEndFixture
+{
+protected:
+    // A redirect whose response has a body of its own, so that the file saved
+    // for it tells which response it was.
+    static SitePage Moved(std::string inPath, std::string inTarget, int inStatus = 301)
+    {
+        std::string body = "moved from " + inPath;
+        return {std::move(inPath), std::move(body), inStatus, {{"Location", std::move(inTarget)}}};
+    }
+
+    // Every file under the download folder, with the server's port written
+    // "PORT" and generated names "UUID".
+    std::vector<std::string> DownloadedFiles()
+    {
+        const std::string port = std::to_string(Site().Port());
+        std::vector<std::string> names = FilesUnder(DownloadFolder());
+        for (std::string& name : names)
+        {
+            name = WithoutUUIDs(name);
+            for (std::size_t at = name.find(port); at != std::string::npos; at = name.find(port))
+                name.replace(at, port.size(), "PORT");
+        }
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(EndToEndRedirectsTest, RedirectsAndRefreshesInAWholeCrawl)
+{
+    Serve({Moved("/r1.html", "/r2.html"),
+           Moved("/r2.html", "/r3.html", 302),
+           Moved("/r3.html", "r4.html"),
+           Moved("/r4.html", "/final.html"),
+           {"/final.html", "final"},
+           {"/a.html", "<a href=\"/\">home</a>"},
+           Moved("/moved.html", "/a.html"),
+           Moved("/multi.html", "/a.html", 300),
+           SitePage::Refresh("/self.html", "self.html"),
+           SitePage::Refresh("/wait.html", "target.html"),
+           {"/target.html", "<a href=\"/\">home</a>"},
+           Moved("/away.html", OtherHostURL("/offsite.html"), 302),
+           {"/offsite.html", "offsite"}});
+    Site().Add(SitePage::Refresh("/selfabs.html", URL("/selfabs.html")));
+
+    struct Case
+    {
+        const char* name;
+        const char* links; // the start page's links
+        bool offsite;      // other hosts may be grabbed
+        std::vector<std::string> gets;
+        std::vector<std::string> files;                         // under the download folder
+        std::vector<std::pair<std::string, std::string>> texts; // saved file, its text
+        SInt32 errors;
+        bool linksResolve;
+    };
+    const std::string site = "127.0.0.1/PORT/";
+    const Case kCases[] = {
+        {"a chain of four: three are followed, the fourth response is the page",
+         "<a href=\"r1.html\">r1</a>",
+         false,
+         {"/", "/r1.html", "/r2.html", "/r3.html", "/r4.html"},
+         {site + "Index.html", site + "r1.html", site + "r4.html"},
+         {{"r1.html", "moved from /r4.html"}, {"r4.html", "moved from /r4.html"}},
+         0,
+         true},
+        {"the server's chain of four",
+         "<a href=\"/redirect/chain/4\">chain</a>",
+         false,
+         {"/", "/redirect/chain/4", "/redirect/chain/3", "/redirect/chain/2", "/redirect/chain/1"},
+         {site + "Index.html", site + "redirect/chain/1", site + "redirect/chain/4"},
+         {{"redirect/chain/4", "redirect to /redirect/chain/0"}},
+         0,
+         true},
+        {"a redirect to a page already grabbed is not followed; its 301 is the page",
+         "<a href=\"a.html\">a</a> <a href=\"moved.html\">moved</a>",
+         false,
+         {"/", "/a.html", "/moved.html"},
+         {site + "Index.html", site + "a.html", site + "moved.html"},
+         {{"moved.html", "moved from /moved.html"}},
+         0,
+         true},
+        {"a 300 to a page already grabbed is an error",
+         "<a href=\"a.html\">a</a> <a href=\"multi.html\">multi</a>",
+         false,
+         {"/", "/a.html", "/multi.html"},
+         {site + "Index.html", site + "a.html"},
+         {},
+         1,
+         false}, // the link to the error stays a link to it
+        {"a page grabbed through a redirect is not fetched again for its own link",
+         "<a href=\"moved.html\">moved</a> <a href=\"a.html\">a</a>",
+         false,
+         {"/", "/moved.html", "/a.html"},
+         {site + "Index.html", site + "a.html", site + "moved.html"},
+         {{"moved.html", "<a href=\"Index.html\">home</a>"}, {"a.html", "<a href=\"Index.html\">home</a>"}},
+         0,
+         true},
+        {"a META refresh to the page itself, written relative, is no redirect",
+         "<a href=\"self.html\">self</a>",
+         false,
+         {"/", "/self.html"},
+         {site + "Index.html", site + "self.html"},
+         {},
+         0,
+         true},
+        {"a META refresh to the page's own whole URL is no redirect",
+         "<a href=\"selfabs.html\">self</a>",
+         false,
+         {"/", "/selfabs.html"},
+         {site + "Index.html", site + "selfabs.html"},
+         {},
+         0,
+         false}, // the refresh's URL is not a link the crawl rewrites
+        {"a META refresh to another page: its target is saved under both names",
+         "<a href=\"wait.html\">wait</a>",
+         false,
+         {"/", "/wait.html", "/target.html"},
+         {site + "Index.html", site + "target.html", site + "wait.html"},
+         {{"wait.html", "<a href=\"Index.html\">home</a>"},
+          {"target.html", "<a href=\"Index.html\">home</a>"}},
+         0,
+         true},
+        {"a redirect off the site is not followed; its 302 is the page",
+         "<a href=\"away.html\">away</a>",
+         false,
+         {"/", "/away.html"},
+         {site + "Index.html", site + "away.html"},
+         {{"away.html", "moved from /away.html"}},
+         0,
+         true},
+        {"with other hosts allowed, a redirect off the site is followed",
+         "<a href=\"away.html\">away</a>",
+         true,
+         {"/", "/away.html", "/offsite.html"},
+         {site + "Index.html", site + "away.html", "localhost/PORT/offsite.html"},
+         {{"away.html", "offsite"}},
+         0,
+         true},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(DownloadFolder());
+        Site().Add({{"/", std::string("<html><body>") + test.links + "</body></html>"}});
+        mConfiguration.grabOffsiteURLs = test.offsite;
+        const auto crawl = CrawlFrom("/");
+        EXPECT_EQ(Gets(), test.gets);
+        EXPECT_EQ(DownloadedFiles(), test.files);
+        for (const auto& [name, text] : test.texts)
+            EXPECT_EQ(SavedText(name), text) << name;
+        EXPECT_EQ(crawl->mErrorCount, test.errors);
+        if (test.linksResolve)
+            ExpectLinksResolve();
+    }
+}
