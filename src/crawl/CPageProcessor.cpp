@@ -259,6 +259,20 @@ void CPageProcessor::CollectLinks(bool inOnePage)
         HandleLinkText(tokens[i], inOnePage, false, nullptr);
     }
     CollectDelimitedLinks(inOnePage);
+    // Last, the pictures of srcset lists ("a.png 1x, /b.png 2x"): no pair gives
+    // their URLs one at a time.
+    link_scan::ForEachSourceSet(mPageText.View(),
+                                [&](std::string_view inValue)
+                                {
+                                    link_scan::ForEachListedURL(
+                                        inValue,
+                                        [&](std::size_t inBegin, std::size_t inEnd)
+                                        {
+                                            if (!StopRequested())
+                                                HandleLinkText(inValue.substr(inBegin, inEnd - inBegin),
+                                                               inOnePage, false, nullptr);
+                                        });
+                                });
 }
 
 void CPageProcessor::CollectDelimitedLinks(bool inOnePage)

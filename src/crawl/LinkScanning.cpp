@@ -1,5 +1,6 @@
 #include "LinkScanning.h"
 
+#include "AsciiText.h"
 #include "CDelimiterList.h"
 #include "CLinkDictionary.h"
 #include "CTextBuffer.h"
@@ -221,7 +222,105 @@ private:
     std::string_view mText;
     CNoCaseFinder mFinder;
 };
+
+constexpr bool IsListBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A value that lists URLs, each before its descriptor and a comma (a srcset:
+// "a.png 1x, /b.png 2x"), has each URL replaced on its own; outOrdinals gets the
+// keys replaced. False when the value is no such list or nothing in it changes.
+bool ReplaceListedKeys(std::string_view inValue, const KeyIndex& inKeys, std::string& ioScratch,
+                       std::string& outValue, std::vector<std::size_t>& outOrdinals)
+{
+    outOrdinals.clear();
+    if (inValue.find(',') == std::string_view::npos ||
+        std::find_if(inValue.begin(), inValue.end(), IsListBlank) == inValue.end())
+        return false;
+    outValue.clear();
+    std::size_t copied = 0;
+    ForEachListedURL(inValue,
+                     [&](std::size_t inBegin, std::size_t inEnd)
+                     {
+                         const std::string_view url = inValue.substr(inBegin, inEnd - inBegin);
+                         const KeyIndex::Key* key = inKeys.Find(url, ioScratch);
+                         if (!key || url == *key->mValue)
+                             return;
+                         outValue.append(inValue.substr(copied, inBegin - copied));
+                         outValue.append(*key->mValue);
+                         copied = inEnd;
+                         outOrdinals.push_back(key->mOrdinal);
+                     });
+    outValue.append(inValue.substr(copied));
+    return !outOrdinals.empty();
+}
 } // namespace
+
+void ForEachListedURL(std::string_view inValue, FunctionRef<void(std::size_t, std::size_t)> inVisit)
+{
+    std::size_t at = 0;
+    while (at < inValue.size())
+    {
+        while (at < inValue.size() && (IsListBlank(inValue[at]) || inValue[at] == ','))
+            ++at;
+        std::size_t end = at;
+        while (end < inValue.size() && !IsListBlank(inValue[end]))
+            ++end;
+        std::size_t urlEnd = end;
+        while (urlEnd > at && inValue[urlEnd - 1] == ',')
+            --urlEnd;
+        if (urlEnd > at)
+            inVisit(at, urlEnd);
+        if (urlEnd < end)
+            at = end; // the comma that ended the URL ended its candidate
+        else
+        {
+            // The descriptor, up to the comma that ends the candidate.
+            const std::size_t comma = inValue.find(',', end);
+            at = comma == std::string_view::npos ? inValue.size() : comma + 1;
+        }
+    }
+}
+
+void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view)> inVisit)
+{
+    constexpr std::string_view kName = "srcset";
+    for (std::size_t at = 0; at + kName.size() < inText.size(); ++at)
+    {
+        if (AsciiToLower(inText[at]) != 's' || !EqualsNoCase(inText.substr(at, kName.size()), kName))
+            continue;
+        // An attribute name: not the end of a longer one.
+        if (at > 0 && (IsAsciiAlnum(inText[at - 1]) || inText[at - 1] == '-' || inText[at - 1] == '_'))
+            continue;
+        std::size_t value = at + kName.size();
+        while (value < inText.size() && IsListBlank(inText[value]))
+            ++value;
+        if (value >= inText.size() || inText[value] != '=')
+            continue;
+        ++value;
+        while (value < inText.size() && IsListBlank(inText[value]))
+            ++value;
+        if (value >= inText.size())
+            break;
+        std::size_t end;
+        if (inText[value] == '"' || inText[value] == '\'')
+        {
+            end = inText.find(inText[value], value + 1);
+            if (end == std::string_view::npos)
+                break;
+            ++value;
+        }
+        else
+        {
+            end = value;
+            while (end < inText.size() && !IsListBlank(inText[end]) && inText[end] != '>')
+                ++end;
+        }
+        inVisit(inText.substr(value, end - value));
+        at = end;
+    }
+}
 
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
@@ -234,7 +333,8 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
     std::vector<bool> replaced(keys.mKeys.size());
     // Each pair reads what the one before wrote: the passes go back and forth
     // between two strings, and the text takes the last one once.
-    std::string scratch, passes[2];
+    std::string scratch, listed, passes[2];
+    std::vector<std::size_t> ordinals;
     int current = -1; // the string holding the text so far; -1: still the buffer
     bool stop = false;
     for (const CDelimiterPair& pair : inPairs)
@@ -256,20 +356,23 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
             const std::string_view candidate =
                 text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
             const KeyIndex::Key* key = keys.Find(candidate, scratch);
-            if (key && candidate != *key->mValue)
+            const bool whole = key && candidate != *key->mValue;
+            if (whole || (!key && ReplaceListedKeys(candidate, keys, scratch, listed, ordinals)))
             {
-                const std::string* value = key->mValue;
-                if (!replaced[key->mOrdinal])
-                {
-                    replaced[key->mOrdinal] = true;
-                    ++distinct;
-                }
+                if (whole)
+                    ordinals.assign(1, key->mOrdinal);
+                for (const std::size_t ordinal : ordinals)
+                    if (!replaced[ordinal])
+                    {
+                        replaced[ordinal] = true;
+                        ++distinct;
+                    }
                 if (result.empty())
                     result.reserve(text.size() + text.size() / 4);
                 result.append(text.substr(copied, std::size_t(keyBegin) - copied));
-                result.append(*value);
+                result.append(whole ? std::string_view(*key->mValue) : std::string_view(listed));
                 copied = std::size_t(keyEnd);
-                ++count;
+                count += SInt64(ordinals.size());
                 stop = !inReplaced(count, distinct);
                 // The end may open the next value (two values side by side share a quote).
                 at = starts.From(keyEnd);

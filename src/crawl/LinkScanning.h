@@ -74,6 +74,13 @@ bool IsMailto(std::string_view inLink);
 // start and end cut to 31 chars), as repeated cuts from the beginning would, and
 // hands each to inVisit(value, following, pair index). A visit that returns false
 // ends that pair's cutting.
+// The URLs a list of image candidates names ("a.png 1x, /b.png 2x", a srcset's
+// value): each URL's position in inValue, front to back. A URL ends at a blank; a
+// comma that ends it belongs to the list.
+void ForEachListedURL(std::string_view inValue, FunctionRef<void(std::size_t, std::size_t)> inVisit);
+// The values of the page's srcset attributes (quoted or not), front to back.
+void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
+
 void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
                         FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
 

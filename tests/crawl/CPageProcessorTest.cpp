@@ -144,6 +144,20 @@ TEST_F(CPageProcessorTest, FindsPlainTextLinksFirst)
               std::vector<std::string>{"SetActivity: Extracting URLs (0)"});
 }
 
+TEST_F(CPageProcessorTest, FindsTheURLsOfSrcsetListsLast)
+{
+    const auto processor = Process("<img src=\"a.gif\" SRCSET = \"a.gif 1x, /big/a.gif 2x,c.gif\">"
+                                   "<img srcset='d.gif 100w' data-srcset=\"no.gif 1x\" srcset=e.gif>");
+    // The plain-text pass, the src pair, then the srcset lists (data-srcset is no srcset).
+    EXPECT_EQ(FoundLinks(*processor), (Found{{"a.gif", "http://h/d/a.gif"},
+                                             {"a.gif", "http://h/d/a.gif"},
+                                             {"a.gif", "http://h/d/a.gif"},
+                                             {"/big/a.gif", "http://h/big/a.gif"},
+                                             {"c.gif", "http://h/d/c.gif"},
+                                             {"d.gif", "http://h/d/d.gif"},
+                                             {"e.gif", "http://h/d/e.gif"}}));
+}
+
 TEST_F(CPageProcessorTest, TakesAddressesAndSkipsPlacesInThePage)
 {
     const char* const kPage = "<a href=\"#top\">Top</a> <a href=\"mailto:ann@x.com\">Ann</a>\n"

@@ -274,6 +274,10 @@ TEST_F(LinkExtractionTest, RelinksDelimitedOccurrences)
         {"side by side", "\"a.html\"a.html\"", "\"http://h/a.html\"http://h/a.html\""},
         {"a replaced value is not replaced again", "\"b\" \"c\"", "\"c\" \"d\""},
         {"empty keys are never looked for", "alt=\"\"", "alt=\"\""},
+        {"each URL of a srcset list", "srcset=\"a.html 1x, b 2x,q.png 3x\"",
+         "srcset=\"http://h/a.html 1x, c 2x,q.png 3x\""},
+        {"a comma ending a list's URL", "srcset=\"b, a.html\"", "srcset=\"c, http://h/a.html\""},
+        {"a comma without blanks is part of the URL", "\"a.html,b\"", "\"a.html,b\""},
     };
     for (const Case& c : cases)
     {

@@ -209,6 +209,10 @@ class Checker:
                         stack.append(path)
                         continue
                     self.files.add(path)
+                    if entry.is_symlink():
+                        # An alias of a saved file (the site's alias of its start
+                        # page): the file is checked where it is.
+                        continue
                     name = entry.name
                     lower = name.lower()
                     if lower.endswith(HTML_SUFFIXES):
