@@ -40,6 +40,7 @@ import struct
 import sys
 import time
 import zlib
+import urllib.parse
 
 # Every generated file gets this time plus its own index in seconds, so the
 # server's Last-Modified is the same at each generation.
@@ -321,7 +322,9 @@ def change(out, pages, images, seed):
         with open(path, "rb") as stream:
             text = stream.read()
         # The paragraph names its page, so a mirror's copy can be told apart.
-        revised = f'<p class="revised" data-page="{url.replace("&", "&amp;")}">Revised at {now:.0f}.</p>\n</body>'
+        # The page's address fully percent-encoded, as text: a mirror's rewriting
+        # changes what looks like a link, and the update's check must find it as written.
+        revised = f'<p class="revised">Revised page {urllib.parse.quote(url, safe="")} at {now:.0f}.</p>\n</body>'
         text = text.replace(b"</body>", revised.encode(), 1)
         with open(path, "wb") as stream:
             stream.write(text)

@@ -41,7 +41,6 @@ on a quiet machine, and give the machine's processors with the figures.
 """
 
 import argparse
-import html
 import json
 import os
 import plistlib
@@ -55,6 +54,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -65,7 +65,7 @@ HOST = "127.0.0.1"
 CHANGED_PAGES = 40
 CHANGED_IMAGES = 40
 # The paragraph generate.py adds to a changed page, naming the page.
-REVISED = re.compile(rb'<p class="revised" data-page="([^"]*)">')
+REVISED = re.compile(rb'<p class="revised">Revised page (\S*) at ')
 # The preferences domain of the program (its bundle identifier).
 PREFERENCES_DOMAIN = "com.varnocksoftware.Quillfin"
 
@@ -413,7 +413,7 @@ def changed_on_disk(download, port, www, manifest, changed):
                     continue
                 with open(os.path.join(folder, name), "rb") as stream:
                     for match in REVISED.finditer(stream.read()):
-                        pages_found.add(html.unescape(match.group(1).decode()))
+                        pages_found.add(urllib.parse.unquote(match.group(1).decode()))
         for url in changed["images"]:
             local = os.path.join(root, url.lstrip("/"))
             with open(os.path.join(www, url.lstrip("/")), "rb") as stream:
