@@ -45,7 +45,7 @@ CHTTPFetcher::CHTTPFetcher(SInt32 inTimeout, bool inWaitForThread, CFetchObserve
 
 CHTTPFetcher::~CHTTPFetcher()
 {
-    if (mThread.joinable())
+    if (mWork)
     {
         Cancel();
         WaitUntilFinished();
@@ -71,7 +71,7 @@ int CHTTPFetcher::Post(const char* inURL, const char* inUserAgent, const char* i
 int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inUserAgent, const char* inUser,
                         const char* inPassword, const CTextBuffer* inBody)
 {
-    if (mThread.joinable() || IsFinished())
+    if (mWork || IsFinished())
         return EBUSY;
     mMethod.Assign(MethodName(inMethod));
     mUserAgent.Assign(inUserAgent);
@@ -105,14 +105,11 @@ int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inU
         FinishWithoutThread(mTransfer->Perform());
         return 0;
     }
-    try
-    {
-        mThread = std::thread(&CHTTPFetcher::ThreadMain, this);
-    }
-    catch (const std::system_error& error)
+    mWork = fetch_workers::Run([this] { ThreadMain(); });
+    if (!mWork)
     {
         FinishWithoutThread(FetchFailure(EFetchError::kSetUp, "the fetch thread could not be started"));
-        return error.code().value() ? error.code().value() : EAGAIN;
+        return EAGAIN;
     }
     if (mWaitForThread)
         WaitUntilFinished();
@@ -211,12 +208,14 @@ void CHTTPFetcher::TakeCookies(const std::string& inURL, const HTTPResponseHead&
 
 void CHTTPFetcher::WaitUntilFinished()
 {
-    if (!mThread.joinable())
+    if (!mWork)
         return;
     while (!mFinishedEvent.Wait(kStopCheckInterval))
         if (CallerAskedToStop() || (mObserver && mObserver->IsFetchCancelled()))
             Cancel();
-    mThread.join();
+    // The worker signalled the end: its last steps are moments away.
+    mWork->Wait();
+    mWork.reset();
 }
 
 void CHTTPFetcher::FinishWithoutThread(const FetchStatus& inStatus)

@@ -36,6 +36,7 @@
 #include "CLDynamicBuffer.h"
 #include "CTextBuffer.h"
 #include "FetchError.h"
+#include "FetchWorkers.h"
 #include "HTTPHeaders.h"
 #include "LThreadEvent.h"
 #include "MacTypes.h"
@@ -132,7 +133,7 @@ private:
     std::atomic<bool> mCancel{false};
     std::atomic<bool> mFinished{false};
     LThreadEvent mFinishedEvent;
-    std::thread mThread;
+    std::shared_ptr<fetch_workers::CJobDone> mWork; // from Start until the caller has waited
 
     // Copied on the calling thread before the fetch thread starts.
     bool mUseCookies = false;

@@ -6,12 +6,65 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace
 {
 CURL* Easy(void* inHandle)
 {
     return static_cast<CURL*>(inHandle);
+}
+
+// A few handles kept between transfers, their settings reset: a new handle sets
+// up its own transfer machinery (and a wake-up socket pair) every time, which a
+// crawl of thousands of small pages feels.
+constexpr std::size_t kIdleHandles = 4;
+
+struct IdleHandles
+{
+    std::mutex mMutex;
+    std::vector<CURL*> mHandles;
+};
+
+IdleHandles& Idle()
+{
+    // Never destroyed: a transfer may end while the program ends.
+    static auto* idle = new IdleHandles;
+    return *idle;
+}
+
+CURL* TakeHandle()
+{
+    IdleHandles& idle = Idle();
+    {
+        std::lock_guard lock(idle.mMutex);
+        if (!idle.mHandles.empty())
+        {
+            CURL* handle = idle.mHandles.back();
+            idle.mHandles.pop_back();
+            curl_easy_reset(handle);
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void GiveHandle(CURL* inHandle)
+{
+    // A reset keeps the share: the handle leaves it here, before the share's
+    // owner may end it.
+    curl_easy_setopt(inHandle, CURLOPT_SHARE, nullptr);
+    IdleHandles& idle = Idle();
+    {
+        std::lock_guard lock(idle.mMutex);
+        if (idle.mHandles.size() < kIdleHandles)
+        {
+            idle.mHandles.push_back(inHandle);
+            return;
+        }
+    }
+    curl_easy_cleanup(inHandle);
 }
 
 bool HasBreak(std::string_view inText)
@@ -113,7 +166,7 @@ struct CCurlEasy::Callbacks
 CCurlEasy::CCurlEasy()
 {
     if (CurlGlobalInit())
-        mHandle = curl_easy_init();
+        mHandle = TakeHandle();
     if (!mHandle)
     {
         Refuse(FetchFailure(EFetchError::kSetUp, "the network library could not be initialised"));
@@ -126,6 +179,9 @@ CCurlEasy::CCurlEasy()
                     // Redirects are followed here, one request at a time, so that each
                     // request gets the fields and the login that belong to its URL.
                     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+                    // Without a share a transfer closes its connections when it
+                    // ends, as the handle it ran on lives on for other transfers.
+                    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Callbacks::Header) == CURLE_OK &&
@@ -141,7 +197,7 @@ CCurlEasy::CCurlEasy()
 CCurlEasy::~CCurlEasy()
 {
     if (mHandle)
-        curl_easy_cleanup(Easy(mHandle));
+        GiveHandle(Easy(mHandle));
     curl_slist_free_all(static_cast<curl_slist*>(mRequestHeaders));
     if (mShare)
         mShare->GiveBack();
@@ -215,6 +271,8 @@ bool CCurlEasy::UseShare(CCurlShare& inShare)
         return mShare == &inShare;
     if (!inShare.Lend(mHandle))
         return false;
+    // The share keeps the connections; a handle of its own closes them (see the constructor).
+    curl_easy_setopt(Easy(mHandle), CURLOPT_FORBID_REUSE, 0L);
     mShare = &inShare;
     return true;
 }
