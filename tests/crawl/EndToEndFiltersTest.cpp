@@ -143,7 +143,12 @@ TEST_F(EndToEndFiltersTest, EachSetDecidesAtItsOwnStepOfTheCrawl)
 {
     ServeSite();
     const FilterCase kCases[] = {
-        {"no filters: the whole site", &CConfiguration::grabFilters, [](CFilterSet&) {}, {}, {}, {}},
+        {"the configuration's own sets: the whole site",
+         &CConfiguration::grabFilters,
+         [](CFilterSet&) {},
+         {},
+         {},
+         {}},
 
         // ---- the grab set: before the fetch, so a refused URL is never requested,
         // nor anything only it links to. The start URL passes whatever it says.
@@ -316,14 +321,16 @@ TEST_F(EndToEndFiltersTest, EachSetDecidesAtItsOwnStepOfTheCrawl)
          {"a.html", "big.html", "docs/guide.html", "files/report.pdf", "img/logo.png", "notes.txt",
           "old.html", "secret-child.html"}},
     };
+    const CConfiguration defaults(mConfiguration);
     for (const FilterCase& test : kCases)
     {
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(DownloadFolder() / "127.0.0.1");
-        mConfiguration.grabFilters = CFilterSet();
-        mConfiguration.crawlFilters = CFilterSet();
-        mConfiguration.saveFilters = CFilterSet();
+        // The case's set replaces the configuration's own (the grab and save sets
+        // are empty, the crawl set scans text).
+        mConfiguration = defaults;
         CFilterSet& set = mConfiguration.*test.set;
+        set = CFilterSet();
         test.configure(set);
         set.BuildPredicates();
 
