@@ -112,7 +112,9 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
                     RemapSecondaryHosts(ioURL, mHostsSeen);
             }
         }
-        if (!ioURL.mFromDiskFile)
+        // A redirect whose target is up to date is no page of its own: its answer
+        // must not replace the local copies of the target.
+        if (!ioURL.mFromDiskFile && !mRedirectTargetCurrent)
         {
             // Saving may move the record to the local name it is saved under; the
             // site tree keeps the URL as it was grabbed, so a later link to it is

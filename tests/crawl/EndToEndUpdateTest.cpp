@@ -377,3 +377,33 @@ TEST_F(EndToEndUpdateTest, TheWindowsModesAndTheWeblocForm)
     EXPECT_NE(webloc.find("<key>URL</key>"), std::string::npos) << webloc;
     EXPECT_NE(webloc.find("<string>" + URL("/img/two.png") + "</string>"), std::string::npos) << webloc;
 }
+
+TEST_F(EndToEndUpdateTest, ARedirectToAnUpToDateFileKeepsItsLocalCopies)
+{
+    // A redirected URL is saved under its own name too, with its target's data.
+    Serve({{"/", "<html><img src=\"moved.png\"> <a href=\"moved.html\">m</a></html>", 200,
+            Dated("text/html", kFirstDate)},
+           SitePage::Redirect("/moved.png", "/real.png"),
+           SitePage::Redirect("/moved.html", "/real.html"),
+           {"/real.png", "real image", 200, Dated("image/png", kFirstDate)},
+           {"/real.html", "<html>real page</html>", 200, Dated("text/html", kFirstDate)}});
+    CrawlFrom("/");
+    const std::vector<std::string> kFiles = {"Index.html", "moved.html", "moved.png", "real.html",
+                                             "real.png"};
+    ASSERT_EQ(SavedFiles(), kFiles);
+    ASSERT_EQ(SavedText("moved.png"), "real image");
+
+    // The image's target is up to date: the redirect is not followed, and its
+    // own empty answer must not replace the image saved under its name. The
+    // page's target leads further and is fetched again.
+    mConfiguration.checkFileModificationDates = true;
+    auto update = CrawlFrom("/");
+    EXPECT_EQ(Gets(), (std::vector<std::string>{"/", "/moved.png", "/moved.html", "/real.html"}));
+    EXPECT_EQ(Heads(), (std::vector<std::string>{"/moved.png", "/real.png", "/moved.html", "/real.html"}));
+    EXPECT_EQ(SavedFiles(), kFiles);
+    EXPECT_EQ(SavedText("moved.png"), "real image");
+    EXPECT_EQ(SavedText("real.png"), "real image");
+    EXPECT_EQ(SavedText("moved.html"), "<html>real page</html>");
+    EXPECT_EQ(update->mErrorCount, 0);
+    ExpectLinksResolve();
+}
