@@ -271,6 +271,8 @@ private:
                             SInt32 inLevel, SInt64 inIndex);
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
+    // The file becomes the crawl's start page: the window is told, the alias made.
+    void TakeStartPage(const FSRef& inFile);
 
     // What SaveURL and FindURLDiskFile (and the date check) work out before CURL::Save.
     struct SaveSettings

@@ -261,6 +261,7 @@ TEST_F(EndToEndUpdateTest, ASecondCrawlFetchesWhatChanged)
         if (test.diskFile)
             SetPreference("true", kPrefUseURLDiskFile);
 
+        mWindow.mCalls.clear();
         auto second = CrawlFrom("/");
         EXPECT_EQ(Gets(), test.gets);
         EXPECT_EQ(Heads(), test.heads);
@@ -272,6 +273,10 @@ TEST_F(EndToEndUpdateTest, ASecondCrawlFetchesWhatChanged)
         {
             EXPECT_EQ(SavedTime("img/two.png"), test.dateCheck ? kNewDate : kFirstDate);
         }
+        // The start page is the window's, also when it is read from disk.
+        EXPECT_EQ(Calls("StartPageSaved: "),
+                  std::vector<std::string>{(SiteFolder() / "Index.html").string() +
+                                           " 127.0.0.1:" + std::to_string(Site().Port()) + " no site map"});
         EXPECT_EQ(second->mErrorCount, 0);
         EXPECT_EQ(second->mFilesGrabbed, SInt64(test.diskFile ? kAllFiles.size() : test.gets.size()));
         ExpectLinksResolve();
