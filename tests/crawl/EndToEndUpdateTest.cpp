@@ -412,3 +412,29 @@ TEST_F(EndToEndUpdateTest, ARedirectToAnUpToDateFileKeepsItsLocalCopies)
     EXPECT_EQ(update->mErrorCount, 0);
     ExpectLinksResolve();
 }
+
+TEST_F(EndToEndUpdateTest, AMediaCrawlAgainFetchesOnlyTheChangedImages)
+{
+    // The media mode turns the date check on: a second crawl asks about every
+    // link, fetches the site's pages (they would be scanned) and the images whose
+    // date changed, and keeps the rest.
+    ServeFirstVersion();
+    mWindow.mMediaGrabber = true;
+    mWindow.mMediaKind = CCrawlWindow::kMediaImages;
+    const CConfiguration configuration(mConfiguration);
+    CrawlFrom("/");
+    const std::vector<std::string> kFiles = {"127.0.0.1/PORT/Index.html", "127.0.0.1/PORT/img/one.png",
+                                             "127.0.0.1/PORT/img/two.png", "localhost/PORT/other.png"};
+    ASSERT_EQ(DownloadedFiles(), kFiles);
+
+    ChangeSite();
+    mConfiguration = configuration;
+    CrawlFrom("/");
+    EXPECT_EQ(Gets(), (std::vector<std::string>{"/", "/a.html", "/b.html", "/img/two.png"}));
+    EXPECT_EQ(Heads(), (std::vector<std::string>{"/a.html", "/b.html", "/img/one.png", "/img/two.png",
+                                                 "/files/doc.pdf", "/other.png"}));
+    EXPECT_EQ(DownloadedFiles(), kFiles);
+    EXPECT_EQ(SavedText("img/two.png"), "two second");
+    EXPECT_EQ(SavedTime("img/two.png"), kNewDate);
+    EXPECT_EQ(SavedText("img/one.png"), "one first");
+}
