@@ -9,7 +9,6 @@
 
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
-#include "DateTime.h"
 #include "Preferences.h"
 
 #include "CheckLinks.h"
@@ -245,7 +244,7 @@ TEST_F(EndToEndUpdateTest, ASecondCrawlFetchesWhatChanged)
         mConfiguration = configuration;
         ServeFirstVersion();
 
-        auto first = CrawlFrom("/");
+        CrawlFrom("/");
         ASSERT_EQ(SavedFiles(), kAllFiles);
         EXPECT_EQ(SavedTime("img/two.png"), kFirstDate);
 
@@ -268,7 +267,8 @@ TEST_F(EndToEndUpdateTest, ASecondCrawlFetchesWhatChanged)
         EXPECT_EQ(SavedFiles(), kAllFiles);
         for (const auto& [name, text] : test.texts)
             EXPECT_EQ(SavedText(name), text) << name;
-        // A file fetched again carries the server's new date.
+        // A file fetched again replaces its local copy, with the server's new
+        // date, only under the date check.
         if (std::find(test.gets.begin(), test.gets.end(), "/img/two.png") != test.gets.end())
         {
             EXPECT_EQ(SavedTime("img/two.png"), test.dateCheck ? kNewDate : kFirstDate);
@@ -339,6 +339,8 @@ TEST_F(EndToEndUpdateTest, TheWindowsModesAndTheWeblocForm)
          {"127.0.0.1/PORT/Index.html", "127.0.0.1/PORT/img/one.png", "127.0.0.1/PORT/img/two.png",
           "localhost/PORT/other.png"},
          {"a.html", "b.html", "files/doc.pdf", "OTHER"}},
+        // Media, PDF: the images, of another kind and leading nowhere, are
+        // skipped after their HEAD, and so is the other host's.
         {"media: PDF",
          [](testing_support::RecordingCrawlWindow& window)
          {
