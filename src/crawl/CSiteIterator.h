@@ -226,8 +226,9 @@ public:
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
     OSType mDefaultType = 0;
-    bool mStartPagePending = true; // nothing saved yet; the date check waits for the first save
-    SInt32 mRedirectCount = 0;     // redirects followed for the URL being grabbed
+    bool mStartPagePending = true;       // nothing saved yet; the date check waits for the first save
+    SInt32 mRedirectCount = 0;           // redirects followed for the URL being grabbed
+    bool mRedirectTargetCurrent = false; // the date check found the grabbed URL's redirect target up to date
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mStoppedOnError{false};     // a network error, or the user declined to go on offline
     LThreadEvent mStopEvent;                      // signalled by Stop: ends a pause at once
@@ -273,6 +274,8 @@ private:
                             SInt32 inLevel, SInt64 inIndex);
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
+    // The file becomes the crawl's start page: the window is told, the alias made.
+    void TakeStartPage(const FSRef& inFile);
 
     // What SaveURL and FindURLDiskFile (and the date check) work out before CURL::Save.
     struct SaveSettings

@@ -157,6 +157,7 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
     if (mSiteLinks)
         mSiteLinks->emplace_back(ioURL.mURLText.View());
     mRedirectCount = 0;
+    mRedirectTargetCurrent = false;
     const bool classic = mWindow->IsClassicGrabber();
 
     if (!classic)
@@ -281,6 +282,7 @@ void CSiteIterator::FollowRedirect(CURL& ioURL, bool& ioFetched)
 
     if (mConfiguration->checkFileModificationDates && !NeedsUpdate(next))
     {
+        mRedirectTargetCurrent = true;
         ShowStep("File is up to date");
         if (classic)
             mWindow->Log("File is up to date");

@@ -112,7 +112,17 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
                     RemapSecondaryHosts(ioURL, mHostsSeen);
             }
         }
-        if (!ioURL.mFromDiskFile)
+        // The start page read from its local file is the crawl's start page, as a
+        // saved one is: the first file saved after it is not.
+        if (ioURL.mFromDiskFile && inLevel + inIndex == 0 && mStartPagePending)
+        {
+            FSRef file;
+            if (FindURLDiskFile(ioURL, file))
+                TakeStartPage(file);
+        }
+        // A redirect whose target is up to date is no page of its own: its answer
+        // must not replace the local copies of the target.
+        if (!ioURL.mFromDiskFile && !mRedirectTargetCurrent)
         {
             // Saving may move the record to the local name it is saved under; the
             // site tree keeps the URL as it was grabbed, so a later link to it is

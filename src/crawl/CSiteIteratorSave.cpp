@@ -123,12 +123,17 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
         outFile = file;
         return true;
     }
+    TakeStartPage(file);
+    return false;
+}
+
+void CSiteIterator::TakeStartPage(const FSRef& inFile)
+{
     mStartPagePending = false;
-    mStartPagePath = file.mPath;
+    mStartPagePath = inFile.mPath;
     if (gAppGlobals && gAppGlobals->mCreateAliases)
         MakeSiteAlias();
-    mWindow->StartPageSaved(file, mStartHost.c_str(), configuration.misc.generateSiteMap);
-    return false;
+    mWindow->StartPageSaved(inFile, mStartHost.c_str(), mConfiguration->misc.generateSiteMap);
 }
 
 void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
