@@ -50,8 +50,15 @@ CURL* TakeHandle()
     return curl_easy_init();
 }
 
-void GiveHandle(CURL* inHandle)
+void GiveHandle(CURL* inHandle, bool inShared)
 {
+    // Only a handle whose connections lived in a share is kept: one of its own
+    // would keep them (libcurl frees them only with the handle).
+    if (!inShared)
+    {
+        curl_easy_cleanup(inHandle);
+        return;
+    }
     // A reset keeps the share: the handle leaves it here, before the share's
     // owner may end it.
     curl_easy_setopt(inHandle, CURLOPT_SHARE, nullptr);
@@ -179,9 +186,6 @@ CCurlEasy::CCurlEasy()
                     // Redirects are followed here, one request at a time, so that each
                     // request gets the fields and the login that belong to its URL.
                     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-                    // Without a share a transfer closes its connections when it
-                    // ends, as the handle it ran on lives on for other transfers.
-                    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Callbacks::Header) == CURLE_OK &&
@@ -197,7 +201,7 @@ CCurlEasy::CCurlEasy()
 CCurlEasy::~CCurlEasy()
 {
     if (mHandle)
-        GiveHandle(Easy(mHandle));
+        GiveHandle(Easy(mHandle), mShare != nullptr);
     curl_slist_free_all(static_cast<curl_slist*>(mRequestHeaders));
     if (mShare)
         mShare->GiveBack();
@@ -271,8 +275,6 @@ bool CCurlEasy::UseShare(CCurlShare& inShare)
         return mShare == &inShare;
     if (!inShare.Lend(mHandle))
         return false;
-    // The share keeps the connections; a handle of its own closes them (see the constructor).
-    curl_easy_setopt(Easy(mHandle), CURLOPT_FORBID_REUSE, 0L);
     mShare = &inShare;
     return true;
 }
