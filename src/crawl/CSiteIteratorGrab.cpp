@@ -177,6 +177,8 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
     if (SInt64(ioURL.mPathComponents.Count()) > mConfiguration->directoryDepth)
         return false;
 
+    // A body too large for memory spills where it will be saved, to be renamed into place.
+    PrepareDownload(ioURL);
     ShowStep("Grab content");
     bool fetched = false;
     if (classic && mConfiguration->saveAction == 2)

@@ -82,8 +82,12 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          A server that accepts and then stays silent (to HEAD
                          too).
   /empty?status=S        status S (200) with Content-Length: 0.
-  /big?size=N&chunked=1  a generated body of N bytes (104857600, 100 MiB) of a
+  /big?size=N&chunked=1&stall_at=K&stall=S
+                         a generated body of N bytes (104857600, 100 MiB) of a
                          repeating pattern; Content-Length unless chunked=1.
+                         With stall_at, the first K bytes (rounded up to 64 KiB)
+                         go out at once, then nothing for S seconds (60) before
+                         the rest: a transfer caught mid-body.
   /close                 200 with "Connection: close", then closes.
 
 Every other path is served from the fixture folder (GET and HEAD): a folder
@@ -400,8 +404,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_head(200, size, "application/octet-stream", chunked=chunked)
         if self.command == "HEAD":
             return
+        stall_at = self.number("stall_at", -1)
         left = size
         while left > 0:
+            if stall_at >= 0 and size - left >= stall_at:
+                self.wfile.flush()
+                time.sleep(self.number("stall", 60.0, float))
+                stall_at = -1
             block = PATTERN_BLOCK if left >= len(PATTERN_BLOCK) else PATTERN_BLOCK[:left]
             self.write_chunk(block, chunked)
             left -= len(block)
