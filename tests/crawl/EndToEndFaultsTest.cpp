@@ -8,6 +8,7 @@
 #include "CSiteIterator.h"
 
 #include "CConfiguration.h"
+#include "CLDynamicBuffer.h"
 #include "Folders.h"
 
 #include "EndToEndFixture.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,9 +27,88 @@
 
 using testing_support::SitePage;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLFIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLFIN_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef QUILLFIN_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
+#include <atomic>
+#endif
+
 namespace
 {
-constexpr std::int64_t kBigSize = std::int64_t(100) * 1024 * 1024; // past the 64 MB kept in memory
+// Well past what a body may hold in memory (the spill size, and the growing
+// buffer's spare room) before it goes to a file.
+constexpr std::int64_t kBigSize = std::int64_t(160) * 1024 * 1024;
+constexpr long kMemoryBoundKiB = long(2 * CLDynamicBuffer::kDefaultSpillSize / 1024);
+
+#ifdef QUILLFIN_TEST_ASAN
+// Under AddressSanitizer freed blocks stay resident in its quarantine, so the
+// peak of the large blocks (1 MiB and more) live on the heap is counted through
+// its allocation hooks; the blocks are noted in a fixed table, since a hook may
+// not allocate.
+constexpr std::size_t kLargeBlock = 1024 * 1024;
+struct LargeBlock
+{
+    const volatile void* mBlock;
+    std::size_t mSize;
+};
+std::atomic_flag gBlocksLock = ATOMIC_FLAG_INIT;
+LargeBlock gBlocks[1024];
+long long gLiveBytes = 0;
+long long gPeakBytes = 0;
+
+struct BlocksLock
+{
+    BlocksLock()
+    {
+        while (gBlocksLock.test_and_set(std::memory_order_acquire))
+        {
+        }
+    }
+    ~BlocksLock() { gBlocksLock.clear(std::memory_order_release); }
+};
+
+void OnAllocate(const volatile void* inBlock, std::size_t inSize)
+{
+    if (inSize < kLargeBlock)
+        return;
+    BlocksLock hold;
+    for (LargeBlock& block : gBlocks)
+        if (!block.mBlock)
+        {
+            block = {inBlock, inSize};
+            gLiveBytes += (long long)inSize;
+            gPeakBytes = std::max(gPeakBytes, gLiveBytes);
+            return;
+        }
+}
+
+void OnFree(const volatile void* inBlock)
+{
+    BlocksLock hold;
+    for (LargeBlock& block : gBlocks)
+        if (block.mBlock == inBlock)
+        {
+            gLiveBytes -= (long long)block.mSize;
+            block = {nullptr, 0};
+            return;
+        }
+}
+
+void ResetLargeBlockPeak()
+{
+    BlocksLock hold;
+    gPeakBytes = gLiveBytes;
+}
+#endif
 
 class EndToEndFaultsTest : public testing_support::EndToEndFixture
 {
@@ -96,24 +177,46 @@ protected:
         return found;
     }
 
-    // The process's peak resident size in KiB (VmHWM); ResetPeak starts it again
-    // from the present size.
-    static long PeakResidentKiB()
+    // The growth of memory in use since the last ResetPeak, at its peak, in KiB:
+    // of the resident size (VmHWM), or under AddressSanitizer of the heap's live bytes.
+    static bool ResetPeak()
+    {
+#ifdef QUILLFIN_TEST_ASAN
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
+        ResetLargeBlockPeak();
+        sLiveAtReset = gLiveBytes;
+        return installed;
+#else
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        sResidentAtReset = ResidentKiB("VmHWM:");
+        return bool(clear) && sResidentAtReset > 0;
+#endif
+    }
+    static long PeakGrowthKiB()
+    {
+#ifdef QUILLFIN_TEST_ASAN
+        BlocksLock hold;
+        return long((gPeakBytes - sLiveAtReset) / 1024);
+#else
+        return ResidentKiB("VmHWM:") - sResidentAtReset;
+#endif
+    }
+    static long ResidentKiB(const char* inField)
     {
         std::ifstream status("/proc/self/status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stol(line.substr(6));
+            if (line.rfind(inField, 0) == 0)
+                return std::stol(line.substr(std::strlen(inField)));
         return -1;
     }
-    static bool ResetPeak()
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-        clear.flush();
-        return bool(clear);
-    }
+#ifdef QUILLFIN_TEST_ASAN
+    static inline long long sLiveAtReset = 0;
+#else
+    static inline long sResidentAtReset = 0;
+#endif
 };
 
 // A body of the server's pattern: byte i is i modulo 256.
@@ -171,11 +274,10 @@ TEST_F(EndToEndFaultsTest, FaultsAmongGoodPagesAreCountedAndTheRestIsSaved)
     mSettings->mMessageRetriesInterval = 0;
 
     ASSERT_TRUE(ResetPeak());
-    const long residentBefore = PeakResidentKiB();
     const auto started = std::chrono::steady_clock::now();
     auto crawl = CrawlFrom("/");
     const auto took = std::chrono::steady_clock::now() - started;
-    const long peakGrowth = PeakResidentKiB() - residentBefore;
+    const long peakGrowth = PeakGrowthKiB();
 
     std::size_t errors = 0;
     std::vector<std::string> errorURLs;
@@ -218,7 +320,7 @@ TEST_F(EndToEndFaultsTest, FaultsAmongGoodPagesAreCountedAndTheRestIsSaved)
     ASSERT_FALSE(bigFile.empty());
     EXPECT_TRUE(HoldsThePattern(bigFile, kBigSize));
     // The large body went through a file, never whole through memory.
-    EXPECT_LT(peakGrowth, long(kBigSize / 1024)) << "peak resident growth " << peakGrowth << " KiB";
+    EXPECT_LT(peakGrowth, kMemoryBoundKiB) << "peak growth " << peakGrowth << " KiB";
 
     // Only the links to the pages that failed lead nowhere: the start page names
     // them by the local names they would have had (dynamic ones generated, a
