@@ -13,6 +13,7 @@
 
 #include "EndToEndFixture.h"
 #include "SmtpTestServer.h"
+#include "SystemLibraryLeaks.h" // the progress picture draws text
 
 #include <gtest/gtest.h>
 
