@@ -44,10 +44,10 @@ using testing_support::SitePage;
 
 namespace
 {
-// Well past what a body may hold in memory (the spill size, and the growing
-// buffer's spare room) before it goes to a file.
-constexpr std::int64_t kBigSize = std::int64_t(160) * 1024 * 1024;
-constexpr long kMemoryBoundKiB = long(2 * CLDynamicBuffer::kDefaultSpillSize / 1024);
+// Well past what a body may hold in memory before it goes to a file: the spill
+// size, twice over while the buffer moves to a larger block, and some room.
+constexpr std::int64_t kBigSize = std::int64_t(200) * 1024 * 1024;
+constexpr long kMemoryBoundKiB = long((2 * CLDynamicBuffer::kDefaultSpillSize + 16 * 1024 * 1024) / 1024);
 
 #ifdef QUILLFIN_TEST_ASAN
 // Under AddressSanitizer freed blocks stay resident in its quarantine, so the
