@@ -162,6 +162,11 @@ OSErr CLDynamicBuffer::ConcatenateBuffer(const void* inBytes, SInt64 inCount)
     try
     {
         const char* bytes = static_cast<const char*>(inBytes);
+        // The memory grows by doubling, but never past the spill size: a vector left
+        // to double would reserve up to twice that before the body spills.
+        const std::size_t needed = mMemory.size() + std::size_t(inCount);
+        if (needed > mMemory.capacity())
+            mMemory.reserve(std::min(std::max(needed, 2 * mMemory.capacity()), std::size_t(mSpillSize)));
         mMemory.insert(mMemory.end(), bytes, bytes + inCount);
     }
     catch (const std::bad_alloc&)

@@ -42,6 +42,9 @@ SInt32 RetryInterval()
 // and the next double quote inside the tag (both found ignoring case).
 bool FindRefreshTarget(const CURL& inURL, CURLString& outTarget)
 {
+    // A body kept in a file is too large to be a page: it is never read whole.
+    if (inURL.mData.HasBackingFile())
+        return false;
     CTextBuffer page("", 256);
     inURL.mData.CopyToText(page);
     CTextBuffer tag("", 256);
@@ -175,6 +178,8 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
     if (SInt64(ioURL.mPathComponents.Count()) > mConfiguration->directoryDepth)
         return false;
 
+    // A body too large for memory spills where it will be saved, to be renamed into place.
+    PrepareDownload(ioURL);
     ShowStep("Grab content");
     bool fetched = false;
     if (classic && mConfiguration->saveAction == 2)

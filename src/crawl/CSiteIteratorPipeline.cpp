@@ -100,7 +100,8 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             ShowStep("Extracting url's");
             ExtractLinks(ioURL, processor->mFoundLinks);
             ShowStep("Postprocessing url");
-            if (!ioURL.mFromDiskFile)
+            // A body kept in a file is saved as it came, never read whole to be rewritten.
+            if (!ioURL.mFromDiskFile && !ioURL.mData.HasBackingFile())
             {
                 if (mConfiguration->removeJavaScript)
                     RemoveJavaScript(ioURL);

@@ -74,10 +74,20 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          seconds (0.2) before each; Content-Length is the total,
                          or chunked transfer encoding with chunked=1.
   /drop?length=L&sent=K  announces Content-Length L (1000), sends K bytes (100)
+                         of the repeating pattern (any number, past 64 KiB too)
                          and closes the connection.
+  /hang?limit=S          reads the request and never answers: no status line,
+                         no byte at all, until the client closes the
+                         connection (or S seconds (120) pass, then it closes).
+                         A server that accepts and then stays silent (to HEAD
+                         too).
   /empty?status=S        status S (200) with Content-Length: 0.
-  /big?size=N&chunked=1  a generated body of N bytes (104857600, 100 MiB) of a
+  /big?size=N&chunked=1&stall_at=K&stall=S
+                         a generated body of N bytes (104857600, 100 MiB) of a
                          repeating pattern; Content-Length unless chunked=1.
+                         With stall_at, the first K bytes (rounded up to 64 KiB)
+                         go out at once, then nothing for S seconds (60) before
+                         the rest: a transfer caught mid-body.
   /close                 200 with "Connection: close", then closes.
 
 Every other path is served from the fixture folder (GET and HEAD): a folder
@@ -295,9 +305,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.send_head(200, length, "application/octet-stream")
             if self.command != "HEAD":
-                self.wfile.write(PATTERN_BLOCK[:sent])
+                left = sent
+                while left > 0:
+                    block = PATTERN_BLOCK if left >= len(PATTERN_BLOCK) else PATTERN_BLOCK[:left]
+                    self.wfile.write(block)
+                    left -= len(block)
                 self.wfile.flush()
                 self.connection.shutdown(socket.SHUT_RDWR)
+        elif route == "/hang":
+            self.route_hang()
         elif route == "/empty":
             self.reply(self.number("status", 200))
         elif route == "/big":
@@ -372,14 +388,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
         self.end_chunks(chunked)
 
+    def route_hang(self):
+        # Nothing is written: the connection ends when the client gives up.
+        self.close_connection = True
+        self.connection.settimeout(self.number("limit", 120.0, float))
+        try:
+            while self.connection.recv(4096):
+                pass
+        except OSError:
+            pass
+
     def route_big(self):
         size = self.number("size", DEFAULT_BIG_SIZE)
         chunked = self.param("chunked") == "1"
         self.send_head(200, size, "application/octet-stream", chunked=chunked)
         if self.command == "HEAD":
             return
+        stall_at = self.number("stall_at", -1)
         left = size
         while left > 0:
+            if stall_at >= 0 and size - left >= stall_at:
+                self.wfile.flush()
+                time.sleep(self.number("stall", 60.0, float))
+                stall_at = -1
             block = PATTERN_BLOCK if left >= len(PATTERN_BLOCK) else PATTERN_BLOCK[:left]
             self.write_chunk(block, chunked)
             left -= len(block)

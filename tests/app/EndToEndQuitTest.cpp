@@ -1,0 +1,219 @@
+// `quillfin --grab` interrupted while the server trickles a page to it: one
+// Ctrl-C stops the crawl, which still writes its outputs; a second one quits at
+// once. Either way the program ends well within the ten seconds a quit gives
+// its threads, with an aborted exit status and no half-written file.
+
+#include "CConfiguration.h"
+#include "CTextBuffer.h"
+#include "ConfigurationFiles.h"
+#include "StartUpSettings.h"
+#include "ThreadManager.h"
+
+#include "CrawlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// The program as a child process, its output in files of the sandbox.
+class Program
+{
+public:
+    Program(const std::vector<std::string>& inArguments, const std::filesystem::path& inOutputFolder)
+        : mOut(inOutputFolder / "stdout.txt"), mErr(inOutputFolder / "stderr.txt")
+    {
+        std::vector<std::string> arguments{QUILLFIN_PROGRAM};
+        arguments.insert(arguments.end(), inArguments.begin(), inArguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        mPidFD = mPid > 0 ? int(::syscall(SYS_pidfd_open, mPid, 0)) : -1;
+    }
+    ~Program()
+    {
+        if (mPid > 0 && !mEnded)
+        {
+            ::kill(mPid, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
+        if (mPidFD >= 0)
+            ::close(mPidFD);
+    }
+
+    // The exit status, or -1 when the program did not end in time.
+    int Wait(std::chrono::seconds inTimeout)
+    {
+        if (mEnded)
+            return mStatus;
+        if (mPidFD < 0)
+            return -1;
+        bool ready = false;
+        RunWithoutToken(
+            [&]
+            {
+                pollfd entry{mPidFD, POLLIN, 0};
+                ready = ::poll(&entry, 1, int(inTimeout.count() * 1000)) == 1;
+            });
+        int status = 0;
+        if (!ready || ::waitpid(mPid, &status, 0) != mPid)
+            return -1;
+        mEnded = true;
+        mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return mStatus;
+    }
+    // A Ctrl-C. Two sent at once may reach the program as one (a signal pending
+    // twice is delivered once): each is sent after the one before was taken.
+    void Interrupt() const
+    {
+        YieldUntil([&] { return !InterruptPending(); }, std::chrono::seconds(10));
+        ::kill(mPid, SIGINT);
+        YieldUntil([&] { return !InterruptPending(); }, std::chrono::seconds(10));
+    }
+    std::string Err() const
+    {
+        std::ifstream stream(mErr, std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
+
+private:
+    // Whether a SIGINT waits to be taken by the program (its pending signal masks).
+    bool InterruptPending() const
+    {
+        std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1)))
+                    return true;
+        return false;
+    }
+
+    std::filesystem::path mOut;
+    std::filesystem::path mErr;
+    pid_t mPid = -1;
+    int mPidFD = -1;
+    bool mEnded = false;
+    int mStatus = -1;
+};
+
+class EndToEndQuitTest : public testing_support::CrawlFixture
+{
+protected:
+    EndToEndQuitTest() { FillStartUpSettings(); }
+
+    // A configuration file of that name: the defaults with the sandbox's download folder.
+    void WriteConfiguration(const char* inName)
+    {
+        CConfiguration configuration;
+        configuration.localPath.Assign(DownloadFolder().c_str());
+        configuration.misc.logFolder.Assign(DownloadFolder().c_str());
+        configuration.misc.generateSiteMap = true;
+        CTextBuffer text("", 1024);
+        configuration.WriteText(text);
+        FSRef file;
+        ASSERT_EQ(GetConfigurationFile(inName, file), noErr);
+        std::ofstream(file.mPath, std::ios::binary | std::ios::trunc) << text.View();
+    }
+
+    bool Requested(const std::string& inRequest)
+    {
+        const auto requests = Site().Requests();
+        return std::find(requests.begin(), requests.end(), inRequest) != requests.end();
+    }
+
+    // Hidden or temporary files anywhere in the download folder.
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : FilesUnder(DownloadFolder()))
+        {
+            const std::string leaf = std::filesystem::path(name).filename().string();
+            if (leaf.front() == '.' || leaf.find("quillfin") != std::string::npos)
+                found.push_back(name);
+        }
+        return found;
+    }
+};
+} // namespace
+
+TEST_F(EndToEndQuitTest, CtrlCWhileAPageTricklesEndsTheProgramInTime)
+{
+    // A page that comes a hundred bytes at a time for a minute, then one more page.
+    const std::string trickle = "/trickle?chunks=600&size=100&pause=0.1";
+    Serve({{"/",
+            "<a href=\"" + trickle + "\">slow</a> <a href=\"after.html\">after</a>",
+            200,
+            {{"Content-Type", "text/html"}}},
+           {"/after.html", "<a href=\"next.html\">next</a>"},
+           {"/next.html", "next"}});
+    WriteConfiguration("Site");
+    struct Case
+    {
+        const char* name;
+        int interrupts;
+        int status;
+        const char* says; // on standard error
+        bool outputs;     // the site map is written
+    };
+    const Case kCases[] = {
+        {"stop", 1, 1, "stopped before its end", true},
+        {"quit", 2, 130, "quillfin: quit", false},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(DownloadFolder());
+        DownloadFolder();
+        Site().ClearRequests();
+        Program program({"--configuration", "Site", "--grab", URL("/")}, mSandbox.Root());
+        ASSERT_TRUE(YieldUntil([&] { return Requested("GET " + trickle); }, std::chrono::seconds(60)));
+        const auto interrupted = std::chrono::steady_clock::now();
+        for (int i = 0; i < test.interrupts; ++i)
+            program.Interrupt();
+        const int status = program.Wait(std::chrono::seconds(20));
+        const auto took = std::chrono::steady_clock::now() - interrupted;
+        EXPECT_EQ(status, test.status) << program.Err();
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_NE(program.Err().find(test.says), std::string::npos) << program.Err();
+        // Nothing after the page in flight, nothing of it on disk.
+        EXPECT_FALSE(Requested("GET /next.html"));
+        // Dynamic pages go last on their level: the page in flight is its last.
+        EXPECT_EQ(FilesUnder(DownloadFolder() / "127.0.0.1" / std::to_string(Site().Port())),
+                  (std::vector<std::string>{"Index.html", "after.html"}));
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::exists(DownloadFolder() /
+                                          ("127.0.0.1-" + std::to_string(Site().Port()) + ".sitemap.html")),
+                  test.outputs);
+    }
+}
