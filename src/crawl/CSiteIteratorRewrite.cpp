@@ -44,6 +44,24 @@ std::string Lower(std::string_view inText)
     return lower;
 }
 
+// Whether the link that holds the name beginning at inAt is a whole address
+// ("http://host/..." or "//host/..."): the link runs back to the quote, bracket,
+// equals sign or blank before it.
+bool InWholeAddress(std::string_view inText, std::size_t inAt)
+{
+    std::size_t begin = inAt;
+    while (begin > 0 && inAt - begin < kMaxURLLength)
+    {
+        const char c = inText[begin - 1];
+        if (c == '"' || c == '\'' || c == '(' || c == '=' || c == '<' || c == '>' || c == ',' || c == ' ' ||
+            c == '\t' || c == '\n' || c == '\r')
+            break;
+        --begin;
+    }
+    const std::string_view link = inText.substr(begin, inAt - begin);
+    return link.starts_with("//") || link.find("://") != std::string_view::npos;
+}
+
 // The page's text, and back into its data.
 void ReadPage(const CURL& inPage, CTextBuffer& outText)
 {
@@ -348,6 +366,8 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
     }
     if (names.empty())
         return false;
+    const bool hostsBecomeLocal =
+        mConfiguration->allowSecondaryDomains && mConfiguration->remapSecondaryDomains;
     // The bytes the names end in: most end texts follow none of them.
     std::array<bool, 256> lastBytes{};
     for (const auto& name : names)
@@ -377,6 +397,10 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
                 const auto found = names.find(key);
                 if (found == names.end())
                     continue;
+                // A whole address keeps its name unless the host folders replace
+                // its host later: a generated name on the server is no page at all.
+                if (!hostsBecomeLocal && InWholeAddress(text, at - length))
+                    break;
                 out.append(text.substr(copied, at - length - copied));
                 out += *found->second;
                 copied = at;

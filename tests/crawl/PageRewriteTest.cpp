@@ -165,15 +165,24 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
         ASSERT_NE(crawl.mRemappedNames.Find("list.php?p=1"), nullptr);
         EXPECT_EQ(crawl.mRemappedNames.Find("plain.php") != nullptr, remapAllPHP);
         const std::string plain = remapAllPHP ? crawl.mRemappedNames.Find("plain.php")->mValue : "plain.php";
+        // The other host's address stays whole: no host folder replaces its host.
         EXPECT_EQ(Bytes(*page), "<a href=\"" + name->mValue + "\">7</a><a href='" + plain + "'>p</a>" +
-                                    "<a href=\"http://other.example/" +
-                                    crawl.mRemappedNames.Find("list.php?p=1")->mValue + "\">o</a>");
+                                    "<a href=\"http://other.example/list.php?p=1\">o</a>");
 
         // A later page, in another folder, gets the same name; the folder part stays.
         auto later = Page(URL("/d/q.html"), "<a href=\"../page.php?id=7\">again</a>");
         crawl.RemapPage(*later, Found({dynamic}));
         EXPECT_EQ(Bytes(*later), "<a href=\"../" + name->mValue + "\">again</a>");
     }
+
+    // When the other hosts' addresses become their folders, their names change too.
+    mConfiguration.allowSecondaryDomains = mConfiguration.remapSecondaryDomains = true;
+    auto page = Page(URL("/p.html"), "<a href=\"http://other.example/list.php?p=1\">o</a>"
+                                     "<img src=//other.example/list.php?p=1>");
+    crawl.RemapPage(*page, Found({other}));
+    const std::string otherName = crawl.mRemappedNames.Find("list.php?p=1")->mValue;
+    EXPECT_EQ(Bytes(*page), "<a href=\"http://other.example/" + otherName +
+                                "\">o</a><img src=//other.example/" + otherName + ">");
 }
 
 TEST_F(PageRewriteTest, OtherHostsAbsoluteLinksLeadToTheirMirrorFolders)
