@@ -17,12 +17,12 @@ CCrawlRecordList& CCrawlRecordList::operator=(const CCrawlRecordList& inOther)
     return *this;
 }
 
-CCrawlRecordList::CCrawlRecordList(CCrawlRecordList&& ioOther)
+CCrawlRecordList::CCrawlRecordList(CCrawlRecordList&& ioOther) noexcept
 {
     *this = std::move(ioOther);
 }
 
-CCrawlRecordList& CCrawlRecordList::operator=(CCrawlRecordList&& ioOther)
+CCrawlRecordList& CCrawlRecordList::operator=(CCrawlRecordList&& ioOther) noexcept
 {
     if (this != &ioOther)
     {

@@ -24,8 +24,8 @@ public:
     CCrawlRecordList& operator=(const CCrawlRecordList& inOther);
     // A deque keeps its elements where they are when it is moved, so the index
     // moves along; the moved-from list is left empty.
-    CCrawlRecordList(CCrawlRecordList&& ioOther);
-    CCrawlRecordList& operator=(CCrawlRecordList&& ioOther);
+    CCrawlRecordList(CCrawlRecordList&& ioOther) noexcept;
+    CCrawlRecordList& operator=(CCrawlRecordList&& ioOther) noexcept;
 
     // A copy at the tail, also when a record of that URL is already there.
     const CCrawlRecord& Append(const CCrawlRecord& inRecord) { return Add(CCrawlRecord(inRecord)); }

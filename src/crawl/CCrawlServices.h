@@ -49,6 +49,7 @@ public:
     // A timer on the main event loop: inAction runs first after inFirstDelay
     // seconds, then every inInterval seconds (once only when 0). Returns its ID,
     // or 0 when no timer could be made.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): a sink; implementations keep it
     virtual TimerID InstallTimer(double inFirstDelay, double inInterval, std::function<void()> inAction)
     {
         (void)inFirstDelay, (void)inInterval, (void)inAction;

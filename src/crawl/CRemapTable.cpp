@@ -17,12 +17,12 @@ CRemapTable& CRemapTable::operator=(const CRemapTable& inOther)
     return *this;
 }
 
-CRemapTable::CRemapTable(CRemapTable&& ioOther)
+CRemapTable::CRemapTable(CRemapTable&& ioOther) noexcept
 {
     *this = std::move(ioOther);
 }
 
-CRemapTable& CRemapTable::operator=(CRemapTable&& ioOther)
+CRemapTable& CRemapTable::operator=(CRemapTable&& ioOther) noexcept
 {
     if (this != &ioOther)
     {

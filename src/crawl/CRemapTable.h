@@ -27,8 +27,8 @@ public:
     CRemapTable() = default;
     CRemapTable(const CRemapTable& inOther);
     CRemapTable& operator=(const CRemapTable& inOther);
-    CRemapTable(CRemapTable&& ioOther);
-    CRemapTable& operator=(CRemapTable&& ioOther);
+    CRemapTable(CRemapTable&& ioOther) noexcept;
+    CRemapTable& operator=(CRemapTable&& ioOther) noexcept;
 
     // The entry of the URL text, or a new one at the end with an empty record.
     // Callers then copy their record into its mValue.

@@ -19,12 +19,12 @@ CTextSet& CTextSet::operator=(const CTextSet& inOther)
     return *this;
 }
 
-CTextSet::CTextSet(CTextSet&& ioOther)
+CTextSet::CTextSet(CTextSet&& ioOther) noexcept
 {
     *this = std::move(ioOther);
 }
 
-CTextSet& CTextSet::operator=(CTextSet&& ioOther)
+CTextSet& CTextSet::operator=(CTextSet&& ioOther) noexcept
 {
     if (this != &ioOther)
     {

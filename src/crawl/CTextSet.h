@@ -19,8 +19,8 @@ public:
     CTextSet() = default;
     CTextSet(const CTextSet& inOther);
     CTextSet& operator=(const CTextSet& inOther);
-    CTextSet(CTextSet&& ioOther);
-    CTextSet& operator=(CTextSet&& ioOther);
+    CTextSet(CTextSet&& ioOther) noexcept;
+    CTextSet& operator=(CTextSet&& ioOther) noexcept;
 
     // Appends the text unless it is there already (exact bytes); true when added.
     bool AddIfAbsent(std::string_view inText);

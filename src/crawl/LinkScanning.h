@@ -23,6 +23,8 @@ template <typename Signature> class FunctionRef;
 template <typename R, typename... Args> class FunctionRef<R(Args...)>
 {
 public:
+    // The constraint keeps copies and moves of a FunctionRef off this constructor.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload): constrained as said
     template <typename F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>) FunctionRef(F&& inFunction)
         : mObject(const_cast<void*>(static_cast<const void*>(&inFunction))),
@@ -32,6 +34,7 @@ public:
               })
     {
     }
+    // NOLINTEND(bugprone-forwarding-reference-overload)
     R operator()(Args... inArgs) const { return mCall(mObject, std::forward<Args>(inArgs)...); }
 
 private:

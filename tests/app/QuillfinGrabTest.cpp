@@ -231,7 +231,7 @@ protected:
     std::vector<std::string> SavedFiles()
     {
         std::vector<std::string> files;
-        for (std::string name : FilesUnder(DownloadFolder()))
+        for (const std::string& name : FilesUnder(DownloadFolder()))
             files.push_back(WithoutUUIDs(name));
         std::sort(files.begin(), files.end());
         return files;

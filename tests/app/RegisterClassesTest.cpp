@@ -56,7 +56,8 @@ TEST(RegisterClasses, EveryRegisteredClassIDBuildsItsClass)
         LPane* pane;
         std::function<bool(LPane*)> isItsClass;
     };
-    const auto find = [&](const char(&inID)[5]) { return all->FindPaneByID(FOUR_CHAR_CODE(inID)); };
+    const auto find = [&](const char(&inID)[5])
+    { return all->FindPaneByID(static_cast<PaneIDT>(FOUR_CHAR_CODE(inID))); };
     const Case cases[] = {
         {"GRAY", all.get(), [](LPane* p) { return dynamic_cast<GGrayscaleWindow*>(p) != nullptr; }},
         {"wind", plain.get(), [](LPane* p) { return typeid(*p) == typeid(LWindow); }},

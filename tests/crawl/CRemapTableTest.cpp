@@ -61,7 +61,8 @@ TEST(CRemapTable, CopiesAndMovesAnswerFromTheirOwnEntries)
 
     CRemapTable copy(table);
     CRemapTable moved(std::move(table));
-    EXPECT_TRUE(table.IsEmpty());
+    // The moved-from table is left empty, and usable.
+    EXPECT_TRUE(table.IsEmpty()); // NOLINT(bugprone-use-after-move): the state after a move is under test
     EXPECT_EQ(table.Find("http://h/p1"), nullptr);
     moved.Find("http://h/p1")->mValue.mLocalURL = "changed";
     EXPECT_EQ(copy.Find("http://h/p1")->mValue.mLocalURL, "http://h/p1.html");

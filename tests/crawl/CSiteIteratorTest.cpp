@@ -28,7 +28,7 @@ class ScopedInterfaces
 {
 public:
     explicit ScopedInterfaces(std::vector<NetworkInterface> inInterfaces)
-        : mPrevious(SetNetworkInterfaceLister([inInterfaces] { return inInterfaces; }))
+        : mPrevious(SetNetworkInterfaceLister([interfaces = std::move(inInterfaces)] { return interfaces; }))
     {
     }
     ~ScopedInterfaces() { SetNetworkInterfaceLister(mPrevious); }

@@ -112,7 +112,7 @@ TEST_F(FileTerms, AFileWithoutReadableTextGivesNoTerms)
     const fs::path damagedPDF = mSandbox.Root() / "damaged.pdf";
     std::ofstream(damagedPDF) << "%PDF-1.4\nnot really a document\n";
     const fs::path empty = mSandbox.Root() / "empty.txt";
-    std::ofstream{empty};
+    std::ofstream(empty).close();
 
     for (const fs::path& file : {mSandbox.Root() / "missing.txt", mSandbox.Root(), binary, damagedPDF, empty})
     {
