@@ -56,10 +56,12 @@ use_compiler() {
 # CI (QUILLFIN_CI_LEAN=1, set by .ci/run) builds without full debug information:
 # the plain build needs none and the sanitizer build keeps file and line numbers
 # for its reports. That saves a good part of the compile time on CI's two cores;
-# a developer's build folders keep their debug information.
+# a developer's build folders keep their debug information. CI builds no
+# benchmark programs either: they are run by hand only.
 plain_flags=() sanitize_flags=()
 if [[ ${QUILLFIN_CI_LEAN:-0} == 1 ]]; then
-  plain_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+  plain_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+    -DQUILLFIN_BENCHMARKS=OFF)
   sanitize_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
 fi
