@@ -134,7 +134,7 @@ TableIndexT CResizableHeading::FindResizeColumn(Point inPortPt, Rect& outStrip)
 SInt16 CResizableHeading::GetCursorAt(Point inPortPt)
 {
     Rect strip;
-    return mResizingEnabled && FindResizeColumn(inPortPt, strip) != 0 ? mResizeCursorID : 0;
+    return mResizingEnabled && FindResizeColumn(inPortPt, strip) != 0 ? mResizeCursorID : SInt16{0};
 }
 
 void CResizableHeading::Click(SMouseDownEvent& ioMouseDown)

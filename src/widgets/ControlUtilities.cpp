@@ -15,7 +15,7 @@ OSStatus SetTagValue(ControlRef inControl, ResType inTag, const T& inValue, Bool
 {
     if (!inControl)
         return paramErr;
-    const OSStatus error = SetControlData(inControl, 0, inTag, sizeof(T), &inValue);
+    const OSStatus error = SetControlData(inControl, 0, inTag, SInt64(TagDataSize<T>()), &inValue);
     if (error == noErr && inRedraw)
         Draw1Control(inControl);
     return error;
@@ -27,7 +27,7 @@ template <class T> OSStatus GetTagValue(ControlRef inControl, ResType inTag, T& 
         return paramErr;
     T value{};
     SInt64 size = 0;
-    const OSStatus error = GetControlData(inControl, 0, inTag, sizeof(T), &value, &size);
+    const OSStatus error = GetControlData(inControl, 0, inTag, SInt64(TagDataSize<T>()), &value, &size);
     if (error == noErr)
         outValue = value;
     return error;

@@ -85,7 +85,7 @@ public:
 
 protected:
     // A derived window's constructor may fix the key instead of the title.
-    void SetStateKey(std::string inKey) { mStateKey = std::move(inKey).substr(0, 255); }
+    void SetStateKey(const std::string& inKey) { mStateKey = inKey.substr(0, 255); }
     // The window's set-up, then the saved state.
     void FinishCreateSelf() override;
 

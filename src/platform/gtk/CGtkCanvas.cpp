@@ -276,9 +276,11 @@ void CGtkCanvas::DrawPictureFile(const std::string& inPath, const Rect& inRect)
         return;
     const int width = gdk_pixbuf_get_width(picture);
     const int height = gdk_pixbuf_get_height(picture);
+    // Centred on whole pixels: a half-pixel origin would blur the picture.
+    const int left = inRect.left + (RectWidth(inRect) - width) / 2;
+    const int top = inRect.top + (RectHeight(inRect) - height) / 2;
     cairo_save(mCairo);
-    gdk_cairo_set_source_pixbuf(mCairo, picture, inRect.left + (RectWidth(inRect) - width) / 2,
-                                inRect.top + (RectHeight(inRect) - height) / 2);
+    gdk_cairo_set_source_pixbuf(mCairo, picture, left, top);
     AddRect(mCairo, inRect);
     cairo_fill(mCairo);
     cairo_restore(mCairo);

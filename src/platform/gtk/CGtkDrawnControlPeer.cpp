@@ -84,7 +84,7 @@ gboolean CGtkDrawnControlPeer::Motion(GtkWidget* inWidget, GdkEventMotion* inEve
     if (peer->mPressed && peer->Control()->IsTrackingHotSpot())
         peer->Control()->TrackHotSpot(peer->Inside(inEvent->x, inEvent->y));
     LDrawable* drawable = peer->Drawable();
-    const SInt16 cursor = drawable ? drawable->GetCursorAt(peer->ToPort(inEvent->x, inEvent->y)) : 0;
+    const SInt16 cursor = drawable ? drawable->GetCursorAt(peer->ToPort(inEvent->x, inEvent->y)) : SInt16{0};
     if (cursor != peer->mCursorID)
     {
         peer->mCursorID = cursor;

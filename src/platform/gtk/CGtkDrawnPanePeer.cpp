@@ -26,7 +26,7 @@ void CGtkDrawnPanePeer::UpdatePlacement()
     LView* super = mPane->GetSuperView();
     LPanePeer* superPeer = super ? super->GetPeer() : nullptr;
     GtkLayout* container = superPeer ? superPeer->GetChildContainer() : nullptr;
-    const SInt16 outset = Drawable() ? Drawable()->GetDrawingOutset() : 0;
+    const SInt16 outset = Drawable() ? Drawable()->GetDrawingOutset() : SInt16{0};
     if (!container || outset == 0)
         return;
     const SPoint32 location = mPane->GetLocationInSuperImage();

@@ -245,7 +245,7 @@ gboolean CGtkDrawnViewPeer::Motion(GtkWidget* inWidget, GdkEventMotion* inEvent,
         return TRUE;
     }
     LDrawable* drawable = peer->Drawable();
-    const SInt16 cursor = drawable ? drawable->GetCursorAt(where) : 0;
+    const SInt16 cursor = drawable ? drawable->GetCursorAt(where) : SInt16{0};
     if (cursor != peer->mCursorID)
     {
         peer->mCursorID = cursor;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class LPane;
 class LWindow;
@@ -105,6 +106,17 @@ void Draw1Control(ControlRef inControl);
 // The control of that ID in the window: errUnknownControl (and null) when none.
 OSStatus GetControlByID(LWindow* inWindow, const ControlID& inID, ControlRef* outControl);
 
+// The bytes a value of type T takes in control data. A reference (MenuRef,
+// CFStringRef, a callback) travels as the pointer itself, so its size is that of
+// a pointer, whatever it points to.
+template <class T> constexpr std::size_t TagDataSize()
+{
+    if constexpr (std::is_pointer_v<T>)
+        return sizeof(void*);
+    else
+        return sizeof(T);
+}
+
 // For panes answering GetDataTag: copies a value's bytes into the caller's buffer.
 inline OSErr CopyTagData(const void* inData, SInt64 inSize, SInt64 inBufferSize, void* outBuffer,
                          SInt64* outActualSize)
@@ -121,9 +133,9 @@ inline OSErr CopyTagData(const void* inData, SInt64 inSize, SInt64 inBufferSize,
 // For panes answering SetDataTag with a value of fixed size.
 template <class T> OSErr TakeTagData(T& outValue, SInt64 inSize, const void* inData)
 {
-    if (inSize != SInt64(sizeof(T)) || !inData)
+    if (inSize != SInt64(TagDataSize<T>()) || !inData)
         return errDataSizeMismatch;
-    std::memcpy(&outValue, inData, sizeof(T));
+    std::memcpy(&outValue, inData, TagDataSize<T>());
     return noErr;
 }
 

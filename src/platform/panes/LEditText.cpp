@@ -19,10 +19,11 @@ LEditText::LEditText(const SPaneInfo& inPaneInfo, LCommander* inSuper, std::stri
                      ResIDT inTextTraitsID, MessageT inMessage, SInt16 inMaxChars, UInt8 inAttributes,
                      TEKeyFilterFunc inKeyFilter)
     : LControl(inPaneInfo, inMessage, 0, 0, 0), LCommander(inSuper), mTextTraitsID(inTextTraitsID),
-      mMaxChars(inMaxChars > 0 ? inMaxChars : 255), mAttributes(inAttributes)
+      mMaxChars(inMaxChars > 0 ? inMaxChars : SInt16{255}), mAttributes(inAttributes)
 {
     SetKeyFilter(inKeyFilter);
-    mText = std::move(inText).substr(0, std::size_t(mMaxChars));
+    mText = std::move(inText);
+    mText.resize(std::min(mText.size(), std::size_t(mMaxChars)));
     mSelStart = mSelEnd = SInt32(mText.size());
 }
 
@@ -343,11 +344,11 @@ OSErr LEditText::GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBufferSi
     case kControlEditTextCFStringTag:
     {
         if (inBufferSize == 0 && !outBuffer)
-            return CopyTagData(nullptr, sizeof(CFStringRef), 0, nullptr, outActualSize);
-        if (inBufferSize < SInt64(sizeof(CFStringRef)) || !outBuffer)
+            return CopyTagData(nullptr, TagDataSize<CFStringRef>(), 0, nullptr, outActualSize);
+        if (inBufferSize < SInt64(TagDataSize<CFStringRef>()) || !outBuffer)
             return errDataSizeMismatch;
         CFStringRef text = CreateCFStringFromProgramText(mText);
-        return CopyTagData(&text, sizeof(text), inBufferSize, outBuffer, outActualSize);
+        return CopyTagData(&text, TagDataSize<CFStringRef>(), inBufferSize, outBuffer, outActualSize);
     }
     case kControlEditTextSelectionTag:
     {

@@ -3,11 +3,13 @@
 #include "LApplication.h"
 #include "LEditableOutlineItem.h"
 
+#include <utility>
+
 LInPlaceEditField::LInPlaceEditField(const SPaneInfo& inPaneInfo, LCommander* inSuper, std::string inText,
                                      SInt16 inMaxChars, LEditableOutlineItem* inItem,
                                      const STableCell& inCell)
-    : LEditText(inPaneInfo, inSuper, inText, 0, msg_Nothing, inMaxChars), mItem(inItem), mCell(inCell),
-      mOriginalText(GetText())
+    : LEditText(inPaneInfo, inSuper, std::move(inText), 0, msg_Nothing, inMaxChars), mItem(inItem),
+      mCell(inCell), mOriginalText(GetText())
 {
 }
 

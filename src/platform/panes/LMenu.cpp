@@ -65,7 +65,8 @@ SInt16 LMenu::InsertItem(std::string inText, CommandT inCommand, SInt16 inAfter,
 {
     const SInt16 after = std::clamp<SInt16>(inAfter, 0, CountItems());
     SItem item;
-    item.text = std::move(inText).substr(0, 255);
+    item.text = std::move(inText);
+    item.text.resize(std::min<std::size_t>(item.text.size(), 255));
     item.command = inCommand;
     item.commandKey = inCommandKey;
     mItems.insert(mItems.begin() + after, std::move(item));
@@ -190,7 +191,7 @@ void LMenu::SetItemIcon(SInt16 inIndex, std::string inIconPath)
 char LMenu::GetItemCommandKey(SInt16 inIndex) const
 {
     const SItem* item = Item(inIndex);
-    return item ? item->commandKey : 0;
+    return item ? item->commandKey : '\0';
 }
 
 UInt16 CountMenuItems(MenuRef inMenu)

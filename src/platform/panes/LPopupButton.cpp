@@ -57,5 +57,5 @@ OSErr LPopupButton::GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBuffe
     if (inTag != kControlPopupButtonMenuRefTag)
         return LTitledControl::GetDataTag(inPart, inTag, inBufferSize, outBuffer, outActualSize);
     MenuRef menu = mMenu.get();
-    return CopyTagData(&menu, sizeof(menu), inBufferSize, outBuffer, outActualSize);
+    return CopyTagData(&menu, TagDataSize<MenuRef>(), inBufferSize, outBuffer, outActualSize);
 }

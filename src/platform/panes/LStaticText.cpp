@@ -43,11 +43,11 @@ OSErr LStaticText::GetDataTag(SInt16 inPart, FourCharCode inTag, SInt64 inBuffer
     case kControlStaticTextCFStringTag:
     {
         if (inBufferSize == 0 && !outBuffer)
-            return CopyTagData(nullptr, sizeof(CFStringRef), 0, nullptr, outActualSize);
-        if (inBufferSize < SInt64(sizeof(CFStringRef)) || !outBuffer)
+            return CopyTagData(nullptr, TagDataSize<CFStringRef>(), 0, nullptr, outActualSize);
+        if (inBufferSize < SInt64(TagDataSize<CFStringRef>()) || !outBuffer)
             return errDataSizeMismatch;
         CFStringRef text = CreateCFStringFromProgramText(mTitle);
-        return CopyTagData(&text, sizeof(text), inBufferSize, outBuffer, outActualSize);
+        return CopyTagData(&text, TagDataSize<CFStringRef>(), inBufferSize, outBuffer, outActualSize);
     }
     case kControlStaticTextTextHeightTag:
     {

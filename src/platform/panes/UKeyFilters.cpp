@@ -8,8 +8,10 @@ namespace
 // printing character, which the filter decides.
 bool EditingKey(UInt16 inCharCode, UInt16 inModifiers, EKeyStatus& outStatus)
 {
+    // Read in order: Backspace, the arrows, Home and End are control characters
+    // too, so the two rows that pass the key up cannot be merged.
     if (inModifiers & cmdKey)
-        outStatus = keyStatus_PassUp;
+        outStatus = keyStatus_PassUp; // NOLINT(bugprone-branch-clone): kept apart, see above
     else if (inCharCode == char_Backspace)
         outStatus = keyStatus_TEDelete;
     else if (inCharCode >= char_LeftArrow && inCharCode <= char_DownArrow)
