@@ -342,6 +342,10 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
         const std::string_view start(pair.start.c_str()), end(pair.end.c_str());
         if (start.empty() || end.empty())
             continue;
+        // Lists (a srcset's "a.png 1x, b.png 2x") are looked into between quotes
+        // only: there the values never overlap, so each byte is read once, where a
+        // pair such as "(" and ")" gives a value for every "(" before one ")".
+        const bool listable = start == end;
         const std::string_view text = current < 0 ? ioText.View() : std::string_view(passes[current]);
         std::string& result = passes[current == 0 ? 1 : 0];
         CForwardFinder starts(text, start), ends(text, end);
@@ -357,7 +361,7 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                 text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
             const KeyIndex::Key* key = keys.Find(candidate, scratch);
             const bool whole = key && candidate != *key->mValue;
-            if (whole || (!key && ReplaceListedKeys(candidate, keys, scratch, listed, ordinals)))
+            if (whole || (!key && listable && ReplaceListedKeys(candidate, keys, scratch, listed, ordinals)))
             {
                 if (whole)
                     ordinals.assign(1, key->mOrdinal);
