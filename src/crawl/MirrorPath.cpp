@@ -268,12 +268,15 @@ OSErr CFolder::Open(const char* inBasePath, const std::vector<std::string>& inFo
 {
     if (!inBasePath || !*inBasePath)
         return fnfErr;
-    if (inCreate)
+    // The base folder is made only when it is missing: every save opens it.
+    OSErr err = OpenPath(inBasePath);
+    if (err != noErr && inCreate)
     {
         std::error_code error;
         std::filesystem::create_directories(inBasePath, error);
+        err = OpenPath(inBasePath);
     }
-    if (const OSErr err = OpenPath(inBasePath))
+    if (err != noErr)
         return err;
     for (const std::string& folder : inFolders)
     {
