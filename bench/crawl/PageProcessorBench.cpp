@@ -8,6 +8,7 @@
 #include "CLinkDictionary.h"
 #include "CPageProcessor.h"
 #include "CSiteIterator.h"
+#include "QuietWindow.h"
 #include "SamplePages.h"
 
 #include <benchmark/benchmark.h>
@@ -18,37 +19,6 @@
 
 namespace
 {
-// A window that shows nothing.
-class QuietWindow : public CCrawlWindow
-{
-public:
-    bool IsDownloadOnePage() const override { return false; }
-    bool IsMediaGrabber() const override { return false; }
-    SInt32 GetMediaKind() const override { return kMediaImages; }
-    SInt32 GetMediaLevels() const override { return 1; }
-    bool FlattenWhenSaving() const override { return false; }
-    bool StaysInFolder() const override { return false; }
-    bool WasAbortedByUser() const override { return false; }
-    void SetStatus(const char*) override {}
-    void SetActivity(const char*) override {}
-    void SetLevelCaption(const char*) override {}
-    void HideByteCaption() override {}
-    void HideActivityCaptions() override {}
-    void ShowLevelProgress() override {}
-    void HideLevelProgress() override {}
-    void SetProgressRange(SInt64, SInt64) override {}
-    void SetLevelProgress(SInt32, SInt64) override {}
-    void UpdateProgressImage(SInt32, SInt64, SInt64) override {}
-    void StartBusyIndicator() override {}
-    void StopBusyIndicator() override {}
-    void ShowMediaPreview(const FSRef&) override {}
-    void StartPageSaved(const FSRef&, const char*, bool) override {}
-    bool HasSavedFile() const override { return false; }
-    void ShowCrawlEnded() override {}
-    void Stop(bool) override {}
-    void PauseForNetworkError() override {}
-};
-
 // A crawl over the desktop's extension map. The settings object opens its log
 // in the home folder, so a scratch one is used. The start URL's HEAD goes to a
 // closed local port and fails at once.
@@ -69,7 +39,7 @@ struct Crawl
         mCrawl = std::make_unique<CSiteIterator>(mWindow, *mConfiguration, CURL("http://127.0.0.1:9/"));
     }
     std::unique_ptr<CAppGlobals> mGlobals;
-    QuietWindow mWindow;
+    bench_pages::QuietWindow mWindow;
     std::unique_ptr<CConfiguration> mConfiguration;
     std::unique_ptr<CSiteIterator> mCrawl;
 };

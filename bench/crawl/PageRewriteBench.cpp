@@ -8,6 +8,7 @@
 #include "CLinkDictionary.h"
 #include "CPageProcessor.h"
 #include "CSiteIterator.h"
+#include "QuietWindow.h"
 #include "SamplePages.h"
 
 #include <benchmark/benchmark.h>
@@ -19,37 +20,6 @@
 namespace
 {
 constexpr const char* kPageURL = "http://www.example.com/dir/page.html";
-
-// A window that shows nothing.
-class QuietWindow : public CCrawlWindow
-{
-public:
-    bool IsDownloadOnePage() const override { return false; }
-    bool IsMediaGrabber() const override { return false; }
-    SInt32 GetMediaKind() const override { return kMediaImages; }
-    SInt32 GetMediaLevels() const override { return 1; }
-    bool FlattenWhenSaving() const override { return false; }
-    bool StaysInFolder() const override { return false; }
-    bool WasAbortedByUser() const override { return false; }
-    void SetStatus(const char*) override {}
-    void SetActivity(const char*) override {}
-    void SetLevelCaption(const char*) override {}
-    void HideByteCaption() override {}
-    void HideActivityCaptions() override {}
-    void ShowLevelProgress() override {}
-    void HideLevelProgress() override {}
-    void SetProgressRange(SInt64, SInt64) override {}
-    void SetLevelProgress(SInt32, SInt64) override {}
-    void UpdateProgressImage(SInt32, SInt64, SInt64) override {}
-    void StartBusyIndicator() override {}
-    void StopBusyIndicator() override {}
-    void ShowMediaPreview(const FSRef&) override {}
-    void StartPageSaved(const FSRef&, const char*, bool) override {}
-    bool HasSavedFile() const override { return false; }
-    void ShowCrawlEnded() override {}
-    void Stop(bool) override {}
-    void PauseForNetworkError() override {}
-};
 
 // A crawl of www.example.com whose tables hold inEntries each, a few of them
 // for links of the page. The settings object opens its log in the home folder,
@@ -101,7 +71,7 @@ struct Crawl
         mFoundLinks = processor.mFoundLinks;
     }
     std::unique_ptr<CAppGlobals> mGlobals;
-    QuietWindow mWindow;
+    bench_pages::QuietWindow mWindow;
     std::unique_ptr<CConfiguration> mConfiguration;
     std::unique_ptr<CSiteIterator> mCrawl;
     std::string mPage;

@@ -30,20 +30,6 @@
 
 namespace
 {
-bool IsPHPSuffix(const CURLString& inSuffix)
-{
-    return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
-           std::strcmp(inSuffix.c_str(), ".phtml") == 0;
-}
-
-std::string Lower(std::string_view inText)
-{
-    std::string lower(inText);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // Whether the link that holds the name beginning at inAt is a whole address
 // ("http://host/..." or "//host/..."): the link runs back to the quote, bracket,
 // equals sign or blank before it.
@@ -332,7 +318,7 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
         // Every host's dynamic URLs get names, not only the start host's: two of
         // them must never meet on one index file.
         if (url.IsDynamic() || std::strchr(url.mFileNameWithArgs.c_str(), ':') ||
-            (configuration.remapAllPHP && IsPHPSuffix(url.mSuffix)))
+            (configuration.remapAllPHP && url.HasPHPSuffix()))
             RemappedNameFor(url, true);
     }
     if (mMedia)
@@ -361,7 +347,7 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
             continue;
         const std::string_view name(url.mFileNameWithArgs.c_str(), url.mFileNameWithArgs.Length());
         if (const CLinkDictionary::Entry* entry = inNames.Find(name))
-            if (names.try_emplace(Lower(name), &entry->mValue).second)
+            if (names.try_emplace(AsciiLowered(name), &entry->mValue).second)
                 lengths.insert(name.size());
     }
     if (names.empty())
@@ -435,7 +421,7 @@ void CSiteIterator::RemapSecondaryHosts(CURL& ioPage, const CTextSet& inHosts)
         const auto [entry, added] = links.try_emplace(std::string(inHost));
         if (!added)
             return entry->second;
-        const std::string lower = Lower(inHost);
+        const std::string lower = AsciiLowered(inHost);
         CURL host;
         if ((inHosts.Contains(inHost) || inHosts.Contains(lower) ||
              ::strcasecmp(lower.c_str(), mStartHost.c_str()) == 0) &&

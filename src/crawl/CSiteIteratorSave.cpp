@@ -21,15 +21,6 @@
 
 #include <unistd.h>
 
-namespace
-{
-bool IsPHPSuffix(const CURLString& inSuffix)
-{
-    return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
-           std::strcmp(inSuffix.c_str(), ".phtml") == 0;
-}
-} // namespace
-
 CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool inLookUpSaveAddress)
 {
     SaveSettings settings;
@@ -44,8 +35,7 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
         settings.mCreator = HTTPHelperCreator();
 
     const CConfiguration& configuration = *mConfiguration;
-    if (configuration.remapURLs &&
-        (inURL.IsDynamic() || (configuration.remapAllPHP && IsPHPSuffix(inURL.mSuffix))))
+    if (configuration.remapURLs && (inURL.IsDynamic() || (configuration.remapAllPHP && inURL.HasPHPSuffix())))
         // Every such URL gets a name of its own, also one no page linked (the start
         // URL, another host's): two of them never meet on one index file.
         settings.mFallbackName = RemappedNameFor(inURL, false);

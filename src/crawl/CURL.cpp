@@ -349,6 +349,12 @@ bool CURL::IsDynamic() const
     return std::strchr(mURLText, '$') != nullptr || std::strchr(mURLText, '?') != nullptr;
 }
 
+bool CURL::HasPHPSuffix() const
+{
+    return std::strcmp(mSuffix.c_str(), ".php") == 0 || std::strcmp(mSuffix.c_str(), ".php3") == 0 ||
+           std::strcmp(mSuffix.c_str(), ".phtml") == 0;
+}
+
 bool CURL::IsImage() const
 {
     static const char* const kSuffixes[] = {".jpg", ".jpeg", ".jp2", ".gif", ".tif"};

@@ -102,6 +102,8 @@ public:
 
     // A '$' or '?' in the URL text.
     bool IsDynamic() const;
+    // The suffix is ".php", ".php3" or ".phtml" (the pages "remap all PHP" names).
+    bool HasPHPSuffix() const;
     // mContentType begins with "image", "video" or "application/pdf" (any case), or
     // mSuffix is one of the kind's extensions (exact case).
     bool IsImage() const;

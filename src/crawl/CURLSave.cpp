@@ -9,6 +9,7 @@
 #include "FileReferences.h"
 #include "FileSystem.h"
 #include "MirrorPath.h"
+#include "PosixIO.h"
 #include "Preferences.h"
 #include "PropertyList.h"
 
@@ -22,36 +23,13 @@
 
 namespace
 {
-bool IsPHPSuffix(const CURLString& inSuffix)
-{
-    return std::strcmp(inSuffix.c_str(), ".php") == 0 || std::strcmp(inSuffix.c_str(), ".php3") == 0 ||
-           std::strcmp(inSuffix.c_str(), ".phtml") == 0;
-}
-
-OSErr WriteAll(int inFile, const char* inBytes, SInt64 inCount)
-{
-    while (inCount > 0)
-    {
-        const ssize_t written = ::write(inFile, inBytes, std::size_t(inCount));
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return OSErrFromErrno(errno);
-        }
-        inBytes += written;
-        inCount -= written;
-    }
-    return noErr;
-}
-
 OSErr WriteData(int inFile, const CLDynamicBuffer& inData)
 {
     OSErr writeErr = noErr;
     const OSErr readErr = inData.ForEachBlock(
         [&](const char* inBytes, SInt64 inCount)
         {
-            writeErr = WriteAll(inFile, inBytes, inCount);
+            writeErr = WriteAll(inFile, inBytes, std::size_t(inCount));
             return writeErr == noErr;
         });
     return writeErr != noErr ? writeErr : readErr;
@@ -112,7 +90,7 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
     const std::vector<std::string> folders = mirror::FolderNames(*this, inFlatten);
 
     const char* fallback = inFallbackName ? inFallbackName : "";
-    const bool useFallback = IsDynamic() ? inRemap : (inRemap && inRemapPHP && IsPHPSuffix(mSuffix));
+    const bool useFallback = IsDynamic() ? inRemap : (inRemap && inRemapPHP && HasPHPSuffix());
     std::string name;
     if (useFallback)
         name = fallback;
@@ -138,8 +116,7 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
         return folder.WriteFile(
             diskName.size() + 7 <= kMaxNameBytes ? diskName + ".webloc" : mirror::DiskName(name + ".webloc"),
             inOverwrite,
-            [&](int inFile, const std::string&)
-            { return WriteAll(inFile, webloc.data(), SInt64(webloc.size())); },
+            [&](int inFile, const std::string&) { return WriteAll(inFile, webloc.data(), webloc.size()); },
             outFile);
     }
 

@@ -1,5 +1,7 @@
 #include "HTMLForms.h"
 
+#include "AsciiText.h"
+
 #include "CCrawlSession.h"
 #include "CFetchObserver.h"
 #include "CHTTPFetcher.h"
@@ -20,28 +22,11 @@ namespace
 {
 constexpr SInt32 kFormTimeout = 60;
 
-// Where the first inStart (ignoring case) begins in inText, from inFrom; npos when absent.
-std::size_t FindNoCase(std::string_view inText, std::string_view inStart, std::size_t inFrom = 0)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (inStart.size() > inText.size())
-        return std::string_view::npos;
-    for (std::size_t i = inFrom; i + inStart.size() <= inText.size(); ++i)
-    {
-        std::size_t j = 0;
-        while (j < inStart.size() && lower(inText[i + j]) == lower(inStart[j]))
-            ++j;
-        if (j == inStart.size())
-            return i;
-    }
-    return std::string_view::npos;
-}
-
 // The text between inStart (ignoring case) and the next inEnd after it.
 bool Between(std::string_view inText, std::string_view inStart, char inEnd, std::string_view& outInner,
              std::size_t& outSpanBegin, std::size_t& outSpanEnd)
 {
-    const std::size_t start = FindNoCase(inText, inStart);
+    const std::size_t start = FindNoCaseIn(inText, inStart);
     if (start == std::string_view::npos)
         return false;
     const std::size_t innerBegin = start + inStart.size();
@@ -67,7 +52,7 @@ bool AttributeValue(std::string_view inTag, std::string_view inName, std::string
     if (!Between(inTag, quoted, '"', outValue, begin, end))
     {
         const std::string plain = std::string(inName) + "=";
-        begin = FindNoCase(inTag, plain);
+        begin = FindNoCaseIn(inTag, plain);
         if (begin == std::string_view::npos)
             return false;
         const std::size_t valueBegin = begin + plain.size();

@@ -150,14 +150,6 @@ void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
 
 namespace
 {
-std::string Lower(std::string_view inText)
-{
-    std::string lower(inText);
-    for (char& c : lower)
-        c = AsciiToLower(c);
-    return lower;
-}
-
 // The keys looked for, by their text in lower case, each with its value and its
 // place among the keys.
 struct KeyIndex
@@ -180,7 +172,7 @@ struct KeyIndex
             const std::string& key = entry.mKey;
             if (key.empty() || (inSkipUnchanged && entry.mValue == key))
                 continue;
-            if (!mKeys.emplace(Lower(key), Key{&entry.mValue, mKeys.size()}).second)
+            if (!mKeys.emplace(AsciiLowered(key), Key{&entry.mValue, mKeys.size()}).second)
                 continue;
             if (mLengths.size() <= key.size())
                 mLengths.resize(key.size() + 1);

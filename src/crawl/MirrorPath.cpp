@@ -25,7 +25,7 @@ namespace mirror
 {
 namespace
 {
-void AppendEscaped(std::string& ioText, unsigned char inByte)
+void AppendPercentEscaped(std::string& ioText, unsigned char inByte)
 {
     static const char kHex[] = "0123456789ABCDEF";
     ioText += '%';
@@ -138,7 +138,7 @@ std::string DiskName(std::string_view inDecoded)
         for (const char c : inDecoded)
         {
             if (c == '/' || c == '\0' || c == '%' || c == '.')
-                AppendEscaped(name, static_cast<unsigned char>(c));
+                AppendPercentEscaped(name, static_cast<unsigned char>(c));
             else
                 name += c;
         }
@@ -192,7 +192,7 @@ std::string LinkFromDiskPath(std::string_view inDiskPath)
         if (IsLinkSafe(static_cast<unsigned char>(c)))
             link += c;
         else
-            AppendEscaped(link, static_cast<unsigned char>(c));
+            AppendPercentEscaped(link, static_cast<unsigned char>(c));
     }
     return link;
 }

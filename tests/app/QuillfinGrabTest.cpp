@@ -8,7 +8,11 @@
 #include "StartUpSettings.h"
 #include "ThreadManager.h"
 
+#include "CheckLinks.h"
 #include "CrawlFixture.h"
+#include "FileText.h"
+#include "GeneratedNames.h"
+#include "QuillfinProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -22,123 +26,15 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using testing_support::HTTPDate;
 using testing_support::SitePage;
 
 namespace
 {
-// The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID": dynamic
-// pages are named by a new one in each crawl.
-std::string WithoutUUIDs(std::string inName)
-{
-    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
-    {
-        bool uuid = true;
-        for (std::size_t i = 0; i < 36 && uuid; ++i)
-            uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
-                                                             : isHex(inName[start + i]);
-        if (uuid)
-            inName.replace(start, 36, "UUID");
-    }
-    return inName;
-}
-
 constexpr std::time_t kModified = 784111777; // every page's Last-Modified
-
-// The program as a child process, its output in files of the sandbox.
-class Program
-{
-public:
-    // The program with the arguments, or (inCommand) another command line.
-    Program(const std::vector<std::string>& inArguments, const std::filesystem::path& inOutputFolder,
-            bool inCommand = false)
-        : mOut(inOutputFolder / "stdout.txt"), mErr(inOutputFolder / "stderr.txt")
-    {
-        std::vector<std::string> arguments;
-        if (!inCommand)
-            arguments.push_back(QUILLFIN_PROGRAM);
-        arguments.insert(arguments.end(), inArguments.begin(), inArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        mPidFD = mPid > 0 ? int(::syscall(SYS_pidfd_open, mPid, 0)) : -1;
-    }
-    ~Program()
-    {
-        if (mPid > 0 && !mEnded)
-        {
-            ::kill(mPid, SIGKILL);
-            Wait(std::chrono::seconds(10));
-        }
-        if (mPidFD >= 0)
-            ::close(mPidFD);
-    }
-
-    // The exit status, or -1 when the program did not end in time.
-    int Wait(std::chrono::seconds inTimeout)
-    {
-        if (mEnded)
-            return mStatus;
-        if (mPidFD < 0)
-            return -1;
-        // The wait gives the run token up, as every wait of the test does.
-        bool ready = false;
-        RunWithoutToken(
-            [&]
-            {
-                pollfd entry{mPidFD, POLLIN, 0};
-                ready = ::poll(&entry, 1, int(inTimeout.count() * 1000)) == 1;
-            });
-        int status = 0;
-        if (!ready || ::waitpid(mPid, &status, 0) != mPid)
-            return -1;
-        mEnded = true;
-        mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return mStatus;
-    }
-    void Interrupt() const { ::kill(mPid, SIGINT); }
-
-    std::string Out() const { return ReadFile(mOut); }
-    std::string Err() const { return ReadFile(mErr); }
-
-    static std::string ReadFile(const std::filesystem::path& inPath)
-    {
-        std::ifstream stream(inPath, std::ios::binary);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::filesystem::path mOut;
-    std::filesystem::path mErr;
-    pid_t mPid = -1;
-    int mPidFD = -1;
-    bool mEnded = false;
-    int mStatus = -1;
-};
 
 class QuillfinGrabTest : public testing_support::CrawlFixture
 {
@@ -211,7 +107,7 @@ protected:
     {
         std::vector<std::string> arguments{"--configuration", inName, "--grab", URL("/")};
         arguments.insert(arguments.end(), inMore.begin(), inMore.end());
-        Program program(arguments, mSandbox.Root());
+        testing_support::QuillfinProgram program(arguments, mSandbox.Root());
         const int status = program.Wait(std::chrono::seconds(120));
         mOut = program.Out();
         mErr = program.Err();
@@ -232,7 +128,7 @@ protected:
     {
         std::vector<std::string> files;
         for (const std::string& name : FilesUnder(DownloadFolder()))
-            files.push_back(WithoutUUIDs(name));
+            files.push_back(testing_support::WithoutUUIDs(name));
         std::sort(files.begin(), files.end());
         return files;
     }
@@ -277,8 +173,11 @@ TEST_F(QuillfinGrabTest, GrabsTheSiteIntoTheDownloadFolder)
     // Every saved link resolves on disk.
     const std::filesystem::path checkFolder = mSandbox.Root() / "check";
     std::filesystem::create_directories(checkFolder);
-    Program check({"/usr/bin/python3", QUILLFIN_CHECK_LINKS, DownloadFolder().string()}, checkFolder, true);
-    EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Out() << check.Err();
+    std::string report;
+    EXPECT_EQ(testing_support::CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(),
+                                               checkFolder / "report.txt", &report),
+              0)
+        << report;
 
     // The server's Last-Modified is each saved file's time.
     for (const char* name : {"Index.html", "deep.html", "img/bg.png", "style.css"})
@@ -288,7 +187,7 @@ TEST_F(QuillfinGrabTest, GrabsTheSiteIntoTheDownloadFolder)
         ASSERT_EQ(::stat((DownloadFolder() / (port + name)).c_str(), &info), 0);
         EXPECT_EQ(info.st_mtim.tv_sec, kModified);
     }
-    const std::string cookies = Program::ReadFile(DownloadFolder() / cookieFile);
+    const std::string cookies = testing_support::FileText(DownloadFolder() / cookieFile);
     EXPECT_NE(cookies.find("session"), std::string::npos);
     EXPECT_NE(cookies.find("abc"), std::string::npos);
     EXPECT_NE(mOut.find("Files saved in " + DownloadFolder().string()), std::string::npos) << mOut;
@@ -343,7 +242,8 @@ TEST_F(QuillfinGrabTest, CtrlCStopsTheCrawlAndStillWritesItsOutputs)
                 200,
                 {{"Content-Type", "text/html"}}});
     WriteConfiguration("Site", [](CConfiguration&) {});
-    Program program({"--configuration", "Site", "--grab", URL("/")}, mSandbox.Root());
+    testing_support::QuillfinProgram program({"--configuration", "Site", "--grab", URL("/")},
+                                             mSandbox.Root());
     ASSERT_TRUE(YieldUntil(
         [&]
         {
@@ -383,7 +283,7 @@ TEST_F(QuillfinGrabTest, BadStartsSayWhyAndHelpListsTheOptions)
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(testing::PrintToString(test.arguments));
-        Program program(test.arguments, mSandbox.Root());
+        testing_support::QuillfinProgram program(test.arguments, mSandbox.Root());
         EXPECT_EQ(program.Wait(std::chrono::seconds(30)), test.status);
         const std::string text = test.status == 0 ? program.Out() : program.Err();
         EXPECT_NE(text.find(test.text), std::string::npos) << text;

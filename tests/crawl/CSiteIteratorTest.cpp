@@ -10,6 +10,8 @@
 #include "RecordingCrawlServices.h"
 #include "RecordingCrawlWindow.h"
 
+#include "ScopedNetworkInterfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,19 +25,7 @@ using testing_support::SitePage;
 
 namespace
 {
-// Describes the machine's network interfaces for the life of one object.
-class ScopedInterfaces
-{
-public:
-    explicit ScopedInterfaces(std::vector<NetworkInterface> inInterfaces)
-        : mPrevious(SetNetworkInterfaceLister([interfaces = std::move(inInterfaces)] { return interfaces; }))
-    {
-    }
-    ~ScopedInterfaces() { SetNetworkInterfaceLister(mPrevious); }
-
-private:
-    NetworkInterfaceLister mPrevious;
-};
+using testing_support::ScopedInterfaces;
 
 const NetworkInterface kLoopbackOnly = {"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, AF_INET};
 

@@ -379,7 +379,7 @@ TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
         CrawlFrom("/");
         std::vector<std::string> names = FilesUnder(folder);
         for (std::string& name : names)
-            name = testing_support::EndToEndFixture::WithoutUUIDs(name);
+            name = testing_support::WithoutUUIDs(name);
         std::sort(names.begin(), names.end());
         files.push_back(names);
         EXPECT_EQ(Gets().size(), 5u);

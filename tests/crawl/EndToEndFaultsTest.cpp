@@ -139,29 +139,6 @@ protected:
                                          { return inTarget.rfind(inPrefix, 0) == 0; }));
     }
 
-    // The links of the saved pages that lead to no file, as the link checker
-    // reports them ("FILE: LINK -> TARGET (REASON)"): the LINK parts.
-    std::vector<std::string> BrokenLinks()
-    {
-        const std::filesystem::path report = mSandbox.Root() / "check_links.txt";
-        std::string text;
-        testing_support::CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(), report, &text);
-        std::vector<std::string> links;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            const std::string line = text.substr(start, end - start);
-            const std::size_t colon = line.find(": ");
-            const std::size_t arrow = line.find(" -> ");
-            if (colon != std::string::npos && arrow != std::string::npos && colon < arrow)
-                links.push_back(line.substr(colon + 2, arrow - colon - 2));
-            start = end + 1;
-        }
-        std::sort(links.begin(), links.end());
-        return links;
-    }
-
     // Files a transfer or a save left behind: hidden or temporary names anywhere
     // under inFolder.
     static std::vector<std::string> Leftovers(const std::filesystem::path& inFolder)
@@ -315,7 +292,7 @@ TEST_F(EndToEndFaultsTest, FaultsAmongGoodPagesAreCountedAndTheRestIsSaved)
     EXPECT_EQ(std::filesystem::file_size(SiteFolder() / "empty.txt"), 0u);
     std::filesystem::path bigFile;
     for (const std::string& name : FilesUnder(SiteFolder()))
-        if (WithoutUUIDs(name) == "UUID.html")
+        if (testing_support::WithoutUUIDs(name) == "UUID.html")
             bigFile = SiteFolder() / name;
     ASSERT_FALSE(bigFile.empty());
     EXPECT_TRUE(HoldsThePattern(bigFile, kBigSize));
@@ -327,7 +304,7 @@ TEST_F(EndToEndFaultsTest, FaultsAmongGoodPagesAreCountedAndTheRestIsSaved)
     // type's extension from the HEAD where one came).
     std::vector<std::string> broken = BrokenLinks();
     for (std::string& link : broken)
-        link = WithoutUUIDs(link);
+        link = testing_support::WithoutUUIDs(link);
     std::sort(broken.begin(), broken.end());
     EXPECT_EQ(broken,
               (std::vector<std::string>{"UUID.html", "UUID.html", "hang", "missing.html", "status/500.txt"}));

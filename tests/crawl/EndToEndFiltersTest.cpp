@@ -97,29 +97,6 @@ protected:
                {"/notes.txt", "see <a href=\"notes-child.html\">c</a>", 200, dated("text/plain", 1600000000)},
                {"/notes-child.html", "<html>notes child</html>", 200, html}});
     }
-
-    // The links of the saved pages that lead to no file on disk, as written in
-    // the pages, sorted; "checker failed" when the checker could not run.
-    std::vector<std::string> BrokenLinks()
-    {
-        const std::filesystem::path report = mSandbox.Root() / "check_links.txt";
-        std::string text;
-        const int status =
-            testing_support::CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(), report, &text);
-        if (status != 0 && status != 1)
-            return {"checker failed: " + text};
-        // Report lines: "FILE: LINK -> TARGET (REASON)".
-        std::vector<std::string> links;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-        {
-            const std::size_t colon = line.find(": ");
-            const std::size_t arrow = line.find(" -> ");
-            if (colon != std::string::npos && arrow != std::string::npos && colon < arrow)
-                links.push_back(line.substr(colon + 2, arrow - colon - 2));
-        }
-        return Sorted(links);
-    }
 };
 
 struct FilterCase

@@ -22,6 +22,7 @@
 #include "CheckLinks.h"
 #include "CrawlFixture.h"
 #include "FileText.h"
+#include "GeneratedNames.h"
 #include "RecordingCrawlServices.h"
 #include "RecordingCrawlWindow.h"
 
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,29 @@ protected:
         EXPECT_EQ(CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(), report, &text), 0) << text;
     }
 
+    // The links of the saved pages that lead to no file on disk, as written in
+    // the pages (the LINK of the checker's "FILE: LINK -> TARGET (REASON)"),
+    // sorted; "checker failed" when the checker could not run.
+    std::vector<std::string> BrokenLinks()
+    {
+        const std::filesystem::path report = mSandbox.Root() / "check_links.txt";
+        std::string text;
+        const int status = CheckSavedLinks(QUILLFIN_CHECK_LINKS, DownloadFolder(), report, &text);
+        if (status != 0 && status != 1)
+            return {"checker failed: " + text};
+        std::vector<std::string> links;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const std::size_t colon = line.find(": ");
+            const std::size_t arrow = line.find(" -> ");
+            if (colon != std::string::npos && arrow != std::string::npos && colon < arrow)
+                links.push_back(line.substr(colon + 2, arrow - colon - 2));
+        }
+        std::sort(links.begin(), links.end());
+        return links;
+    }
+
     // The window's calls that begin with inPrefix, with the prefix taken off.
     std::vector<std::string> Calls(const std::string& inPrefix) const
     {
@@ -105,23 +130,6 @@ protected:
         for (const std::string& call : mWindow.CallsStartingWith(inPrefix))
             found.push_back(call.substr(inPrefix.size()));
         return found;
-    }
-
-    // The name with every UUID (8-4-4-4-12 upper-case hex digits) as "UUID":
-    // dynamic pages are named by a new one in each crawl.
-    static std::string WithoutUUIDs(std::string inName)
-    {
-        const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-        for (std::size_t start = 0; start + 36 <= inName.size(); ++start)
-        {
-            bool uuid = true;
-            for (std::size_t i = 0; i < 36 && uuid; ++i)
-                uuid = (i == 8 || i == 13 || i == 18 || i == 23) ? inName[start + i] == '-'
-                                                                 : isHex(inName[start + i]);
-            if (uuid)
-                inName.replace(start, 36, "UUID");
-        }
-        return inName;
     }
 
     CConfiguration mConfiguration; // after the fixture's sandbox: it makes its folders there

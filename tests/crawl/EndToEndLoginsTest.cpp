@@ -40,7 +40,7 @@ protected:
     {
         std::vector<std::filesystem::path> found;
         for (const std::string& name : FilesUnder(SiteFolder()))
-            if (WithoutUUIDs(name) != name)
+            if (testing_support::WithoutUUIDs(name) != name)
                 found.push_back(SiteFolder() / name);
         return found;
     }

@@ -34,7 +34,7 @@ protected:
         std::vector<std::string> names = FilesUnder(DownloadFolder());
         for (std::string& name : names)
         {
-            name = WithoutUUIDs(name);
+            name = testing_support::WithoutUUIDs(name);
             for (std::size_t at = name.find(port); at != std::string::npos; at = name.find(port))
                 name.replace(at, port.size(), "PORT");
         }

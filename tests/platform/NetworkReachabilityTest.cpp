@@ -1,5 +1,7 @@
 #include "NetworkReachability.h"
 
+#include "ScopedNetworkInterfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,19 +13,7 @@
 
 namespace
 {
-// Describes the machine's interfaces for the life of one object.
-class ScopedInterfaces
-{
-public:
-    explicit ScopedInterfaces(std::vector<NetworkInterface> inInterfaces)
-        : mPrevious(SetNetworkInterfaceLister([interfaces = std::move(inInterfaces)] { return interfaces; }))
-    {
-    }
-    ~ScopedInterfaces() { SetNetworkInterfaceLister(mPrevious); }
-
-private:
-    NetworkInterfaceLister mPrevious;
-};
+using testing_support::ScopedInterfaces;
 
 const NetworkInterface kLoopback = {"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, AF_INET};
 const NetworkInterface kEthernetUp = {"eth0", IFF_UP | IFF_RUNNING, AF_INET};

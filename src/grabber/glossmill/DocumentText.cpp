@@ -1,5 +1,7 @@
 #include "DocumentText.h"
 
+#include "AsciiText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef> // size_t
@@ -25,18 +27,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-char AsciiLower(char inChar)
-{
-    return inChar >= 'A' && inChar <= 'Z' ? char(inChar - 'A' + 'a') : inChar;
-}
-
-std::string Lowered(std::string_view inText)
-{
-    std::string lowered(inText);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
-    return lowered;
-}
 
 // Up to inLimit bytes from the start of a regular file; false when it cannot be read.
 bool ReadFileStart(const std::string& inPath, std::size_t inLimit, std::string& outBytes)
@@ -86,11 +76,11 @@ EDocumentKind DocumentKindOf(std::string_view inPath, std::string_view inFirstBy
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos)
     {
-        const std::string extension = Lowered(name.substr(dot + 1));
+        const std::string extension = AsciiLowered(name.substr(dot + 1));
         if (extension == "html" || extension == "htm" || extension == "xhtml" || extension == "shtml")
             return EDocumentKind::kHTML;
     }
-    const std::string lowered = Lowered(head);
+    const std::string lowered = AsciiLowered(head);
     if (lowered.find("<html") != std::string::npos || lowered.find("<!doctype html") != std::string::npos)
         return EDocumentKind::kHTML;
     return EDocumentKind::kPlainText;

@@ -2,35 +2,11 @@
 
 #include <cstddef> // size_t
 
+#include "AsciiText.h"
 #include "TextEncoding.h"
 
 namespace
 {
-char AsciiLower(char inChar)
-{
-    return inChar >= 'A' && inChar <= 'Z' ? char(inChar - 'A' + 'a') : inChar;
-}
-
-bool IsAsciiLetter(char inChar)
-{
-    return (inChar >= 'a' && inChar <= 'z') || (inChar >= 'A' && inChar <= 'Z');
-}
-
-// The position of inNeedle (lower-case ASCII) at or after inFrom, ignoring case;
-// npos when absent.
-std::size_t FindNoCase(std::string_view inText, std::string_view inNeedle, std::size_t inFrom)
-{
-    for (std::size_t at = inFrom; at + inNeedle.size() <= inText.size(); ++at)
-    {
-        std::size_t i = 0;
-        while (i < inNeedle.size() && AsciiLower(inText[at + i]) == inNeedle[i])
-            ++i;
-        if (i == inNeedle.size())
-            return at;
-    }
-    return std::string_view::npos;
-}
-
 // The end of the tag that starts at inStart ('<'), just past its '>'; quoted
 // attribute values may hold '>'. The end of the text when the tag is not closed.
 std::size_t TagEnd(std::string_view inText, std::size_t inStart)
@@ -74,8 +50,8 @@ std::size_t DecodeReference(std::string_view inText, std::size_t inStart, std::s
             int digit = -1;
             if (c >= '0' && c <= '9')
                 digit = c - '0';
-            else if (hex && AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f')
-                digit = AsciiLower(c) - 'a' + 10;
+            else if (hex && IsHexDigit(c))
+                digit = HexDigitValue(c);
             if (digit < 0)
                 return inStart;
             if (value <= 0x10FFFF)
@@ -139,12 +115,12 @@ std::string HTMLToText(std::string_view inHTML)
             ++nameEnd;
         std::string element;
         for (std::size_t i = name; i < nameEnd; ++i)
-            element += AsciiLower(inHTML[i]);
+            element += AsciiToLower(inHTML[i]);
         at = end;
         if ((element == "script" || element == "style") && inHTML[end - 1] == '>' &&
             !(end >= 2 && inHTML[end - 2] == '/'))
         {
-            const std::size_t close = FindNoCase(inHTML, "</" + element, at);
+            const std::size_t close = FindNoCaseIn(inHTML, "</" + element, at);
             at = close == std::string_view::npos ? inHTML.size() : TagEnd(inHTML, close);
         }
     }

@@ -4,6 +4,7 @@
 // included) compares as it is.
 
 #include <cstddef> // size_t
+#include <string>
 #include <string_view>
 
 constexpr char AsciiToUpper(char c)
@@ -24,6 +25,18 @@ constexpr std::size_t FindAnyOf(std::string_view inText, std::string_view inSet,
             if (inText[at] == c)
                 return at;
     return std::string_view::npos;
+}
+// A copy of the text with its ASCII letters in lower case.
+inline std::string AsciiLowered(std::string_view inText)
+{
+    std::string lowered(inText);
+    for (char& c : lowered)
+        c = AsciiToLower(c);
+    return lowered;
+}
+constexpr bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 constexpr bool IsAsciiAlnum(char c)
 {
@@ -78,13 +91,14 @@ constexpr bool BeginsWithNoCase(std::string_view inText, std::string_view inPref
     return inPrefix.size() <= inText.size() && EqualsNoCase(inText.substr(0, inPrefix.size()), inPrefix);
 }
 
-// Where inPattern first stands in inText, apart from the case of ASCII letters;
-// npos when it does not.
-constexpr std::size_t FindNoCaseIn(std::string_view inText, std::string_view inPattern)
+// Where inPattern first stands in inText at or after inFrom, apart from the case
+// of ASCII letters; npos when it does not.
+constexpr std::size_t FindNoCaseIn(std::string_view inText, std::string_view inPattern,
+                                   std::size_t inFrom = 0)
 {
     if (inPattern.size() > inText.size())
         return std::string_view::npos;
-    for (std::size_t i = 0; i + inPattern.size() <= inText.size(); ++i)
+    for (std::size_t i = inFrom; i + inPattern.size() <= inText.size(); ++i)
         if (EqualsNoCase(inText.substr(i, inPattern.size()), inPattern))
             return i;
     return std::string_view::npos;

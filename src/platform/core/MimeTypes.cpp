@@ -1,5 +1,7 @@
 #include "MimeTypes.h"
 
+#include "AsciiText.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,15 +63,6 @@ constexpr MacCodes kMacCodes[] = {
     {"doc", "application/msword", FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("MSWD")},
     {"webloc", "application/x-webloc", FOUR_CHAR_CODE("ilht"), FOUR_CHAR_CODE("MACS")},
 };
-
-std::string Lower(std::string_view inText)
-{
-    std::string lower(inText);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -135,14 +128,14 @@ bool CMimeTypes::ReadMimeTypesFile(const char* inPath)
         if (start == std::string::npos)
             continue;
         std::size_t end = line.find_first_of(kBlanks, start);
-        const std::string mimeType = Lower(std::string_view(line).substr(start, end - start));
+        const std::string mimeType = AsciiLowered(std::string_view(line).substr(start, end - start));
         while (end != std::string::npos)
         {
             start = line.find_first_not_of(kBlanks, end);
             if (start == std::string::npos)
                 break;
             end = line.find_first_of(kBlanks, start);
-            Add(Lower(std::string_view(line).substr(start, end - start)), mimeType);
+            Add(AsciiLowered(std::string_view(line).substr(start, end - start)), mimeType);
         }
     }
     return true;
@@ -161,7 +154,7 @@ void CMimeTypes::AddMacCodes()
 
 const CMimeTypes::Mapping* CMimeTypes::FindExtension(std::string_view inExtension) const
 {
-    const auto found = mByExtension.find(Lower(inExtension));
+    const auto found = mByExtension.find(AsciiLowered(inExtension));
     return found == mByExtension.end() ? nullptr : &mMappings[found->second];
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// A crawl window for the benchmarks: it shows nothing and chooses nothing.
+
+#include "CCrawlWindow.h"
+#include "FSRef.h"
+
+namespace bench_pages
+{
+class QuietWindow : public CCrawlWindow
+{
+public:
+    bool IsDownloadOnePage() const override { return false; }
+    bool IsMediaGrabber() const override { return false; }
+    SInt32 GetMediaKind() const override { return kMediaImages; }
+    SInt32 GetMediaLevels() const override { return 1; }
+    bool FlattenWhenSaving() const override { return false; }
+    bool StaysInFolder() const override { return false; }
+    bool WasAbortedByUser() const override { return false; }
+    void SetStatus(const char*) override {}
+    void SetActivity(const char*) override {}
+    void SetLevelCaption(const char*) override {}
+    void HideByteCaption() override {}
+    void HideActivityCaptions() override {}
+    void ShowLevelProgress() override {}
+    void HideLevelProgress() override {}
+    void SetProgressRange(SInt64, SInt64) override {}
+    void SetLevelProgress(SInt32, SInt64) override {}
+    void UpdateProgressImage(SInt32, SInt64, SInt64) override {}
+    void StartBusyIndicator() override {}
+    void StopBusyIndicator() override {}
+    void ShowMediaPreview(const FSRef&) override {}
+    void StartPageSaved(const FSRef&, const char*, bool) override {}
+    bool HasSavedFile() const override { return false; }
+    void ShowCrawlEnded() override {}
+    void Stop(bool) override {}
+    void PauseForNetworkError() override {}
+};
+} // namespace bench_pages
