@@ -173,8 +173,13 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
             mWindow->SetStatus("Skipping URL outside starting folder");
         return false;
     }
-    if (!ioURL.EqualsIgnoringArguments(mStartURL) && !mConfiguration->grabFilters.Accepts(ioURL))
+    const bool start = ioURL.EqualsIgnoringArguments(mStartURL);
+    if (!start && !mConfiguration->grabFilters.Accepts(ioURL))
         return false;
+    // A body that passes the grab filter's size bound could not pass the filter:
+    // its transfer stops there (the start URL passes whatever the filter says).
+    const SInt64 sizeLimit = mConfiguration->grabFilters.DecisiveSizeLimit();
+    mSession.mMaxBodyBytes = start || sizeLimit < 0 ? 0 : (sizeLimit > 0 ? sizeLimit : 1);
     if (SInt64(ioURL.mPathComponents.Count()) > mConfiguration->directoryDepth)
         return false;
 
