@@ -252,6 +252,9 @@ public:
     SInt64 mErrorCount = 0;
     SInt64 mFilesGrabbed = 0;
     SInt64 mBytesGrabbed = 0;
+    SInt64 mFilesSaved = 0;    // files written into the download folder (kept local copies count too)
+    std::string mLastFailure;  // the line that reported the last URL that failed
+    std::string mStartFailure; // the line of the start URL's failure; empty when it was fetched and saved
 
 private:
     // The agent of the crawl's fetches: the configuration's, else the program's.
@@ -261,6 +264,9 @@ private:
     bool HeadForCrawl(CURL& ioURL);
     // One attempt: the local disk file when there is one, else the window's transport.
     bool FetchOnce(CURL& ioURL, bool& outNetworkError);
+    // Counts a URL whose grab failed, lists it (errorLinks) and says why on its
+    // own status line (inFetched: the server answered, with an error status).
+    void ReportFetchFailure(const CURL& inURL, bool inFetched);
     // The attempts the retry settings allow, with their texts between them.
     bool FetchWithRetries(CURL& ioURL, bool inNumberAttempts);
     // Waits the seconds without the run token, ending at once when the crawl stops.

@@ -9,6 +9,7 @@
 #include "CConfiguration.h"
 #include "CCrawlServices.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 #include "DateTime.h"
 #include "DesktopOpen.h"
 #include "FSRef.h"
@@ -225,13 +226,40 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
         }
         return true;
     }
+    ReportFetchFailure(ioURL, fetched);
+    return false;
+}
+
+void CSiteIterator::ReportFetchFailure(const CURL& inURL, bool inFetched)
+{
     ++mErrorCount;
     if (mConfiguration->misc.errorLinks)
     {
-        mErrorURLs.emplace_back(ioURL.mURLText.View());
-        mErrorParents.emplace_back(ioURL.mParentURL.View());
+        mErrorURLs.emplace_back(inURL.mURLText.View());
+        mErrorParents.emplace_back(inURL.mParentURL.View());
     }
-    return false;
+    // A stop is no failure of the URL's: the crawl says it was stopped.
+    if (mStopRequested)
+        return;
+    std::string reason;
+    if (!inFetched)
+        reason = inURL.mFetchError.empty() ? std::string("the transfer failed") : inURL.mFetchError;
+    else
+    {
+        // "HTTP/1.1 404 Not Found": the code and its words.
+        std::string_view line = inURL.mStatusLine.View();
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+            line.remove_suffix(1);
+        const std::size_t space = line.find(' ');
+        reason = "the server answered " + (space == std::string_view::npos || line.substr(space + 1).empty()
+                                               ? std::to_string(inURL.mStatusCode)
+                                               : std::string(line.substr(space + 1)));
+    }
+    const std::string text = FailureLine("fetch", inURL.mURLText.View(), reason);
+    mLastFailure = text;
+    mWindow->SetStatus(text.c_str());
+    if (mWindow->IsClassicGrabber())
+        mWindow->Log(text.c_str());
 }
 
 void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)

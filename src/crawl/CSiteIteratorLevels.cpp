@@ -60,8 +60,12 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
     }
 
     mCurrentURL = &ioStartURL;
+    const SInt64 errorsBefore = mErrorCount;
     ProcessURL(ioStartURL, 0, 0);
     mCurrentURL = nullptr;
+    // A start URL that could not be fetched or saved leaves nothing to crawl from.
+    if (mErrorCount > errorsBefore)
+        mStartFailure = mLastFailure;
     // The pages of a frame set are one level further down.
     if (mOnePage && ioStartURL.DataContains("<frameset"))
         mConfiguration->linkDepth = 3;

@@ -8,6 +8,7 @@
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 #include "FileSystem.h"
 #include "LaunchServices.h"
 #include "MirrorPath.h"
@@ -88,6 +89,8 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
         if (const OSErr err = ioURL.SaveBookmarkFile(configuration.localPath.c_str(), settings.mCreator,
                                                      settings.mType, configuration.indexFilename.c_str()))
             ReportSaveError(ioURL, err);
+        else
+            ++mFilesSaved;
         return false;
     }
     if (configuration.saveAction != 1 || configuration.localPath.IsEmpty())
@@ -108,6 +111,7 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
             mStartPagePending = false;
         return false;
     }
+    ++mFilesSaved;
     if (!firstSave)
     {
         outFile = file;
@@ -129,8 +133,8 @@ void CSiteIterator::TakeStartPage(const FSRef& inFile)
 void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
 {
     ++mErrorCount;
-    const std::string line =
-        "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " + std::to_string(inError) + ")";
+    const std::string line = FailureLine("save", inURL.mURLText.View(), SaveErrorText(inError));
+    mLastFailure = line;
     mWindow->SetStatus(line.c_str());
     if (mWindow->IsClassicGrabber())
         mWindow->Log(line.c_str());

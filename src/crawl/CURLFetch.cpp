@@ -91,7 +91,11 @@ bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
     if (inRequest.mNetworkError)
         *inRequest.mNetworkError = fetcher.mFailed;
     if (!fetcher.mSucceeded)
+    {
+        ioURL.mFetchError = fetcher.mErrorText.empty() ? "The fetch failed." : fetcher.mErrorText;
         return false;
+    }
+    ioURL.mFetchError.clear();
 
     CCrawlSession* crawl = observer ? observer->GetCrawlSession() : nullptr;
     if (inRequest.mKind == EFrontEnd::kHeadContentType)
