@@ -1,6 +1,7 @@
 #include "CrawlOutputText.h"
 
 #include "CTextBuffer.h"
+#include "FileSystem.h"
 #include "URLLogin.h"
 
 #include <algorithm>
@@ -38,6 +39,11 @@ std::string OutputFilePath(const char* inFolder, const char* inStartHost, const 
     std::string host(inStartHost ? inStartHost : "");
     std::replace(host.begin(), host.end(), ':', '-');
     return path + host + inSuffix;
+}
+
+OSErr SaveOutputFile(const std::string& inPath, const CTextBuffer& inText)
+{
+    return WriteFileBeside(inPath, inText.Text(), std::size_t(inText.Length()));
 }
 
 std::string SaveErrorText(OSErr inError)

@@ -17,6 +17,10 @@ void AppendDuration(UInt64 inSeconds, CTextBuffer& ioText);
 // The path of a crawl output file: the folder ("/" added when missing), the start
 // host with every ':' made '-', then the suffix (".sitemap.html", ...). Never cut.
 std::string OutputFilePath(const char* inFolder, const char* inStartHost, const char* inSuffix);
+// Writes a crawl output file at inPath (see OutputFilePath) in one step, in place
+// of whatever is at its name: a link or FIFO planted there is replaced, never
+// followed (WriteFileBeside). noErr or the file system's error.
+OSErr SaveOutputFile(const std::string& inPath, const CTextBuffer& inText);
 
 // Why a file could not be saved, in words ("the disk is full", "permission
 // denied", ...), for the file layer's error inError.
