@@ -160,7 +160,8 @@ bool EnsureDownloadFolder(const CConfiguration& inConfiguration)
 std::string StartURLText(const std::string& inURL)
 {
     const std::size_t colon = inURL.find(':');
-    bool scheme = colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(inURL[0]));
+    bool scheme =
+        colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(inURL[0]));
     for (std::size_t i = 1; scheme && i < colon; ++i)
     {
         const char c = inURL[i];
@@ -256,8 +257,8 @@ int RunGrab(const Options& inOptions)
     if (!window.StartFailure().empty())
         return Fail(ProgramTextToUTF8(window.StartFailure())), kExitCannotStart;
     if (window.FailedURLs() > 0)
-        return Fail(std::to_string(window.FailedURLs()) +
-                    (window.FailedURLs() == 1 ? " URL" : " URLs") + " could not be fetched or saved" +
+        return Fail(std::to_string(window.FailedURLs()) + (window.FailedURLs() == 1 ? " URL" : " URLs") +
+                    " could not be fetched or saved" +
                     (window.FilesSaved() == 0 ? "; nothing was saved" : "")),
                kExitSomeFailed;
     return kExitDone;

@@ -160,7 +160,7 @@ public:
     CURLString mLocation;
     CFixedString256 mRealm;
     CFixedString256 mPageTitle;
-    CURLString mParentURL; // the page on which this URL was found
+    CURLString mParentURL;   // the page on which this URL was found
     std::string mFetchError; // why the last fetch did not succeed, a sentence; empty when it did
 
     // ==== Fetching the record and reading its response (CURLFetch.cpp, CURLHeaders.cpp)
