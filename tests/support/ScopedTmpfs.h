@@ -58,6 +58,15 @@ public:
     ScopedTmpfs(const ScopedTmpfs&) = delete;
     ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
 
+    // Makes the file system read-only (a remount); false, with the reason, when refused.
+    bool MakeReadOnly()
+    {
+        if (mMounted && ::mount(nullptr, mFolder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+            return true;
+        mReason = std::string("the system refused to make the tmpfs read-only: ") + std::strerror(errno);
+        return false;
+    }
+
     bool Mounted() const { return mMounted; }
     const std::string& Reason() const { return mReason; }
     const std::filesystem::path& Folder() const { return mFolder; }
