@@ -1,8 +1,9 @@
 #pragma once
 // A snapshot of everything under a folder, taken without following links, to
 // show that a test's hostile case changed nothing outside the folders it may
-// write: each entry's type, mode, size, modification time, the target of a link
-// and a hash of a regular file's bytes. Changes() names what differs.
+// write: each entry's type and mode, and but for a folder its size and
+// modification time, the target of a link and a hash of a regular file's bytes.
+// Changes() names what differs.
 //
 //   const TreeSnapshot before(mSandbox.Root(), {DownloadFolder()});
 //   ... the crawl ...
@@ -68,9 +69,11 @@ private:
             struct stat info = {};
             if (::lstat(path.c_str(), &info) != 0)
                 continue;
-            std::string text =
-                "mode " + std::to_string(info.st_mode) + " size " + std::to_string(info.st_size) + " mtime " +
-                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+            // A folder changes with what is in it: its own size and times tell nothing more.
+            std::string text = "mode " + std::to_string(info.st_mode);
+            if (!S_ISDIR(info.st_mode))
+                text += " size " + std::to_string(info.st_size) + " mtime " +
+                        std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
             if (S_ISLNK(info.st_mode))
                 text += " -> " + std::filesystem::read_symlink(entry.path(), error).string();
             else if (S_ISREG(info.st_mode))

@@ -50,10 +50,11 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          Status S (200) and a Location header when given make
                          it a redirect (a login form's answer). The body lists
                          the Set-Cookie values sent, one a line.
-  /cookies/many?n=N&size=B&prefix=P
+  /cookies/many?n=N&size=B&prefix=P&next=URL
                          N Set-Cookie headers (10000) in one response, the
                          cookies P0, P1, ... (prefix "c") with values of B bytes
-                         (10); the body is the count.
+                         (10); the body is the count, or with next an HTML page
+                         linking to URL.
   /cookies/show          the body is the request's Cookie header (empty if none).
   /auth/basic[/<path>]?user=U&password=P&realm=R
                          asks for Basic authorization of user U ("user") with
@@ -310,7 +311,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             value = "v" * self.number("size", 10)
             prefix = self.param("prefix", "c")
             headers = [("Set-Cookie", "%s%d=%s" % (prefix, i, value)) for i in range(count)]
-            self.reply(200, "%d\n" % count, headers=headers)
+            if self.param("next"):
+                self.reply(200, '<a href="%s">next</a>' % self.param("next"), "text/html", headers)
+            else:
+                self.reply(200, "%d\n" % count, headers=headers)
         elif route == "/cookies/show":
             self.reply(200, self.headers.get("Cookie", ""))
         elif route == "/auth/basic" or route.startswith("/auth/basic/"):
