@@ -114,5 +114,5 @@ gboolean CGtkDrawnControlPeer::ButtonRelease(GtkWidget*, GdkEventButton* inEvent
 
 void CGtkDrawnControlPeer::UpdateAccessibleSelf(AtkObject*)
 {
-    DrawnAreaShowRole(mWidget, *mPane);
+    ShowDrawnRole(mWidget, *mPane, false);
 }

@@ -65,5 +65,5 @@ gboolean CGtkDrawnPanePeer::Draw(GtkWidget* inWidget, cairo_t* inCairo, gpointer
 
 void CGtkDrawnPanePeer::UpdateAccessibleSelf(AtkObject*)
 {
-    DrawnAreaShowRole(mWidget, *mPane);
+    ShowDrawnRole(mWidget, *mPane, false);
 }

@@ -2,6 +2,7 @@
 
 #include "CAccessibleTable.h"
 #include "CGtkCanvas.h"
+#include "DrawnArea.h"
 #include "GtkEvents.h"
 #include "LCanvas.h"
 #include "LView.h"
@@ -138,6 +139,13 @@ void CGtkDrawnViewPeer::UpdateSelf(UInt32 inChanges)
         UpdateScrollBars();
     if (inChanges & kPaneCellsChanged)
         TableAccessibleSync(mContent);
+}
+
+void CGtkDrawnViewPeer::UpdateAccessibleSelf(AtkObject*)
+{
+    // A table's role is its accessible's own; another view may be a picture.
+    if (!dynamic_cast<CAccessibleTable*>(mPane))
+        ShowDrawnRole(mContent, *mPane, true);
 }
 
 void CGtkDrawnViewPeer::UpdateScrollBars()

@@ -43,6 +43,7 @@ public:
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     class CMouseSource;

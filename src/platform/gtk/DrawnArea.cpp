@@ -144,11 +144,14 @@ GtkWidget* DrawnAreaNew()
     return GTK_WIDGET(g_object_new(DrawnAreaGetType(), nullptr));
 }
 
-void DrawnAreaShowRole(GtkWidget* inArea, const LPane& inPane)
+void ShowDrawnRole(GtkWidget* inWidget, const LPane& inPane, bool inKeepWidgetRole)
 {
     const auto* drawable = dynamic_cast<const LDrawable*>(&inPane);
-    const AtkRole role = ToAtkRole(drawable ? drawable->GetAccessibleRole() : EAccessibleRole::kDefault);
-    AtkObject* accessible = gtk_widget_get_accessible(inArea);
+    const EAccessibleRole drawn = drawable ? drawable->GetAccessibleRole() : EAccessibleRole::kDefault;
+    if (drawn == EAccessibleRole::kDefault && inKeepWidgetRole)
+        return;
+    const AtkRole role = ToAtkRole(drawn);
+    AtkObject* accessible = gtk_widget_get_accessible(inWidget);
     if (atk_object_get_role(accessible) != role)
         atk_object_set_role(accessible, role);
 }

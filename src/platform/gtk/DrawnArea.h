@@ -10,7 +10,8 @@
 class LPane;
 
 GtkWidget* DrawnAreaNew();
-// Gives the area's accessible the pane's role.
-void DrawnAreaShowRole(GtkWidget* inArea, const LPane& inPane);
+// Gives the widget's accessible the role of the pane that draws itself; with
+// inKeepWidgetRole, a pane of the default role leaves the widget's own.
+void ShowDrawnRole(GtkWidget* inWidget, const LPane& inPane, bool inKeepWidgetRole);
 // Clicks the pane as a press and release in its middle do.
 void ClickPaneInMiddle(LPane* inPane);

@@ -564,6 +564,12 @@ void TableAccessibleSync(GtkWidget* inTableLayout)
             model->TakeAccessibleChanges();
 }
 
+std::size_t TableAccessibleCellCount(GtkWidget* inTableLayout)
+{
+    auto* table = static_cast<QfTableAccessible*>(g_object_get_data(G_OBJECT(inTableLayout), kAccessibleKey));
+    return table && table->cells ? table->cells->size() : 0;
+}
+
 CGtkDrawnViewPeer* TableAccessiblePeer(QfTableAccessible* inTable)
 {
     Sync(inTable);

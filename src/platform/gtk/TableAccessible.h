@@ -16,6 +16,8 @@
 
 #include "TableTypes.h"
 
+#include <cstddef>
+
 #include <gtk/gtk.h>
 
 class CAccessibleTable;
@@ -27,6 +29,10 @@ GtkWidget* TableLayoutNew();
 // Brings the table's accessible up to date with the model's changes; without an
 // accessible (nobody asked for one) the changes are dropped.
 void TableAccessibleSync(GtkWidget* inTableLayout);
+
+// How many cells' accessibles the table's accessible holds (tests check that
+// they are made only when asked for); 0 without an accessible.
+std::size_t TableAccessibleCellCount(GtkWidget* inTableLayout);
 
 // ---- for the cells (CellAccessible.cpp)
 // The peer and the model behind the table's accessible; null once the widget or

@@ -9,6 +9,7 @@
 #include "LView.h"
 #include "LWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -105,6 +106,9 @@ LPane* FindLabellingCaption(const LPane& inPane)
         return nullptr;
     if (inPane.GetLabelledBy() != PaneIDT_Unspecified)
         return CaptionByID(inPane, inPane.GetLabelledBy());
+    // A titled control says what it is itself.
+    if (OwnTextIsLabel(inPane) && !inPane.GetDescriptorText().empty())
+        return nullptr;
     return CaptionBeside(inPane);
 }
 
@@ -127,21 +131,37 @@ std::string AccessibleHelpTag(const LPane& inPane)
     return content.text;
 }
 
+namespace
+{
+// A label's text as a name: "URL:" names the field "URL"; the platform's line
+// ends (CR) are spaces.
+std::string AsName(std::string inText)
+{
+    for (char& c : inText)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    while (!inText.empty() && (inText.back() == ':' || inText.back() == ' '))
+        inText.pop_back();
+    return inText;
+}
+} // namespace
+
 std::string AccessibleNameOf(const LPane& inPane)
 {
     if (!inPane.GetAccessibleNameSetting().empty())
         return inPane.GetAccessibleNameSetting();
-    if (OwnTextIsLabel(inPane))
-        if (std::string text = inPane.GetDescriptorText(); !text.empty())
-            return text;
-    if (const LPane* caption = FindLabellingCaption(inPane))
+    // A caption says what it shows.
+    if (IsCaption(inPane))
     {
-        // "URL:" names the field "URL".
-        std::string text = caption->GetDescriptorText();
-        while (!text.empty() && (text.back() == ':' || text.back() == ' '))
-            text.pop_back();
-        if (!text.empty())
-            return text;
+        std::string text = inPane.GetDescriptorText();
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        return text;
     }
-    return AccessibleHelpTag(inPane);
+    if (OwnTextIsLabel(inPane))
+        if (std::string name = AsName(inPane.GetDescriptorText()); !name.empty())
+            return name;
+    if (const LPane* caption = FindLabellingCaption(inPane))
+        if (std::string name = AsName(caption->GetDescriptorText()); !name.empty())
+            return name;
+    return AsName(AccessibleHelpTag(inPane));
 }

@@ -33,7 +33,8 @@ enum class EAccessibleRole : UInt8
 bool IsCaption(const LPane& inPane);
 // Whether the pane's own text is its label (not its contents).
 bool OwnTextIsLabel(const LPane& inPane);
-// The caption that labels the pane; null when none does.
+// The caption that labels the pane; null when none does (also for a titled
+// control, unless the window named the caption).
 LPane* FindLabellingCaption(const LPane& inPane);
 // The help tag the pane's window shows over the pane; empty when none.
 std::string AccessibleHelpTag(const LPane& inPane);
