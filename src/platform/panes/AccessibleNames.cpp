@@ -163,5 +163,6 @@ std::string AccessibleNameOf(const LPane& inPane)
     if (const LPane* caption = FindLabellingCaption(inPane))
         if (std::string name = AsName(caption->GetDescriptorText()); !name.empty())
             return name;
-    return AsName(AccessibleHelpTag(inPane));
+    // Plain views and captions have no tags worth asking the window for.
+    return TakesLabel(inPane) ? AsName(AccessibleHelpTag(inPane)) : std::string();
 }
