@@ -23,7 +23,7 @@ struct SFileChooserRequest
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
     // kSaveFile: the name offered.
-    std::string defaultName;
+    std::string defaultName = {};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;
