@@ -73,10 +73,9 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
     UReanimator::SetDescriptionLookup(
         [inStandIns](ResIDT inResID) -> std::optional<std::vector<UInt8>>
         {
-            const std::string path = inStandIns.count(inResID)
-                                         ? std::string(QUILLFIN_TEST_WINDOWS_DIR) + "/" + std::to_string(inResID) +
-                                               ".desc"
-                                         : FindWindowDescriptionPath(inResID);
+            const std::string path = inStandIns.count(inResID) ? std::string(QUILLFIN_TEST_WINDOWS_DIR) +
+                                                                     "/" + std::to_string(inResID) + ".desc"
+                                                               : FindWindowDescriptionPath(inResID);
             std::ifstream file(path, std::ios::binary);
             if (path.empty() || !file)
                 return std::nullopt;
@@ -84,8 +83,8 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         });
 }
 
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber,  PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow,  PPob_UpdateWindow,
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
                                        PPob_ConfigurationsWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
@@ -129,7 +128,8 @@ protected:
 
     std::string ProgramLog() const
     {
-        return testing_support::FileText(mSandbox.Home() / ".local/share/Varnock Software/Quillfin/Quillfin.log");
+        return testing_support::FileText(mSandbox.Home() /
+                                         ".local/share/Varnock Software/Quillfin/Quillfin.log");
     }
 
     testing_support::Sandbox mSandbox;
@@ -184,18 +184,47 @@ TEST_F(Application, TheMenuBarHoldsEveryCommandWithItsHelpTagsAndIcons)
     std::vector<std::string> titles;
     for (const LMenu* menu : bar->GetMenus())
         titles.push_back(menu->GetTitle());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Quillfin", "Edit", "Grab", "Bookmarks", "Tools", "Web", "Window",
-                                                "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quillfin", "Edit", "Grab", "Bookmarks", "Tools", "Web",
+                                                "Window", "Help"}));
 
     // Every command the application answers has its item.
-    for (const CommandT command :
-         {cmd_About, cmd_Quit, cmd_Close, cmd_PageSetup, cmd_ShowBookmarks, cmd_ExportBookmarks, cmd_ShowLogFile,
-          cmd_Configurations, cmd_DownloadOneBrowserURL, cmd_GrabBrowserURLQuickly, cmd_GrabBrowserURL,
-          cmd_GrabBrowserURLMedia, cmd_GrabMedia, cmd_DownloadOne, cmd_GrabQuickly, cmd_Grab, cmd_Batch,
-          cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL, cmd_OpenURL, cmd_ImageURL,
-          cmd_ImageWebWindow, cmd_ImageBrowserURL, cmd_ImageBrowserURLToClipboard, cmd_Search, cmd_Update,
-          cmd_AggregateByDate, cmd_AggregateByExtension, cmd_ShowPreferences, cmd_HelpBook, cmd_Tour,
-          cmd_StorePage, cmd_WebSite, cmd_MailSupport, cmd_ReadMe, cmd_Zoom})
+    for (const CommandT command : {cmd_About,
+                                   cmd_Quit,
+                                   cmd_Close,
+                                   cmd_PageSetup,
+                                   cmd_ShowBookmarks,
+                                   cmd_ExportBookmarks,
+                                   cmd_ShowLogFile,
+                                   cmd_Configurations,
+                                   cmd_DownloadOneBrowserURL,
+                                   cmd_GrabBrowserURLQuickly,
+                                   cmd_GrabBrowserURL,
+                                   cmd_GrabBrowserURLMedia,
+                                   cmd_GrabMedia,
+                                   cmd_DownloadOne,
+                                   cmd_GrabQuickly,
+                                   cmd_Grab,
+                                   cmd_Batch,
+                                   cmd_BatchImageSearch,
+                                   cmd_BatchBrowserHistory,
+                                   cmd_BatchBrowserURL,
+                                   cmd_OpenURL,
+                                   cmd_ImageURL,
+                                   cmd_ImageWebWindow,
+                                   cmd_ImageBrowserURL,
+                                   cmd_ImageBrowserURLToClipboard,
+                                   cmd_Search,
+                                   cmd_Update,
+                                   cmd_AggregateByDate,
+                                   cmd_AggregateByExtension,
+                                   cmd_ShowPreferences,
+                                   cmd_HelpBook,
+                                   cmd_Tour,
+                                   cmd_StorePage,
+                                   cmd_WebSite,
+                                   cmd_MailSupport,
+                                   cmd_ReadMe,
+                                   cmd_Zoom})
     {
         LMenu* menu = nullptr;
         SInt16 item = 0;
@@ -210,19 +239,44 @@ TEST_F(Application, TheMenuBarHoldsEveryCommandWithItsHelpTagsAndIcons)
         CommandT command;
     };
     const Tagged kTagged[] = {
-        {129, 1, cmd_Grab},         {129, 2, cmd_GrabQuickly},     {129, 3, cmd_DownloadOne},
-        {129, 4, cmd_GrabMedia},    {129, 6, cmd_GrabBrowserURL},  {129, 7, cmd_GrabBrowserURLQuickly},
-        {129, 8, cmd_DownloadOneBrowserURL}, {129, 9, cmd_GrabBrowserURLMedia}, {129, 11, cmd_Batch},
-        {129, 12, cmd_BatchImageSearch}, {129, 13, cmd_BatchBrowserHistory}, {130, 1, cmd_Cut},
-        {130, 2, cmd_Copy},         {130, 3, cmd_Paste},           {130, 4, cmd_Clear},
-        {131, 1, cmd_NewBookmark},  {131, 2, cmd_NewBookmarkFolder}, {131, 4, cmd_GrabBookmark},
-        {131, 5, cmd_GrabBookmarkQuickly}, {131, 6, cmd_DownloadOneBookmark}, {131, 7, cmd_GrabBookmarkMedia},
-        {131, 9, cmd_SearchBookmark}, {131, 10, cmd_ViewBookmark}, {131, 12, cmd_ChooseBookmarkConfiguration},
-        {131, 14, cmd_ShowBookmarks}, {131, 15, cmd_ExportBookmarks}, {132, 1, cmd_Configurations},
-        {132, 3, cmd_Search},       {132, 4, cmd_AggregateByExtension}, {132, 5, cmd_AggregateByDate},
-        {132, 7, cmd_ShowBookmarks}, {132, 9, cmd_PageSetup},      {132, 10, cmd_Print},
-        {137, 1, cmd_OpenURL},      {137, 3, cmd_ImageURL},        {137, 4, cmd_ImageWebWindow},
-        {137, 5, cmd_ImageBrowserURL}, {137, 6, cmd_ImageBrowserURLToClipboard},
+        {129, 1, cmd_Grab},
+        {129, 2, cmd_GrabQuickly},
+        {129, 3, cmd_DownloadOne},
+        {129, 4, cmd_GrabMedia},
+        {129, 6, cmd_GrabBrowserURL},
+        {129, 7, cmd_GrabBrowserURLQuickly},
+        {129, 8, cmd_DownloadOneBrowserURL},
+        {129, 9, cmd_GrabBrowserURLMedia},
+        {129, 11, cmd_Batch},
+        {129, 12, cmd_BatchImageSearch},
+        {129, 13, cmd_BatchBrowserHistory},
+        {130, 1, cmd_Cut},
+        {130, 2, cmd_Copy},
+        {130, 3, cmd_Paste},
+        {130, 4, cmd_Clear},
+        {131, 1, cmd_NewBookmark},
+        {131, 2, cmd_NewBookmarkFolder},
+        {131, 4, cmd_GrabBookmark},
+        {131, 5, cmd_GrabBookmarkQuickly},
+        {131, 6, cmd_DownloadOneBookmark},
+        {131, 7, cmd_GrabBookmarkMedia},
+        {131, 9, cmd_SearchBookmark},
+        {131, 10, cmd_ViewBookmark},
+        {131, 12, cmd_ChooseBookmarkConfiguration},
+        {131, 14, cmd_ShowBookmarks},
+        {131, 15, cmd_ExportBookmarks},
+        {132, 1, cmd_Configurations},
+        {132, 3, cmd_Search},
+        {132, 4, cmd_AggregateByExtension},
+        {132, 5, cmd_AggregateByDate},
+        {132, 7, cmd_ShowBookmarks},
+        {132, 9, cmd_PageSetup},
+        {132, 10, cmd_Print},
+        {137, 1, cmd_OpenURL},
+        {137, 3, cmd_ImageURL},
+        {137, 4, cmd_ImageWebWindow},
+        {137, 5, cmd_ImageBrowserURL},
+        {137, 6, cmd_ImageBrowserURLToClipboard},
     };
     gAppGlobals->mDisplayHelpTags = true;
     for (const Tagged& tagged : kTagged)
@@ -261,15 +315,15 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
-    const CommandT kAlways[] = {cmd_About, cmd_Quit, cmd_PageSetup, cmd_Preferences, cmd_ShowLogFile,
-                                cmd_HelpBook, cmd_ReadMe};
-    const CommandT kWithTheirWindows[] = {cmd_Grab,          cmd_GrabQuickly, cmd_DownloadOne, cmd_GrabMedia,
-                                          cmd_ShowBookmarks, cmd_Configurations, cmd_Search,    cmd_Update,
-                                          cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {cmd_Batch,      cmd_BatchImageSearch, cmd_BatchBrowserHistory,
-                                cmd_BatchBrowserURL, cmd_ShowPreferences, cmd_AggregateByDate,
-                                cmd_AggregateByExtension, cmd_OpenURL, cmd_ImageURL, cmd_ImageWebWindow,
-                                cmd_ImageBrowserURL, cmd_ImageBrowserURLToClipboard};
+    const CommandT kAlways[] = {cmd_About,       cmd_Quit,     cmd_PageSetup, cmd_Preferences,
+                                cmd_ShowLogFile, cmd_HelpBook, cmd_ReadMe};
+    const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
+                                          cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
+                                          cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
+    const CommandT kToCome[] = {
+        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory,  cmd_BatchBrowserURL,
+        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension, cmd_OpenURL,
+        cmd_ImageURL,        cmd_ImageWebWindow,   cmd_ImageBrowserURL,      cmd_ImageBrowserURLToClipboard};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -295,9 +349,14 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
         CommandT command;
         const char* title;
     } kOpened[] = {
-        {cmd_Grab, "Standard Grabber"}, {cmd_GrabQuickly, "Quick Grabber"}, {cmd_DownloadOne, "Quick Grabber"},
-        {cmd_GrabMedia, "Media Grabber"}, {cmd_Configurations, "Configurations"}, {cmd_Search, "Search"},
-        {cmd_Update, "Update"},           {cmd_ShowBookmarks, "Bookmarks"},
+        {cmd_Grab, "Standard Grabber"},
+        {cmd_GrabQuickly, "Quick Grabber"},
+        {cmd_DownloadOne, "Quick Grabber"},
+        {cmd_GrabMedia, "Media Grabber"},
+        {cmd_Configurations, "Configurations"},
+        {cmd_Search, "Search"},
+        {cmd_Update, "Update"},
+        {cmd_ShowBookmarks, "Bookmarks"},
     };
     for (const auto& opened : kOpened)
     {
@@ -374,7 +433,8 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
             EXPECT_EQ(bookmarks->IsVisible(), test.shown);
         }
         // The first grabber window opens with the start-up.
-        EXPECT_EQ(std::count(WindowTitles().begin(), WindowTitles().end(), "Standard Grabber"), 1);
+        const auto titles = WindowTitles();
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "Standard Grabber"), 1);
     }
     char* creator = GetPreference(kPrefDefaultCreatorCode);
     char* type = GetPreference(kPrefDefaultTypeCode);
@@ -399,8 +459,9 @@ TEST_F(Application, TheURLEventOpensTheSiteInTheWindowGetURLOpensChooses)
         const char* opens; // null: absent
         const char* title;
     };
-    const Case kCases[] = {{nullptr, "Standard Grabber"}, {"1", "Standard Grabber"}, {"0", "Standard Grabber"},
-                           {"7", "Standard Grabber"},     {"2", "Quick Grabber"},     {"3", "Media Grabber"}};
+    const Case kCases[] = {{nullptr, "Standard Grabber"}, {"1", "Standard Grabber"},
+                           {"0", "Standard Grabber"},     {"7", "Standard Grabber"},
+                           {"2", "Quick Grabber"},        {"3", "Media Grabber"}};
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(test.opens ? test.opens : "absent");
@@ -445,9 +506,11 @@ TEST_F(Application, TheDownloadServiceTakesOneURLPerLineUpToItsCap)
         const auto titles = WindowTitles();
         return std::count(titles.begin(), titles.end(), "Quick Grabber");
     };
-    app.HandleDownloadOneText("  http://127.0.0.1:9/one.html\r\n\nmailto:someone@example.org\nexample.org/two\n");
+    app.HandleDownloadOneText(
+        "  http://127.0.0.1:9/one.html\r\n\nmailto:someone@example.org\nexample.org/two\n");
     EXPECT_EQ(quickWindows(), 2);
-    EXPECT_NE(ProgramLog().find("download one page: http://example.org/two\r"), std::string::npos) << ProgramLog();
+    EXPECT_NE(ProgramLog().find("download one page: http://example.org/two\r"), std::string::npos)
+        << ProgramLog();
     EXPECT_NE(ProgramLog().find("refused: only http, https and ftp URLs are taken, not mailto:."),
               std::string::npos);
 
@@ -475,7 +538,8 @@ TEST_F(Application, TheQuitAsksOnlyWhileAGrabIsBusyAndCancelKeepsTheProgramRunni
                 inDialog->AttemptClose(); // closed without an answer
                 return;
             }
-            inDialog->FindPaneByIDAs<LPushButton>(PaneIDT(answers.front()))->SimulateHotSpotClick(kControlButtonPart);
+            inDialog->FindPaneByIDAs<LPushButton>(PaneIDT(answers.front()))
+                ->SimulateHotSpotClick(kControlButtonPart);
             answers.erase(answers.begin());
         });
 
@@ -535,7 +599,8 @@ TEST_F(Application, TheBrowserCommandsAreRetitledAndSayWhenThereIsNoBrowserPage)
         [&](LWindow* inAlert)
         {
             alert = inAlert->FindPaneByID(kAlertMessageID)->GetDescriptorText();
-            inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)->SimulateHotSpotClick(kControlButtonPart);
+            inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
+                ->SimulateHotSpotClick(kControlButtonPart);
         });
     const auto before = LWindow::GetWindowList().size();
     app.ProcessCommand(cmd_GrabBrowserURL);
@@ -571,13 +636,28 @@ TEST_F(Application, HelpCommandsOpenTheirPagesWithTheDesktopOpener)
 
 TEST(HelpBook, EveryWindowHasItsHelpPage)
 {
-    for (const char* page : {"index.html", "ReadMe.html", "GrabQuicklyWindow.html", "DownloadOneWindow.html",
-                             "MediaGrabberWindow.html", "GrabberWindow.html", "SearchWindow.html",
-                             "BatchDownloadWindow.html", "Updates.html", "PreferencesWindow.html",
-                             "ConfigurationEditorWindow.html", "GeneralPanel.html", "AuthenticationPanel.html",
-                             "NegativeFiltersPanel.html", "PositiveFiltersPanel.html", "OtherFiltersPanel.html",
-                             "LoggingPanel.html", "FormPanel.html", "ConfigurationsWindow.html",
-                             "BookmarksWindow.html", "QuickLookWindow.html", "WebWindow.html"})
+    for (const char* page : {"index.html",
+                             "ReadMe.html",
+                             "GrabQuicklyWindow.html",
+                             "DownloadOneWindow.html",
+                             "MediaGrabberWindow.html",
+                             "GrabberWindow.html",
+                             "SearchWindow.html",
+                             "BatchDownloadWindow.html",
+                             "Updates.html",
+                             "PreferencesWindow.html",
+                             "ConfigurationEditorWindow.html",
+                             "GeneralPanel.html",
+                             "AuthenticationPanel.html",
+                             "NegativeFiltersPanel.html",
+                             "PositiveFiltersPanel.html",
+                             "OtherFiltersPanel.html",
+                             "LoggingPanel.html",
+                             "FormPanel.html",
+                             "ConfigurationsWindow.html",
+                             "BookmarksWindow.html",
+                             "QuickLookWindow.html",
+                             "WebWindow.html"})
     {
         SCOPED_TRACE(page);
         const std::string path = HelpPagePath(page);
@@ -585,7 +665,8 @@ TEST(HelpBook, EveryWindowHasItsHelpPage)
         const std::string text = testing_support::FileText(path);
         EXPECT_NE(text.find("<title>"), std::string::npos);
         // Every local link of the page leads to a page that is shipped.
-        for (std::size_t at = text.find("href=\""); at != std::string::npos; at = text.find("href=\"", at + 1))
+        for (std::size_t at = text.find("href=\""); at != std::string::npos;
+             at = text.find("href=\"", at + 1))
         {
             const std::string target = text.substr(at + 6, text.find('"', at + 6) - at - 6);
             if (target.find(':') == std::string::npos && target.front() != '#')

@@ -41,7 +41,8 @@ TEST(OutsideInput, OnlyWebURLsWithAHostAreTakenInAPlainForm)
         {"http://-example.org/", nullptr, nullptr, "the URL's host"},
         {"http://a..b/", nullptr, nullptr, "the URL's host"},
         {"", nullptr, nullptr, "the text is empty"},
-        {"http://example.org/" + std::string(2100, 'a'), nullptr, nullptr, "the URL is longer than 2047 bytes"},
+        {"http://example.org/" + std::string(2100, 'a'), nullptr, nullptr,
+         "the URL is longer than 2047 bytes"},
         {std::string(kMaxOutsideTextBytes + 1, 'a'), nullptr, nullptr, "the text is longer than"},
     };
     for (const Case& test : kCases)
@@ -66,7 +67,8 @@ TEST(OutsideInput, OnlyWebURLsWithAHostAreTakenInAPlainForm)
 TEST(OutsideInput, LinesAreURLsUpToTheCapAndRefusalsNeverRepeatTheText)
 {
     std::vector<std::string> refused;
-    auto urls = OutsideURLLines("http://a.example/\r\n\n   \nhttp://user:secret@b.example/\njavascript:x", refused);
+    auto urls =
+        OutsideURLLines("http://a.example/\r\n\n   \nhttp://user:secret@b.example/\njavascript:x", refused);
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0].Text(), "http://a.example/");
     EXPECT_EQ(urls[1].Text(), "http://b.example/");
