@@ -132,17 +132,20 @@ int HandOver(GApplication* ioApplication, const SDesktopRequest& inRequest)
 
 int RunPrimary(GApplication* ioApplication, const SDesktopRequest& inRequest)
 {
+    // Ctrl-C in the terminal and the session's end quit as the Quit command does, without asking.
+    const guint interrupt = g_unix_signal_add(SIGINT, &QuitOnSignal, nullptr);
+    const guint terminate = g_unix_signal_add(SIGTERM, &QuitOnSignal, nullptr);
     if (!StartGtkToolkit())
     {
         std::fputs("quillfin: there is no display to show the windows on.\n"
                    "To grab a site from a terminal: quillfin --grab URL (see quillfin --help).\n",
                    stderr);
+        g_source_remove(interrupt);
+        g_source_remove(terminate);
         return kExitCannotStart;
     }
     InstallGtkPageSetupDialog();
     g_signal_connect(ioApplication, "activate", G_CALLBACK(&Activate), nullptr);
-    const guint interrupt = g_unix_signal_add(SIGINT, &QuitOnSignal, nullptr);
-    const guint terminate = g_unix_signal_add(SIGTERM, &QuitOnSignal, nullptr);
     EnableLauncherProgress(g_application_get_dbus_connection(ioApplication));
 
     int status = kExitDone;
