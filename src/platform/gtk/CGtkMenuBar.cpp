@@ -111,6 +111,15 @@ void CGtkMenuBar::Refresh()
     if (!bar)
         return;
     const auto& menus = bar->GetMenus();
+    // In a menu where some items have icons, the others keep the icon's place, so
+    // the texts line up.
+    const auto hasIcons = [](const LMenu* inMenu)
+    {
+        for (const LMenu::SItem& item : inMenu->GetItems())
+            if (!item.iconPath.empty())
+                return true;
+        return false;
+    };
     for (const SShown& shown : mShown)
     {
         // A menu that went is shown no more (the next update rebuilds the bar).
@@ -136,7 +145,8 @@ void CGtkMenuBar::Refresh()
             gtk_image_set_from_pixbuf(GTK_IMAGE(shown.icon), pixbuf);
             g_object_unref(pixbuf);
         }
-        gtk_widget_set_visible(shown.icon, !icon.empty());
+        gtk_widget_set_size_request(shown.icon, 16, 16);
+        gtk_widget_set_visible(shown.icon, !icon.empty() || hasIcons(shown.menu));
     }
 }
 
