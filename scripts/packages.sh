@@ -21,6 +21,7 @@ quillfin_test_packages=(
   python3-aiosmtpd
   gnome-keyring dbus-daemon
   xvfb xauth xdotool
+  desktop-file-utils appstream
   at-spi2-core python3-dogtail python3-pyatspi
 )
 
