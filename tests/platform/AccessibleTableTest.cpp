@@ -137,7 +137,8 @@ TEST(AccessibleTableChanges, TablesTellTheirRowsAndSelectionAsRows)
     // The simple table: one selected cell, its row selected.
     LTable simple(SPaneInfo{1, 0, 0, 200, 100, true, true, {}, 0, &window}, SViewInfo{}, 0, 2, 20, 100, 8);
     simple.TakeAccessibleChanges();
-    simple.InsertRows(3, 0, "abc");
+    const char cellData[8] = "abc"; // the cells' size
+    simple.InsertRows(3, 0, cellData);
     EXPECT_EQ(simple.TakeAccessibleChanges(), std::vector<Change>{Note(Change::kRowsInserted, 0, 3)});
     EXPECT_EQ(simple.GetCellAccessibleText(STableCell(2, 2)), "abc");
     EXPECT_TRUE(simple.SelectAccessibleRow(2, true));
