@@ -38,7 +38,7 @@ struct MailTimerGuard
 void CSiteIterator::Crawl()
 {
     CConfiguration& configuration = *mConfiguration;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (gAppGlobals)
         gAppGlobals->ReloadMailSettings();
     StartMailTimer();
@@ -67,7 +67,7 @@ void CSiteIterator::Crawl()
         configuration.checkFileModificationDates = true;
         const bool rewrite = GetMediaGrabberRelinkAndRemap();
         configuration.relinkURLs = configuration.remapURLs = configuration.remapAllPHP = rewrite;
-        switch (mWindow->GetMediaLevels())
+        switch (mRequest.mMediaLevels)
         {
         case 1:
             configuration.linkDepth = 2;
@@ -141,7 +141,7 @@ void CSiteIterator::LoadCookies(const char* inLogFolder)
 
 void CSiteIterator::LoadSiteLinks(const char* inLogFolder)
 {
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (classic)
         ShowStep("Loading site links");
     else
