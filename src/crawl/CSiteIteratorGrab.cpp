@@ -258,7 +258,7 @@ void CSiteIterator::ReportFetchFailure(const CURL& inURL, bool inFetched)
     const std::string text = FailureLine("fetch", inURL.mURLText.View(), reason);
     mLastFailure = text;
     mWindow->SetStatus(text.c_str());
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         mWindow->Log(text.c_str());
 }
 

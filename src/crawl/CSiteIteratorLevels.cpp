@@ -59,6 +59,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
         mWindow->ShowLevelProgress();
     }
 
+    ClaimPlace(ioStartURL, "");
     mCurrentURL = &ioStartURL;
     const SInt64 errorsBefore = mErrorCount;
     ProcessURL(ioStartURL, 0, 0);
@@ -70,7 +71,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
     if (mOnePage && ioStartURL.DataContains("<frameset"))
         mConfiguration->linkDepth = 3;
 
-    mLevelURLs.Assign(mNextLevelURLs);
+    mLevelURLs.TakeFrom(mNextLevelURLs);
     while (!mLevelURLs.IsEmpty() && !mStopRequested && mLevel < mConfiguration->linkDepth)
     {
         mNextLevelURLs.Clear();
@@ -81,7 +82,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             mWindow->SetProgressRange(0, mLevelCount);
             mWindow->SetLevelProgress(mLevel, 0);
         }
-        for (const CCrawlRecord& record : mLevelURLs)
+        for (const CLevelQueue::Entry& record : mLevelURLs)
         {
             if (mStopRequested)
                 break;
@@ -93,7 +94,8 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 mWindow->Log(("\r\xA5" + record.mURL).c_str());
                 UpdateProgress();
             }
-            url.mParentURL.Assign(record.mParentURL.c_str());
+            const std::string_view parent = mLevelURLs.ParentOf(record);
+            url.mParentURL.AssignBytes(parent.data(), parent.size());
             if (IsOnSite(url))
             {
                 ShowStep("Grab filter");
@@ -117,6 +119,6 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 mWindow->SetLevelProgress(mLevel, mLevelIndex);
         }
         ++mLevel;
-        mLevelURLs.Assign(mNextLevelURLs);
+        mLevelURLs.TakeFrom(mNextLevelURLs);
     }
 }

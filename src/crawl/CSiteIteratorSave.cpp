@@ -44,7 +44,10 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
         settings.mFallbackName = configuration.indexFilename.c_str();
 
     settings.mSaveAddress.assign(inURL.mURLText.c_str(), inURL.mURLText.Length());
-    if (inLookUpSaveAddress)
+    if (const auto clash = mClashNames.find(settings.mSaveAddress); clash != mClashNames.end())
+        // A place another URL had first: the one it was given instead.
+        settings.mSaveAddress = clash->second;
+    else if (inLookUpSaveAddress)
         if (const CRemapTable::Entry* entry = mRemapTable.Find(settings.mSaveAddress))
             settings.mSaveAddress = ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()),
                                                        std::string_view(entry->mValue.mLocalURL));

@@ -10,6 +10,7 @@
 #include "CConfiguration.h"
 #include "CCookieJar.h"
 #include "CLDynamicBuffer.h"
+#include "CPageProcessor.h"
 #include "CrawlOutputText.h"
 
 #include "EndToEndFixture.h"
@@ -29,12 +30,21 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::FileText;
 using testing_support::SitePage;
 using testing_support::TreeSnapshot;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLFIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLFIN_TEST_ASAN 1
+#endif
+#endif
 
 namespace
 {
@@ -435,4 +445,116 @@ TEST_F(EndToEndHostileTest, AReadOnlyDownloadFolderReportsEveryPage)
             EXPECT_EQ(crawl->mErrorCount, 2);
             EXPECT_EQ(crawl->mStartFailure, "Could not save " + URL("/") + ": the disk is read-only.");
         });
+}
+
+namespace
+{
+// Stops the crawl as its first level of found links begins, noting the heap in
+// use then: what a page of links costs while none of them is fetched yet.
+class FirstLevelWindow : public testing_support::RecordingCrawlWindow
+{
+public:
+    void SetProgressRange(SInt64 inMinimum, SInt64 inMaximum) override
+    {
+        RecordingCrawlWindow::SetProgressRange(inMinimum, inMaximum);
+        if (mQueued >= 0)
+            return;
+        mQueued = inMaximum;
+        mInUse = SInt64(::mallinfo2().uordblks);
+        if (CSiteIterator* crawl = GetCrawl())
+            crawl->Stop(false);
+    }
+    SInt64 mQueued = -1;
+    SInt64 mInUse = 0; // heap bytes in use then
+};
+} // namespace
+
+// One page of 150,000 links: the first 100,000 are taken, a status line says
+// so, and each queued link costs less than 200 bytes beyond its URL's text while
+// the level waits for its first fetch.
+TEST_F(EndToEndHostileTest, APageOfManyLinksIsCappedAndCheapPerLink)
+{
+    constexpr SInt64 kLinks = 150000;
+    std::string page = "<html><body>\n";
+    page.reserve(std::size_t(kLinks) * 40);
+    for (SInt64 i = 0; i < kLinks; ++i)
+        page += "<a href=\"page" + std::to_string(i) + ".html\">p</a>\n";
+    page += "</body></html>";
+    Serve({{"/", page, 200, kHTML}});
+    Hostile(
+        [&]
+        {
+            FirstLevelWindow window;
+            const SInt64 inUseBefore = SInt64(::mallinfo2().uordblks);
+            {
+                CSiteIterator crawl(window, window.Request(mConfiguration, CURL(URL("/").c_str())));
+                crawl.Crawl();
+            }
+            EXPECT_EQ(window.mQueued, CPageProcessor::kMaxLinksPerPage);
+            const std::string capped = "SetStatus: Only the first 100000 links of " + URL("/") +
+                                       " are followed; the rest were left out.";
+            EXPECT_EQ(std::count(window.mCalls.begin(), window.mCalls.end(), capped), 1)
+                << testing::PrintToString(window.CallsStartingWith("SetStatus: "));
+            // Nothing was fetched but the page.
+            EXPECT_EQ(Gets(), std::vector<std::string>{"/"});
+#ifndef QUILLFIN_TEST_ASAN
+            // The heap in use as the level begins: the queue, the names claimed,
+            // the page itself (it stays with the start URL), over the URLs queued.
+            const SInt64 urlBytes = SInt64(URL("/page99999.html").size());
+            const SInt64 perLink = (window.mInUse - inUseBefore - SInt64(page.size())) / window.mQueued;
+            EXPECT_LT(perLink - urlBytes, 200) << perLink << " bytes a queued link";
+#endif
+        });
+}
+
+// A page "a.html" and a page "a.html/b.html" below it cannot both keep their
+// names: the one met second takes a name of its own ("a.html~2" as a folder,
+// "a~2.html" as a file; a page of that very name moves on to "a~2~2.html"), both
+// are saved, and every link leads to its page.
+TEST_F(EndToEndHostileTest, ClashingNamesAreBothSavedAndLinked)
+{
+    struct Case
+    {
+        const char* name;
+        // Each link, in the start page's order, and the file its page is saved as.
+        std::vector<std::pair<std::string, std::string>> links;
+    };
+    const Case kCases[] = {
+        {"the file first",
+         {{"clash/a.html", "clash/a.html"},
+          {"clash/a.html/b.html", "clash/a.html~2/b.html"},
+          {"clash/a.html/c/d.html", "clash/a.html~2/c/d.html"},
+          {"clash/a.html/", "clash/a.html~2/Index.html"}}},
+        {"the folder first",
+         {{"clash/a.html/b.html", "clash/a.html/b.html"},
+          {"clash/a.html", "clash/a~2.html"},
+          {"clash/a~2.html", "clash/a~2~2.html"}}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(DownloadFolder());
+        mWindow.mCalls.clear();
+        std::string start;
+        std::vector<std::string> saved{"Index.html"};
+        for (const auto& [link, file] : test.links)
+        {
+            start += "<a href=\"" + link + "\">" + link + "</a>\n";
+            saved.push_back(file);
+        }
+        std::sort(saved.begin(), saved.end());
+        Serve({{"/", start, 200, kHTML}});
+        Hostile(
+            [&]
+            {
+                auto crawl = CrawlFrom("/");
+                EXPECT_EQ(FailureLines(), std::vector<std::string>{});
+                EXPECT_EQ(crawl->mErrorCount, 0);
+                EXPECT_EQ(SavedFiles(), saved);
+                // Each file holds the page its link names (the route writes its path).
+                for (const auto& [link, file] : test.links)
+                    EXPECT_NE(SavedText(file).find("<p>/" + link + "</p>"), std::string::npos) << file;
+            });
+        ExpectLinksResolve();
+    }
 }
