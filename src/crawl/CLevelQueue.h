@@ -4,8 +4,9 @@
 // it was first queued, with the page it was found on. It is kept small, for one
 // page may hold a hundred thousand links: the pages the links were found on are
 // kept once each, and the index is an open hash table of 32-bit positions, so a
-// queued URL costs its text and about 70 bytes more (bench/crawl/CrawlRecordsBench.cpp),
-// and finding one costs the same at the 100,000th URL as at the first.
+// queued URL costs its text and about 70 bytes more (the end-to-end test of a
+// page of many links measures the crawl's whole cost per queued link), and
+// finding one costs the same at the 100,000th URL as at the first.
 
 #include "CCrawlRecord.h"
 #include "MacTypes.h"
