@@ -402,3 +402,25 @@ TEST_F(QuillfinGrabTest, AReadOnlyDownloadFolderCannotStart)
     EXPECT_EQ(Site().Requests(), std::vector<std::string>{});
     EXPECT_EQ(mOut.find("Done"), std::string::npos) << mOut;
 }
+
+// FIFOs planted at the cookie file's name and at a page's name hold nothing up:
+// the grab reads neither, replaces both with its own files and ends as usual.
+TEST_F(QuillfinGrabTest, PlantedFIFOsNeitherHangTheGrabNorAreRead)
+{
+    Serve({{"/",
+            "<a href=\"a.html\">a</a>",
+            200,
+            {{"Content-Type", "text/html"}, {"Set-Cookie", "s=1; Max-Age=60"}}},
+           {"/a.html", "<p>a</p>", 200, {{"Content-Type", "text/html"}}}});
+    WriteConfiguration("Site", [](CConfiguration& ioConfiguration) { ioConfiguration.useCookies = true; });
+    const std::filesystem::path cookies =
+        DownloadFolder() / ("127.0.0.1-" + std::to_string(Site().Port()) + ".cookies.plist");
+    const std::filesystem::path page = DownloadFolder() / (PortFolder() + "a.html");
+    std::filesystem::create_directories(page.parent_path());
+    for (const std::filesystem::path& fifo : {cookies, page})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Grab("Site"), 0) << mErr;
+    for (const std::filesystem::path& file : {cookies, page})
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << file;
+    EXPECT_EQ(testing_support::FileText(page), "<p>a</p>");
+}
