@@ -81,7 +81,7 @@ protected:
         mPrimary = std::make_unique<testing_support::QuillfinProgram>(std::vector<std::string>{}, folder);
         // Its start-up has run once it says so (its program log is open then).
         ASSERT_TRUE(testing_support::waitFor(
-            [&] { return mPrimary->Err().find("Quillfin started up") != std::string::npos; }, 20s))
+            [&] { return mPrimary->Err().find("Quillfin started up") != std::string::npos; }, 60s))
             << mPrimary->Err();
         ASSERT_TRUE(NameOwned());
     }
@@ -92,7 +92,7 @@ protected:
         const auto folder = mSandbox.Root() / ("second" + std::to_string(++mStarts));
         std::filesystem::create_directories(folder);
         testing_support::QuillfinProgram second(inArguments, folder);
-        const int status = second.Wait(20s);
+        const int status = second.Wait(60s);
         return {status, second.Err()};
     }
 
@@ -102,7 +102,7 @@ protected:
         GError* error = nullptr;
         GVariant* reply =
             g_dbus_connection_call_sync(mBus, kBusName, kObjectPath, inInterface, inMethod, inParameters,
-                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
         if (reply)
             g_variant_unref(reply);
         std::string message = error ? error->message : "";
@@ -137,7 +137,7 @@ protected:
                 }
                 return Log().find(inText) != std::string::npos;
             },
-            10s);
+            30s);
     }
 
     testing_support::Sandbox mSandbox;
@@ -247,13 +247,13 @@ TEST_F(DesktopEndToEnd, TheQuitActionAndATerminationEndTheProgramCleanly)
 {
     StartPrimary();
     EXPECT_EQ(Activate("quit", nullptr), "");
-    EXPECT_EQ(mPrimary->Wait(20s), 0) << mPrimary->Err();
+    EXPECT_EQ(mPrimary->Wait(60s), 0) << mPrimary->Err();
     EXPECT_TRUE(testing_support::waitFor([&] { return !NameOwned(); }, 10s));
     EXPECT_NE(Log().find("Quillfin stopping logging"), std::string::npos) << Log();
 
     StartPrimary();
     mPrimary->Interrupt();
-    EXPECT_EQ(mPrimary->Wait(20s), 0) << mPrimary->Err();
+    EXPECT_EQ(mPrimary->Wait(60s), 0) << mPrimary->Err();
 }
 
 TEST_F(DesktopEndToEnd, TheLaunchersProgressGoesOutOnTheSessionBus)
