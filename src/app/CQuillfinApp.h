@@ -149,6 +149,8 @@ private:
     // Exports the bookmarks (command 10012); failures are told in an alert.
     void ExportBookmarksFile();
     void InstallMenuHelp();
+    // A line (UTF-8) for the program log, and for standard error, where a terminal sees it.
+    static void LogLine(const std::string& inLine);
 
     std::unique_ptr<LMenuBar> mMenuBar;
     std::unique_ptr<CWindowMenu> mWindowMenu;

@@ -126,13 +126,6 @@ std::string DefaultConfigurationName()
     return name;
 }
 
-void LogLine(const std::string& inLine)
-{
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(UTF8ToProgramText(inLine).c_str());
-    std::fprintf(stderr, "quillfin: %s\n", inLine.c_str());
-}
-
 void SetName(Str255 outName, const std::string& inText)
 {
     const std::size_t length = std::min<std::size_t>(inText.size(), 255);

@@ -444,6 +444,27 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
+TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
+{
+    TestApp app;
+    UseStandIns(kAllStandIns);
+    std::optional<std::vector<UInt8>> grabber = UReanimator::FindDescription(PPob_StandardGrabber);
+    UReanimator::SetDescriptionLookup(
+        [grabber](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_BookmarksWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'}; // cut short
+            if (inResID == PPob_StandardGrabber)
+                return grabber;
+            return std::nullopt;
+        });
+    app.StartUp();
+    EXPECT_EQ(app.GetBookmarksWindow(), nullptr);
+    EXPECT_NE(ProgramLog().find("The bookmarks window cannot be made: "), std::string::npos) << ProgramLog();
+    const auto titles = WindowTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Standard Grabber"), 1) << "the start-up went on";
+}
+
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
 {
     TestApp app;
