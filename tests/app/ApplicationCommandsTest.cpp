@@ -83,6 +83,12 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         });
 }
 
+// No window descriptions at all: as if no window were part of the program yet.
+void UseNoDescriptions()
+{
+    UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
+}
+
 const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
                                        PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
                                        PPob_ConfigurationsWindow};
@@ -327,7 +333,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
-        UseStandIns(withWindows ? kAllStandIns : std::set<ResIDT>{});
+        if (withWindows)
+            UseStandIns(kAllStandIns);
+        else
+            UseNoDescriptions();
         for (const CommandT command : kAlways)
             EXPECT_TRUE(IsEnabled(app, command)) << command;
         for (const CommandT command : kWithTheirWindows)
@@ -468,6 +477,7 @@ TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
 {
     TestApp app;
+    UseNoDescriptions();
     app.StartUp();
     EXPECT_TRUE(LWindow::GetWindowList().empty());
     EXPECT_TRUE(app.HasStartedUp());
