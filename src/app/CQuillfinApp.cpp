@@ -175,7 +175,7 @@ void CQuillfinApp::StartUp()
     Str255 name = {0};
     FindCommandStatus(cmd_Grab, enabled, usesMark, mark, name);
     if (enabled)
-        ProcessCommand(cmd_Grab);
+        ProcessCommand(cmd_Grab); // a window that cannot be made is told, and the start-up ends as usual
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};

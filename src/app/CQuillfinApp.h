@@ -142,6 +142,7 @@ private:
 
     // The commands of the front browser's URL: the alert when there is none,
     // else a grabber window of the kind the command names for it.
+    Boolean ObeyCommandSelf(CommandT inCommand, void* ioParam);
     void GrabBrowserURL(CommandT inCommand);
     // The retitling of the front browser's URL commands.
     void FindBrowserCommandStatus(CommandT inCommand, Boolean& outEnabled, Str255 outName);

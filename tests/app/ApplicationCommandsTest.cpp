@@ -474,6 +474,35 @@ TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "Standard Grabber"), 1) << "the start-up went on";
 }
 
+TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
+{
+    TestApp app;
+    app.StartUp();
+    // A damaged description: the window cannot be made.
+    UReanimator::SetDescriptionLookup(
+        [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_SearchWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'};
+            return std::nullopt;
+        });
+    std::string message, explanation;
+    SetModalScript(
+        [&](LWindow* inAlert)
+        {
+            message = inAlert->FindPaneByID(kAlertMessageID)->GetDescriptorText();
+            explanation = inAlert->FindPaneByID(kAlertExplanationID)->GetDescriptorText();
+            inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
+                ->SimulateHotSpotClick(kControlButtonPart);
+        });
+    EXPECT_TRUE(IsEnabled(app, cmd_Search));
+    EXPECT_TRUE(app.ProcessCommand(cmd_Search));
+    EXPECT_EQ(message, "The command could not be carried out.");
+    EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
+    EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
+    EXPECT_TRUE(LWindow::GetWindowList().empty());
+}
+
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
 {
     TestApp app;
