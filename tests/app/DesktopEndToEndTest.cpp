@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -120,6 +121,33 @@ protected:
                     g_variant_new("(sava{sv})", inAction, &parameters, nullptr));
     }
 
+    // The titles of the windows shown on the test's display, as the X server
+    // tells them (xdotool, started with an argument list).
+    static std::vector<std::string> ShownWindowTitles()
+    {
+        const auto run = [](std::vector<const char*> inArguments)
+        {
+            inArguments.push_back(nullptr);
+            gchar* output = nullptr;
+            g_spawn_sync(nullptr, const_cast<gchar**>(inArguments.data()), nullptr,
+                         GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                         &output, nullptr, nullptr, nullptr);
+            std::string text = output ? output : "";
+            g_free(output);
+            return text;
+        };
+        std::vector<std::string> titles;
+        std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        for (std::string id; std::getline(ids, id);)
+        {
+            std::string title = run({"xdotool", "getwindowname", id.c_str()});
+            while (!title.empty() && title.back() == '\n')
+                title.pop_back();
+            titles.push_back(title);
+        }
+        return titles;
+    }
+
     std::string Log() const
     {
         return testing_support::FileText(mSandbox.Home() /
@@ -150,6 +178,8 @@ protected:
 TEST_F(DesktopEndToEnd, ASecondStartHandsItsURLsToTheRunningOne)
 {
     StartPrimary();
+    // The start-up opens the first grabber window: none while the program has no grabber window.
+    EXPECT_EQ(ShownWindowTitles(), std::vector<std::string>{});
     auto [status, err] = SecondStart({"http://127.0.0.1:8080/docs/page.html"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_TRUE(LogHolds("Another program asks to grab http://127.0.0.1:8080/\r")) << Log();
