@@ -244,15 +244,19 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
     g_object_unref(tooltip);
 
     // The captured window holds the menu bar above the content (once the window
-    // has taken the size the menu bar's changes asked for).
-    const auto settled = std::chrono::steady_clock::now() + 300ms;
-    RunUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    // has taken the size the menu bar asks for).
+    Rect bounds;
+    box->GetGlobalBounds(bounds);
+    EXPECT_TRUE(RunUntil(
+        [&]
+        {
+            return gtk_widget_get_allocated_height(Widget(box)) ==
+                   RectHeight(bounds) + gtk_widget_get_allocated_height(bar);
+        }));
     const std::string png = (mSandbox.Root() / "about.png").string();
     ASSERT_EQ(CaptureWindowToPNG(box, png), noErr);
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
     ASSERT_NE(picture, nullptr);
-    Rect bounds;
-    box->GetGlobalBounds(bounds);
     EXPECT_EQ(gdk_pixbuf_get_height(picture), RectHeight(bounds) + gtk_widget_get_allocated_height(bar));
     g_object_unref(picture);
 }

@@ -69,6 +69,22 @@ GtkWidget* Widget(LPane* inPane)
     return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
 }
 
+// Shown in the size of its description, with its menu bar above when it has one.
+bool LaidOut(LWindow* inWindow)
+{
+    GtkWidget* widget = Widget(inWindow);
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
+    auto* peer = dynamic_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+    const gint bar = peer && peer->GetMenuBar() && gtk_widget_get_visible(peer->GetMenuBar()->GetWidget())
+                         ? gtk_widget_get_allocated_height(peer->GetMenuBar()->GetWidget())
+                         : 0;
+    Rect bounds;
+    inWindow->GetGlobalBounds(bounds);
+    return gtk_widget_get_allocated_height(widget) == RectHeight(bounds) + bar &&
+           gtk_widget_get_allocated_width(widget) >= RectWidth(bounds);
+}
+
 class CShotApp : public CQuillfinApp
 {
 public:
@@ -92,14 +108,14 @@ public:
     bool Capture(LWindow* inWindow, const std::string& inPath, bool inModal)
     {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!Widget(inWindow) || !gtk_widget_get_mapped(Widget(inWindow)))
+        while (!LaidOut(inWindow))
         {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             RunFor(20ms, inModal);
         }
-        // Some frames for the size the window manager settles on.
-        RunFor(400ms, inModal);
+        // A few frames to paint what was laid out.
+        RunFor(100ms, inModal);
         return CaptureWindowToPNG(inWindow, inPath) == noErr;
     }
 
@@ -199,7 +215,8 @@ int main(int argc, char** argv)
         return 2;
     }
     // Pinned, so the pictures look the same on every machine.
-    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
+                 "gtk-enable-animations", FALSE, nullptr);
 
     int status = 0;
     {
