@@ -165,7 +165,12 @@ void OpenMenu(CShotApp& ioApp)
     GtkWidget* title = peer && peer->GetMenuBar() ? peer->GetMenuBar()->FindItem(grab, 0) : nullptr;
     if (!title)
         return;
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()), title);
+    // A click on the menu's title, through the X server, as the user's.
+    GtkAllocation area;
+    gtk_widget_get_allocation(title, &area);
+    for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        gdk_test_simulate_button(gtk_widget_get_window(title), area.x + area.width / 2,
+                                 area.y + area.height / 2, 1, GdkModifierType(0), type);
     ioApp.RunFor(500ms, false);
     GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
     GtkWidget* menuWindow = submenu ? gtk_widget_get_toplevel(submenu) : nullptr;
