@@ -226,6 +226,34 @@ TEST_F(EndToEndHostileTest, EndlessAndTricklingBodiesAreCutOffAndReported)
     }
 }
 
+// Answers no HTTP server should give: each URL gets one line saying why in
+// words (never that its scheme is refused: it was http), it is counted, and the
+// rest of the site is saved.
+TEST_F(EndToEndHostileTest, MalformedAnswersAreReportedInWords)
+{
+    const std::pair<std::string, std::string> kAnswers[] = {
+        {"/malformed?kind=status", "the transfer failed ("},
+        {"/malformed?kind=header", "the server sent a response header too large to read."},
+        {"/malformed?kind=chunked", "the transfer failed ("},
+    };
+    std::string start = "<a href=\"a.html\">a</a>";
+    for (const auto& [link, reason] : kAnswers)
+        start += " <a href=\"" + link + "\">x</a>";
+    Serve({{"/", start, 200, kHTML}, {"/a.html", "<p>a</p>", 200, kHTML}});
+    Hostile(
+        [&]
+        {
+            auto crawl = CrawlFrom("/");
+            EXPECT_EQ(FailureLines().size(), std::size(kAnswers)) << testing::PrintToString(FailureLines());
+            for (const auto& [link, reason] : kAnswers)
+                EXPECT_EQ(FailureLineOf(URL(link)).rfind("Could not fetch " + URL(link) + ": " + reason, 0),
+                          0u)
+                    << link << ": " << testing::PrintToString(FailureLines());
+            EXPECT_EQ(crawl->mErrorCount, SInt64(std::size(kAnswers)));
+            EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"Index.html", "a.html"}));
+        });
+}
+
 // Ten thousand Set-Cookie headers in one answer: the jar keeps the browsers'
 // limits, so the next request carries a Cookie header a server accepts.
 TEST_F(EndToEndHostileTest, TenThousandCookiesAreKeptWithinTheBrowsersLimits)
@@ -503,6 +531,7 @@ TEST_F(EndToEndHostileTest, APageOfManyLinksIsCappedAndCheapPerLink)
             const SInt64 urlBytes = SInt64(URL("/page99999.html").size());
             const SInt64 perLink = (window.mInUse - inUseBefore - SInt64(page.size())) / window.mQueued;
             EXPECT_LT(perLink - urlBytes, 200) << perLink << " bytes a queued link";
+            RecordProperty("heapBytesPerQueuedLinkBeyondItsURL", int(perLink - urlBytes));
 #endif
         });
 }

@@ -102,6 +102,11 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          go out at once, then nothing for S seconds (60) before
                          the rest: a transfer caught mid-body.
   /close                 200 with "Connection: close", then closes.
+  /malformed?kind=K      a response no server should send, then the connection
+                         closes: "status" a status line that is not HTTP
+                         ("HTTP/1.1 OK"), "header" a header line of 200 KiB,
+                         "chunked" a chunked body whose second chunk size is not
+                         a number.
   /clash/<path>          an HTML page for any path below /clash/, a file name
                          and a folder alike ("/clash/a.html" and
                          "/clash/a.html/b.html" both answer): its title and body
@@ -350,6 +355,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, "closing")
         elif route == "/endless":
             self.route_endless()
+        elif route == "/malformed":
+            self.route_malformed()
         elif route.startswith("/clash/"):
             links = "".join('<a href="%s">%s</a>\n' % (link, link) for link in self.query.get("link", []))
             page = "<html><head><title>%s</title></head><body><p>%s</p>\n%s</body></html>" % (
@@ -433,6 +440,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         while True:
             self.write_chunk(PATTERN_BLOCK, chunked)
+
+    def route_malformed(self):
+        self.close_connection = True
+        kind = self.param("kind", "status")
+        if kind == "status":
+            raw = b"HTTP/1.1 OK\r\nContent-Length: 2\r\n\r\nok"
+        elif kind == "header":
+            raw = b"HTTP/1.1 200 OK\r\nX-Filler: " + b"x" * (200 * 1024) + b"\r\nContent-Length: 2\r\n\r\nok"
+        else:
+            raw = (b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   b"5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n")
+        self.wfile.write(raw)
+        self.wfile.flush()
 
     def route_hang(self):
         # Nothing is written: the connection ends when the client gives up.

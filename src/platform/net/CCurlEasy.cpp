@@ -443,6 +443,7 @@ FetchStatus CCurlEasy::PerformOne(EHTTPMethod inMethod, bool inSendLogin, std::i
     outcome.mOverflow = mOverflow;
     outcome.mSinkRefused = mSinkRefused;
     outcome.mHeadComplete = mHeadComplete;
+    outcome.mSchemeAllowed = CurlSchemeAllowed(mURL, mAllowFTP);
     const EFetchError error = ClassifyCurlCode(code, outcome);
     std::string detail;
     if (KeepsLibraryDetail(error))
