@@ -1,0 +1,258 @@
+#include "CTermExtractor.h"
+
+#include "ThreadManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// How long one wait without the run token lasts before a stop request is looked at.
+constexpr std::chrono::milliseconds kStopCheckInterval{100};
+constexpr std::size_t kReadBytes = 64 * 1024;
+} // namespace
+
+CTermExtractor::CTermExtractor(std::string inProgram) : mProgram(std::move(inProgram)) {}
+
+CTermExtractor::~CTermExtractor()
+{
+    Kill();
+}
+
+bool CTermExtractor::Start()
+{
+    if (IsRunning())
+        return true;
+    if (mProgram.empty())
+        return false;
+    // A socket rather than pipes: a write to a process that has ended fails with
+    // EPIPE instead of raising SIGPIPE in the whole program.
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return false;
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    // The extractor gets none of the program's other files and sockets.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+    // Its own process group, so that ending it ends whatever it started too;
+    // default signal handling and no blocked signals, whatever ours are.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, sig);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setsigmask(&attributes, &noSignals);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+
+    std::string program = mProgram;
+    std::string batch = "--batch";
+    char* argv[] = {program.data(), batch.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    ::close(sockets[1]);
+    if (spawned != 0)
+    {
+        ::close(sockets[0]);
+        return false;
+    }
+    mPid = pid;
+    mSocket = sockets[0];
+    mBuffer.clear();
+    return true;
+}
+
+bool CTermExtractor::Send(const std::string& inPath)
+{
+    if (!IsRunning())
+        return false;
+    // A path with a NUL cannot be sent: it would be two paths.
+    if (inPath.find('\0') != std::string::npos)
+    {
+        Kill();
+        return false;
+    }
+    std::string message = inPath;
+    message += '\0';
+    std::size_t done = 0;
+    while (done < message.size())
+    {
+        // The caller keeps few paths outstanding, so the socket's buffer takes
+        // them without blocking.
+        const ssize_t n = ::send(mSocket, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            Kill();
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+CTermExtractor::ERead CTermExtractor::ReadSome(MonotonicClock::time_point inDeadline)
+{
+    ERead result = ERead::kWaiting;
+    const int socket = mSocket;
+    std::vector<char> chunk(kReadBytes);
+    ssize_t got = 0;
+    RunWithoutToken(
+        [&]
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(inDeadline - MonotonicClock::now());
+            const int timeout =
+                int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopCheckInterval.count()));
+            pollfd ready{socket, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, timeout);
+            if (polled <= 0)
+                return; // time's up for this slice (or EINTR): the caller looks again
+            do
+                got = ::recv(socket, chunk.data(), chunk.size(), 0);
+            while (got < 0 && errno == EINTR);
+            result = got > 0 ? ERead::kData : ERead::kEnd;
+        });
+    if (result == ERead::kData)
+        mBuffer.append(chunk.data(), std::size_t(got));
+    return result;
+}
+
+int CTermExtractor::TakeAnswer(STermCounts& outTerms, bool& outFailed)
+{
+    const std::size_t headerEnd = mBuffer.find('\n');
+    if (headerEnd == std::string::npos)
+        return mBuffer.size() > 64 ? -1 : 0;
+    const std::string_view header(mBuffer.data(), headerEnd);
+    if (header == "fail")
+    {
+        outFailed = true;
+        outTerms.clear();
+        mBuffer.erase(0, headerEnd + 1);
+        return 1;
+    }
+    if (header.substr(0, 3) != "ok ")
+        return -1;
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(header.data() + 3, header.data() + header.size(), count);
+    if (error != std::errc() || end != header.data() + header.size())
+        return -1;
+
+    // Whole only when every line has come.
+    std::size_t at = headerEnd + 1;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    lines.reserve(std::min<std::size_t>(count, 1 << 16));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::size_t lineEnd = mBuffer.find('\n', at);
+        if (lineEnd == std::string::npos)
+            return 0;
+        lines.emplace_back(at, lineEnd);
+        at = lineEnd + 1;
+    }
+    outTerms.clear();
+    outTerms.reserve(count);
+    for (const auto& [start, stop] : lines)
+    {
+        const std::string_view line(mBuffer.data() + start, stop - start);
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos || space + 1 >= line.size())
+            return -1;
+        SInt64 termCount = 0;
+        const auto [countEnd, countError] = std::from_chars(line.data(), line.data() + space, termCount);
+        if (countError != std::errc() || countEnd != line.data() + space)
+            return -1;
+        outTerms.push_back(STermCount{std::string(line.substr(space + 1)), termCount});
+    }
+    outFailed = false;
+    mBuffer.erase(0, at);
+    return 1;
+}
+
+CTermExtractor::EAnswer CTermExtractor::Receive(STermCounts& outTerms, MonotonicClock::time_point inDeadline,
+                                                const std::function<bool()>& inShouldStop)
+{
+    if (!IsRunning())
+        return EAnswer::kGone;
+    for (;;)
+    {
+        bool failed = false;
+        const int taken = TakeAnswer(outTerms, failed);
+        if (taken > 0)
+            return failed ? EAnswer::kFailed : EAnswer::kTerms;
+        if (taken < 0)
+        {
+            Kill();
+            return EAnswer::kGone;
+        }
+        if (inShouldStop && inShouldStop())
+        {
+            Kill();
+            return EAnswer::kStopped;
+        }
+        if (MonotonicClock::now() >= inDeadline)
+        {
+            Kill();
+            return EAnswer::kTimedOut;
+        }
+        if (ReadSome(inDeadline) == ERead::kEnd)
+        {
+            // Whatever came before the end may still hold the answer.
+            const int last = TakeAnswer(outTerms, failed);
+            Kill();
+            if (last > 0)
+                return failed ? EAnswer::kFailed : EAnswer::kTerms;
+            return EAnswer::kGone;
+        }
+    }
+}
+
+void CTermExtractor::Kill()
+{
+    if (mSocket >= 0)
+    {
+        ::close(mSocket);
+        mSocket = -1;
+    }
+    if (mPid > 0)
+    {
+        const pid_t pid = mPid;
+        mPid = -1;
+        ::kill(-pid, SIGKILL);
+        RunWithoutToken(
+            [pid]
+            {
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            });
+    }
+    mBuffer.clear();
+}
