@@ -230,6 +230,8 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CSearcher (a GGrayscaleWindow)
+    "Srch": ("wind", []),
 }
 
 

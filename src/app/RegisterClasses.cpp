@@ -11,6 +11,7 @@
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
+#include "CSearcher.h"
 #include "CURLPushButton.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
@@ -78,4 +79,7 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CHeadingTable>();
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
+
+    // The search window.
+    URegistrar::RegisterClass_<CSearcher>();
 }
