@@ -8,14 +8,15 @@ std::string FormatBatchAnswer(const CTermCounter* inTerms)
 {
     if (!inTerms)
         return "fail\n";
-    std::string answer = "ok " + std::to_string(inTerms->Terms().size()) + "\n";
-    for (const auto& [term, count] : inTerms->Terms())
-    {
-        answer += std::to_string(count);
-        answer += ' ';
-        answer += term;
-        answer += '\n';
-    }
+    std::string answer = "ok " + std::to_string(inTerms->Count()) + "\n";
+    inTerms->ForEachTerm(
+        [&](const std::string& inTerm, SInt64 inCount)
+        {
+            answer += std::to_string(inCount);
+            answer += ' ';
+            answer += inTerm;
+            answer += '\n';
+        });
     return answer;
 }
 
