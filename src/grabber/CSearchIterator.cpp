@@ -149,23 +149,10 @@ void CSearchIterator::SearchNextFile()
         mWindow->SetFileCaption(file.mName);
         mWindow->SetSearchedCount(mFilesSearched);
     }
-    const std::shared_ptr<const STermCounts> terms =
-        mExtractors->Take([this] { return ShouldStopWaiting(); });
-    if (!terms || terms->empty())
-        return;
+    const std::shared_ptr<const SFileTerms> terms = mExtractors->Take([this] { return ShouldStopWaiting(); });
     // The term list: each term followed by a space. The order of the terms does
     // not change whether the file matches, so they are not sorted by count here.
-    std::string termList;
-    std::size_t bytes = 0;
-    for (const STermCount& term : *terms)
-        bytes += term.mTerm.size() + 1;
-    termList.reserve(bytes);
-    for (const STermCount& term : *terms)
-    {
-        termList += term.mTerm;
-        termList += ' ';
-    }
-    if (MatchTerms(termList))
+    if (terms && !terms->IsEmpty() && MatchTerms(terms->mList))
         ListMatch(file);
 }
 

@@ -4,12 +4,9 @@
 
 namespace
 {
-std::size_t BytesOf(const STermCounts& inTerms)
+std::size_t BytesOf(const SFileTerms& inTerms)
 {
-    std::size_t bytes = sizeof(STermCounts);
-    for (const STermCount& term : inTerms)
-        bytes += sizeof(STermCount) + term.mTerm.capacity();
-    return bytes;
+    return sizeof(SFileTerms) + inTerms.mList.capacity() + inTerms.mCounts.capacity() * sizeof(SInt64);
 }
 
 SInt64 Nanoseconds(const struct timespec& inTime)
@@ -40,7 +37,7 @@ CTermCache& CTermCache::Shared()
     return *cache;
 }
 
-std::shared_ptr<const STermCounts> CTermCache::Find(const std::string& inPath, const SIdentity& inIdentity)
+std::shared_ptr<const SFileTerms> CTermCache::Find(const std::string& inPath, const SIdentity& inIdentity)
 {
     const std::lock_guard<std::mutex> lock(mLock);
     const auto found = mByPath.find(inPath);
@@ -59,7 +56,7 @@ std::shared_ptr<const STermCounts> CTermCache::Find(const std::string& inPath, c
 }
 
 void CTermCache::Store(const std::string& inPath, const SIdentity& inIdentity,
-                       std::shared_ptr<const STermCounts> inTerms)
+                       std::shared_ptr<const SFileTerms> inTerms)
 {
     if (!inTerms)
         return;

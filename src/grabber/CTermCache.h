@@ -16,17 +16,39 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-// One term of a file and how often it occurs there; terms are UTF-8.
-struct STermCount
+// The terms of a file (UTF-8) with how often each occurs there, kept as the term
+// list text a search matches: each term followed by one space (terms hold no
+// spaces), and the counts in the same order. One text and one array per file,
+// however many terms.
+struct SFileTerms
 {
-    std::string mTerm;
-    SInt64 mCount = 0;
-    bool operator==(const STermCount&) const = default;
+    std::string mList;
+    std::vector<SInt64> mCounts;
+
+    std::size_t Count() const { return mCounts.size(); }
+    bool IsEmpty() const { return mCounts.empty(); }
+    void Add(std::string_view inTerm, SInt64 inCount)
+    {
+        mList += inTerm;
+        mList += ' ';
+        mCounts.push_back(inCount);
+    }
+    // inVisit(term, count) for each term, in order.
+    template <class F> void ForEach(F&& inVisit) const
+    {
+        std::size_t start = 0;
+        for (const SInt64 count : mCounts)
+        {
+            const std::size_t end = mList.find(' ', start);
+            inVisit(std::string_view(mList).substr(start, end - start), count);
+            start = end + 1;
+        }
+    }
 };
-using STermCounts = std::vector<STermCount>;
 
 class CTermCache
 {
@@ -51,9 +73,9 @@ public:
     static CTermCache& Shared();
 
     // The terms stored for the path under that identity; null when there are none.
-    std::shared_ptr<const STermCounts> Find(const std::string& inPath, const SIdentity& inIdentity);
+    std::shared_ptr<const SFileTerms> Find(const std::string& inPath, const SIdentity& inIdentity);
     void Store(const std::string& inPath, const SIdentity& inIdentity,
-               std::shared_ptr<const STermCounts> inTerms);
+               std::shared_ptr<const SFileTerms> inTerms);
     void Clear();
     std::size_t GetHeldBytes() const;
     std::size_t GetEntryCount() const;
@@ -63,7 +85,7 @@ private:
     {
         std::string mPath;
         SIdentity mIdentity;
-        std::shared_ptr<const STermCounts> mTerms;
+        std::shared_ptr<const SFileTerms> mTerms;
         std::size_t mBytes = 0;
     };
     void Evict();

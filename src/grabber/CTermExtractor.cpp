@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -84,6 +85,8 @@ bool CTermExtractor::Start()
     mPid = pid;
     mSocket = sockets[0];
     mBuffer.clear();
+    mTaken = 0;
+    mLinesInBuffer = 0;
     return true;
 }
 
@@ -119,42 +122,59 @@ bool CTermExtractor::Send(const std::string& inPath)
 
 CTermExtractor::ERead CTermExtractor::ReadSome(MonotonicClock::time_point inDeadline)
 {
-    ERead result = ERead::kWaiting;
+    if (!mChunk)
+        mChunk = std::make_unique<char[]>(kReadBytes);
+    char* const chunk = mChunk.get();
     const int socket = mSocket;
-    std::vector<char> chunk(kReadBytes);
+    // What has come already is taken at once; only an empty socket is waited for
+    // without the run token (a wait costs the other threads two switches).
     ssize_t got = 0;
-    RunWithoutToken(
-        [&]
-        {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(inDeadline - MonotonicClock::now());
-            const int timeout =
-                int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopCheckInterval.count()));
-            pollfd ready{socket, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, timeout);
-            if (polled <= 0)
-                return; // time's up for this slice (or EINTR): the caller looks again
-            do
-                got = ::recv(socket, chunk.data(), chunk.size(), 0);
-            while (got < 0 && errno == EINTR);
-            result = got > 0 ? ERead::kData : ERead::kEnd;
-        });
-    if (result == ERead::kData)
-        mBuffer.append(chunk.data(), std::size_t(got));
-    return result;
+    do
+        got = ::recv(socket, chunk, kReadBytes, MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    {
+        got = -1;
+        RunWithoutToken(
+            [&]
+            {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(inDeadline - MonotonicClock::now());
+                const int timeout = int(
+                    std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopCheckInterval.count()));
+                pollfd ready{socket, POLLIN, 0};
+                if (::poll(&ready, 1, timeout) <= 0)
+                    return; // time's up for this slice (or EINTR): the caller looks again
+                do
+                    got = ::recv(socket, chunk, kReadBytes, 0);
+                while (got < 0 && errno == EINTR);
+                if (got < 0)
+                    got = 0; // a failed read ends the exchange as its end would
+            });
+        if (got < 0)
+            return ERead::kWaiting;
+    }
+    if (got <= 0)
+        return ERead::kEnd;
+    // Lines are counted as they come, so an answer is parsed once, when whole.
+    for (const char* at = chunk; (at = static_cast<const char*>(std::memchr(at, '\n', chunk + got - at)));
+         ++at)
+        ++mLinesInBuffer;
+    mBuffer.append(chunk, std::size_t(got));
+    return ERead::kData;
 }
 
-int CTermExtractor::TakeAnswer(STermCounts& outTerms, bool& outFailed)
+int CTermExtractor::TakeAnswer(SFileTerms& outTerms, bool& outFailed)
 {
-    const std::size_t headerEnd = mBuffer.find('\n');
-    if (headerEnd == std::string::npos)
-        return mBuffer.size() > 64 ? -1 : 0;
-    const std::string_view header(mBuffer.data(), headerEnd);
+    if (mLinesInBuffer == 0)
+        return mBuffer.size() - mTaken > 64 ? -1 : 0;
+    const std::size_t headerEnd = mBuffer.find('\n', mTaken);
+    const std::string_view header(mBuffer.data() + mTaken, headerEnd - mTaken);
     if (header == "fail")
     {
         outFailed = true;
-        outTerms.clear();
-        mBuffer.erase(0, headerEnd + 1);
+        outTerms = SFileTerms();
+        Consume(headerEnd + 1, 1);
         return 1;
     }
     if (header.substr(0, 3) != "ok ")
@@ -163,39 +183,54 @@ int CTermExtractor::TakeAnswer(STermCounts& outTerms, bool& outFailed)
     const auto [end, error] = std::from_chars(header.data() + 3, header.data() + header.size(), count);
     if (error != std::errc() || end != header.data() + header.size())
         return -1;
-
     // Whole only when every line has come.
+    if (mLinesInBuffer < count + 1)
+        return 0;
+
+    SFileTerms terms;
     std::size_t at = headerEnd + 1;
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
-    lines.reserve(std::min<std::size_t>(count, 1 << 16));
+    terms.mCounts.reserve(count);
+    terms.mList.reserve(std::min<std::size_t>(mBuffer.size() - at, std::size_t(1) << 26));
     for (std::size_t i = 0; i < count; ++i)
     {
         const std::size_t lineEnd = mBuffer.find('\n', at);
-        if (lineEnd == std::string::npos)
-            return 0;
-        lines.emplace_back(at, lineEnd);
-        at = lineEnd + 1;
-    }
-    outTerms.clear();
-    outTerms.reserve(count);
-    for (const auto& [start, stop] : lines)
-    {
-        const std::string_view line(mBuffer.data() + start, stop - start);
+        const std::string_view line(mBuffer.data() + at, lineEnd - at);
         const std::size_t space = line.find(' ');
-        if (space == std::string_view::npos || space + 1 >= line.size())
+        // A term is one word: an empty one, or one holding a space, is no answer.
+        if (space == std::string_view::npos || space + 1 >= line.size() ||
+            line.find(' ', space + 1) != std::string_view::npos)
             return -1;
         SInt64 termCount = 0;
         const auto [countEnd, countError] = std::from_chars(line.data(), line.data() + space, termCount);
         if (countError != std::errc() || countEnd != line.data() + space)
             return -1;
-        outTerms.push_back(STermCount{std::string(line.substr(space + 1)), termCount});
+        terms.Add(line.substr(space + 1), termCount);
+        at = lineEnd + 1;
     }
+    outTerms = std::move(terms);
     outFailed = false;
-    mBuffer.erase(0, at);
+    Consume(at, count + 1);
     return 1;
 }
 
-CTermExtractor::EAnswer CTermExtractor::Receive(STermCounts& outTerms, MonotonicClock::time_point inDeadline,
+void CTermExtractor::Consume(std::size_t inEnd, std::size_t inLines)
+{
+    mTaken = inEnd;
+    mLinesInBuffer -= inLines;
+    // The answers taken go once they are most of the buffer, not one by one.
+    if (mTaken == mBuffer.size())
+    {
+        mBuffer.clear();
+        mTaken = 0;
+    }
+    else if (mTaken > mBuffer.size() / 2)
+    {
+        mBuffer.erase(0, mTaken);
+        mTaken = 0;
+    }
+}
+
+CTermExtractor::EAnswer CTermExtractor::Receive(SFileTerms& outTerms, MonotonicClock::time_point inDeadline,
                                                 const std::function<bool()>& inShouldStop)
 {
     if (!IsRunning())
@@ -255,4 +290,6 @@ void CTermExtractor::Kill()
             });
     }
     mBuffer.clear();
+    mTaken = 0;
+    mLinesInBuffer = 0;
 }

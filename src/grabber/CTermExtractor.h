@@ -11,6 +11,7 @@
 #include "TickClock.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -45,7 +46,7 @@ public:
     // token until the answer is whole or inDeadline passes; inShouldStop (called
     // with the token, about ten times a second) may end the wait. Anything but
     // kTerms and kFailed ends the process: the answers still owed are lost.
-    EAnswer Receive(STermCounts& outTerms, MonotonicClock::time_point inDeadline,
+    EAnswer Receive(SFileTerms& outTerms, MonotonicClock::time_point inDeadline,
                     const std::function<bool()>& inShouldStop = {});
 
     // Ends the process now.
@@ -62,10 +63,16 @@ private:
     ERead ReadSome(MonotonicClock::time_point inDeadline);
     // Takes one whole answer from the front of the buffer: 1 taken, 0 not whole
     // yet, -1 not an answer.
-    int TakeAnswer(STermCounts& outTerms, bool& outFailed);
+    int TakeAnswer(SFileTerms& outTerms, bool& outFailed);
 
     std::string mProgram;
     pid_t mPid = -1;
     int mSocket = -1;
-    std::string mBuffer; // what has been read and not taken yet
+    // Drops what an answer took from the buffer: up to inEnd, inLines lines.
+    void Consume(std::size_t inEnd, std::size_t inLines);
+
+    std::string mBuffer;            // what has been read; answers taken up to mTaken
+    std::size_t mTaken = 0;         // where the next answer starts
+    std::size_t mLinesInBuffer = 0; // line ends after mTaken
+    std::unique_ptr<char[]> mChunk; // what one read takes
 };

@@ -16,6 +16,25 @@ CTermExtractorPool::~CTermExtractorPool()
     Stop();
 }
 
+void CTermExtractorPool::NoteIndexing(const std::string& inPath)
+{
+    // The console line of each file, written a few kilobytes at a time rather
+    // than a write per file.
+    mIndexingLines += "Indexing ";
+    mIndexingLines += inPath;
+    mIndexingLines += '\n';
+    if (mIndexingLines.size() >= 8192)
+        FlushIndexing();
+}
+
+void CTermExtractorPool::FlushIndexing()
+{
+    if (mIndexingLines.empty())
+        return;
+    std::fwrite(mIndexingLines.data(), 1, mIndexingLines.size(), stderr);
+    mIndexingLines.clear();
+}
+
 std::size_t CTermExtractorPool::DefaultProcessCount()
 {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
@@ -58,7 +77,7 @@ bool CTermExtractorPool::Submit(const std::string& inPath)
         pending->mDone = true;
     else
     {
-        std::fprintf(stderr, "Indexing %s\n", inPath.c_str());
+        NoteIndexing(inPath);
         // The process with the fewest files in hand.
         std::size_t best = 0;
         for (std::size_t i = 1; i < mWorkers.size(); ++i)
@@ -83,7 +102,7 @@ void CTermExtractorPool::Restart(std::size_t inWorker)
             pending->mDone = true;
 }
 
-std::shared_ptr<const STermCounts> CTermExtractorPool::Take(const std::function<bool()>& inShouldStop)
+std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<bool()>& inShouldStop)
 {
     if (mPending.empty())
         return nullptr;
@@ -96,14 +115,14 @@ std::shared_ptr<const STermCounts> CTermExtractorPool::Take(const std::function<
     // Answers come in the order sent, and files are taken in the order handed in,
     // so this file is the first its process owes.
     worker.mSent.pop_front();
-    STermCounts terms;
+    SFileTerms terms;
     const CTermExtractor::EAnswer answer =
         worker.mExtractor->Receive(terms, MonotonicClock::now() + mTimeLimit, inShouldStop);
     switch (answer)
     {
     case CTermExtractor::EAnswer::kTerms:
     {
-        auto shared = std::make_shared<const STermCounts>(std::move(terms));
+        auto shared = std::make_shared<const SFileTerms>(std::move(terms));
         if (mCache && front->mIdentity)
             mCache->Store(front->mPath, *front->mIdentity, shared);
         return shared;
@@ -127,6 +146,7 @@ std::shared_ptr<const STermCounts> CTermExtractorPool::Take(const std::function<
 
 void CTermExtractorPool::Stop()
 {
+    FlushIndexing();
     for (Worker& worker : mWorkers)
     {
         worker.mSent.clear();

@@ -48,7 +48,7 @@ public:
     // none (the extractor failed on it, or the wait was stopped). inShouldStop is
     // asked now and then while waiting; when it says stop, the file has no terms
     // and the processes are ended (the files still pending then have none either).
-    std::shared_ptr<const STermCounts> Take(const std::function<bool()>& inShouldStop = {});
+    std::shared_ptr<const SFileTerms> Take(const std::function<bool()>& inShouldStop = {});
 
     // Ends every process; pending files are dropped.
     void Stop();
@@ -58,7 +58,7 @@ private:
     {
         std::string mPath;
         std::optional<CTermCache::SIdentity> mIdentity;
-        std::shared_ptr<const STermCounts> mTerms; // when known already
+        std::shared_ptr<const SFileTerms> mTerms; // when known already
         bool mDone = false;
         std::size_t mWorker = 0;
     };
@@ -72,6 +72,8 @@ private:
     // After a process ended on the file at its front: the file has no terms and
     // the rest of its files go to a new process.
     void Restart(std::size_t inWorker);
+    void NoteIndexing(const std::string& inPath);
+    void FlushIndexing();
 
     std::string mProgram;
     std::size_t mDepth;
@@ -79,4 +81,5 @@ private:
     CTermCache* mCache;
     std::vector<Worker> mWorkers;
     std::deque<std::unique_ptr<Pending>> mPending; // in the order handed in
+    std::string mIndexingLines;                    // not written yet
 };

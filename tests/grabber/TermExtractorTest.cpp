@@ -25,12 +25,12 @@ namespace
 {
 using Terms = std::map<std::string, SInt64>;
 
-Terms ToMap(const std::shared_ptr<const STermCounts>& inTerms)
+Terms ToMap(const std::shared_ptr<const SFileTerms>& inTerms)
 {
     Terms terms;
     if (inTerms)
-        for (const STermCount& term : *inTerms)
-            terms[term.mTerm] = term.mCount;
+        inTerms->ForEach([&](std::string_view inTerm, SInt64 inCount)
+                         { terms[std::string(inTerm)] = inCount; });
     return terms;
 }
 
@@ -111,7 +111,7 @@ TEST_F(TermExtractor, BatchAnswersAreTheTermsOfTheOneFileExchange)
         while (submitted < files.size() && pool.Submit(files[submitted].string()))
             ++submitted;
         SCOPED_TRACE(files[next].string());
-        const std::shared_ptr<const STermCounts> terms = pool.Take();
+        const std::shared_ptr<const SFileTerms> terms = pool.Take();
         EXPECT_EQ(ToMap(terms), OneFileExchange(files[next]));
         // A file that cannot be read has no terms at all; a picture has an empty list.
         if (files[next].filename() == "missing.txt")
@@ -198,18 +198,21 @@ TEST_F(TermExtractor, TermsComeFromTheCacheUntilTheFileChanges)
 TEST(TermCache, TheLeastRecentlyUsedGoFirstPastTheCapacity)
 {
     const CTermCache::SIdentity identity{1, 2, 3, 4, 5};
-    auto terms = [](const char* inTerm) {
-        return std::make_shared<const STermCounts>(STermCounts{{std::string(inTerm, 100), 1}});
+    auto terms = [](char inLetter)
+    {
+        SFileTerms made;
+        made.Add(std::string(100, inLetter), 1);
+        return std::make_shared<const SFileTerms>(std::move(made));
     };
     CTermCache probe;
-    probe.Store("/a", identity, terms("a"));
+    probe.Store("/a", identity, terms('a'));
     const std::size_t one = probe.GetHeldBytes();
 
     CTermCache cache(one * 2 + one / 2);
-    cache.Store("/a", identity, terms("a"));
-    cache.Store("/b", identity, terms("b"));
+    cache.Store("/a", identity, terms('a'));
+    cache.Store("/b", identity, terms('b'));
     EXPECT_NE(cache.Find("/a", identity), nullptr); // /a is now the most recent
-    cache.Store("/c", identity, terms("c"));
+    cache.Store("/c", identity, terms('c'));
     EXPECT_EQ(cache.GetEntryCount(), 2u);
     EXPECT_EQ(cache.Find("/b", identity), nullptr);
     EXPECT_NE(cache.Find("/a", identity), nullptr);
