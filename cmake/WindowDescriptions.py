@@ -232,6 +232,8 @@ CLASSES = {
     "Abot": ("wind", []),
     # CSearcher (a GGrayscaleWindow)
     "Srch": ("wind", []),
+    # CQuickLookPanel
+    "QkLk": ("wind", []),
 }
 
 

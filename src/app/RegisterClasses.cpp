@@ -8,6 +8,7 @@
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
+#include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
@@ -80,6 +81,7 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
 
-    // The search window.
+    // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
+    URegistrar::RegisterClass_<CQuickLookPanel>();
 }

@@ -22,7 +22,7 @@ struct SFileChooserRequest
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
     // The folder the chooser opens at (an absolute path); empty: its own choice.
-    std::string startFolder;
+    std::string startFolder{};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;
