@@ -161,13 +161,22 @@ OSStatus CQuickLookWindow::ProcessCommand(CommandT inCommand)
 {
     if (inCommand != kToggleWordsCommand)
         return eventNotHandledErr;
-    if (mWordsSheet)
-    {
-        if (IsWordsSheetVisible())
-            mWordsSheet->Hide();
-        else
-            mWordsSheet->Show();
-    }
+    if (!mWordsSheet)
+        return noErr;
+    // The sheet takes the picture's place while it shows.
+    const bool show = !IsWordsSheetVisible();
+    for (LPane* pane : {static_cast<LPane*>(mImageWell), mWindow->FindPaneByID(kToggleWordsCommand)})
+        if (pane)
+        {
+            if (show)
+                pane->Hide();
+            else
+                pane->Show();
+        }
+    if (show)
+        mWordsSheet->Show();
+    else
+        mWordsSheet->Hide();
     return noErr;
 }
 
