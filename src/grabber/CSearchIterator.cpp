@@ -14,7 +14,7 @@ namespace
 {
 // Files each extractor process keeps in hand: enough to keep it busy while the
 // thread matches the files before them.
-constexpr std::size_t kFilesPerExtractor = 4;
+constexpr std::size_t kFilesPerExtractor = 8;
 // How often the item count yields while it walks.
 constexpr UInt64 kCountYieldInterval = 256;
 
@@ -165,9 +165,15 @@ void CSearchIterator::ListMatch(const SWalkedFile& inFile)
     CHierOutlineTable* results = mWindow->GetResults();
     if (!results)
         return;
-    CFixedStringList components;
-    if (GetPathComponents(inFile.mFile, components) != noErr)
-        return;
+    // The files of one folder come one after another: its folders are listed once.
+    const std::string folder = inFile.mFile.mPath.substr(0, inFile.mFile.mPath.rfind('/'));
+    if (folder != mListedFolder)
+    {
+        mListedFolder.clear();
+        if (GetPathComponents(inFile.mFile, mFolderComponents) != noErr)
+            return;
+        mListedFolder = folder;
+    }
     CResultFileEntry entry;
     entry.file = inFile.mFile;
     entry.name.Assign(inFile.mName.c_str());
@@ -177,5 +183,5 @@ void CSearchIterator::ListMatch(const SWalkedFile& inFile)
         entry.size = UInt64(info.st_size);
         entry.modified = MacTimeFromUnixTime(SInt64(info.st_mtim.tv_sec));
     }
-    results->AddResult(components, entry);
+    results->AddResult(mFolderComponents, entry);
 }

@@ -17,6 +17,7 @@
 // yielding. The object deletes itself when its body returns.
 
 #include "CDirectoryIterator.h"
+#include "CFixedStringList.h"
 #include "CSearchQuery.h"
 #include "CThread.h"
 #include "FSRef.h"
@@ -76,5 +77,7 @@ private:
     SInt32 mMatches = 0;
     SInt32 mFilesSearched = 0;
     std::unique_ptr<CTermExtractorPool> mExtractors;
-    std::deque<SWalkedFile> mWalked; // handed to the extractors, not yet matched
+    std::deque<SWalkedFile> mWalked;    // handed to the extractors, not yet matched
+    std::string mListedFolder;          // the folder of the last file listed
+    CFixedStringList mFolderComponents; // and the folders down to it
 };

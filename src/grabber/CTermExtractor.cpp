@@ -90,18 +90,22 @@ bool CTermExtractor::Start()
     return true;
 }
 
-bool CTermExtractor::Send(const std::string& inPath)
+bool CTermExtractor::Send(const std::vector<std::string>& inPaths)
 {
     if (!IsRunning())
         return false;
-    // A path with a NUL cannot be sent: it would be two paths.
-    if (inPath.find('\0') != std::string::npos)
+    std::string message;
+    for (const std::string& path : inPaths)
     {
-        Kill();
-        return false;
+        // A path with a NUL cannot be sent: it would be two paths.
+        if (path.find('\0') != std::string::npos)
+        {
+            Kill();
+            return false;
+        }
+        message += path;
+        message += '\0';
     }
-    std::string message = inPath;
-    message += '\0';
     std::size_t done = 0;
     while (done < message.size())
     {
@@ -180,18 +184,23 @@ int CTermExtractor::TakeAnswer(SFileTerms& outTerms, bool& outFailed)
     if (header.substr(0, 3) != "ok ")
         return -1;
     std::size_t count = 0;
-    const auto [end, error] = std::from_chars(header.data() + 3, header.data() + header.size(), count);
-    if (error != std::errc() || end != header.data() + header.size())
+    const auto [countEnd, error] = std::from_chars(header.data() + 3, header.data() + header.size(), count);
+    if (error != std::errc() || countEnd != header.data() + header.size())
         return -1;
     // Whole only when every line has come.
     if (mLinesInBuffer < count + 1)
         return 0;
 
-    SFileTerms terms;
-    std::size_t at = headerEnd + 1;
-    terms.mCounts.reserve(count);
-    terms.mList.reserve(std::min<std::size_t>(mBuffer.size() - at, std::size_t(1) << 26));
+    // Where the answer ends, so its text is made once at its size.
+    const std::size_t first = headerEnd + 1;
+    std::size_t end = first;
     for (std::size_t i = 0; i < count; ++i)
+        end = mBuffer.find('\n', end) + 1;
+
+    SFileTerms terms;
+    terms.mCounts.reserve(count);
+    terms.mList.reserve(end - first);
+    for (std::size_t at = first; at < end;)
     {
         const std::size_t lineEnd = mBuffer.find('\n', at);
         const std::string_view line(mBuffer.data() + at, lineEnd - at);
@@ -201,15 +210,15 @@ int CTermExtractor::TakeAnswer(SFileTerms& outTerms, bool& outFailed)
             line.find(' ', space + 1) != std::string_view::npos)
             return -1;
         SInt64 termCount = 0;
-        const auto [countEnd, countError] = std::from_chars(line.data(), line.data() + space, termCount);
-        if (countError != std::errc() || countEnd != line.data() + space)
+        const auto [termCountEnd, countError] = std::from_chars(line.data(), line.data() + space, termCount);
+        if (countError != std::errc() || termCountEnd != line.data() + space)
             return -1;
         terms.Add(line.substr(space + 1), termCount);
         at = lineEnd + 1;
     }
     outTerms = std::move(terms);
     outFailed = false;
-    Consume(at, count + 1);
+    Consume(end, count + 1);
     return 1;
 }
 

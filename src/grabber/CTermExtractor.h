@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -38,9 +39,10 @@ public:
     bool Start();
     bool IsRunning() const { return mPid > 0; }
 
-    // Hands a file's path to the process; false when it is not running or the
-    // path cannot be sent (the process is then ended).
-    bool Send(const std::string& inPath);
+    // Hands files' paths to the process, in one write; false when it is not
+    // running or they cannot be sent (the process is then ended).
+    bool Send(const std::vector<std::string>& inPaths);
+    bool Send(const std::string& inPath) { return Send(std::vector<std::string>{inPath}); }
 
     // The next answer, in the order the paths were sent. Waits without the run
     // token until the answer is whole or inDeadline passes; inShouldStop (called

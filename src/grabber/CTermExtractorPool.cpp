@@ -40,11 +40,32 @@ std::size_t CTermExtractorPool::DefaultProcessCount()
     return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
 }
 
-bool CTermExtractorPool::SendTo(std::size_t inWorker, Pending* inPending)
+void CTermExtractorPool::Assign(std::size_t inWorker, Pending* inPending)
 {
     Worker& worker = mWorkers[inWorker];
-    if (worker.mUnusable)
+    inPending->mWorker = inWorker;
+    worker.mHeld.push_back(inPending);
+    // Paths go a few at a time (a write and a wake-up of the process each), but
+    // never while the process has little left to do.
+    if (worker.mSent.size() < kKeepBusy || worker.mHeld.size() >= kSendBatch)
+        Flush(inWorker);
+}
+
+bool CTermExtractorPool::Flush(std::size_t inWorker)
+{
+    Worker& worker = mWorkers[inWorker];
+    if (worker.mHeld.empty())
+        return true;
+    std::vector<Pending*> held;
+    held.swap(worker.mHeld);
+    const auto giveUp = [&]
+    {
+        for (Pending* pending : held)
+            pending->mDone = true; // no terms
         return false;
+    };
+    if (worker.mUnusable)
+        return giveUp();
     if (!worker.mExtractor)
         worker.mExtractor = std::make_unique<CTermExtractor>(mProgram);
     if (!worker.mExtractor->IsRunning() && !worker.mExtractor->Start())
@@ -55,12 +76,21 @@ bool CTermExtractorPool::SendTo(std::size_t inWorker, Pending* inPending)
             std::fprintf(stderr, "Quillfin: cannot start the term extractor %s\n", mProgram.c_str());
         sReported = true;
         worker.mUnusable = true;
-        return false;
+        return giveUp();
     }
-    if (!worker.mExtractor->Send(inPending->mPath))
-        return false;
-    inPending->mWorker = inWorker;
-    worker.mSent.push_back(inPending);
+    std::vector<std::string> paths;
+    paths.reserve(held.size());
+    for (const Pending* pending : held)
+        paths.push_back(pending->mPath);
+    if (!worker.mExtractor->Send(paths))
+    {
+        // The process has gone: what it owed is lost with it.
+        for (Pending* pending : worker.mSent)
+            pending->mDone = true;
+        worker.mSent.clear();
+        return giveUp();
+    }
+    worker.mSent.insert(worker.mSent.end(), held.begin(), held.end());
     return true;
 }
 
@@ -80,11 +110,12 @@ bool CTermExtractorPool::Submit(const std::string& inPath)
         NoteIndexing(inPath);
         // The process with the fewest files in hand.
         std::size_t best = 0;
+        const auto inHand = [&](std::size_t i)
+        { return mWorkers[i].mSent.size() + mWorkers[i].mHeld.size(); };
         for (std::size_t i = 1; i < mWorkers.size(); ++i)
-            if (mWorkers[i].mSent.size() < mWorkers[best].mSent.size())
+            if (inHand(i) < inHand(best))
                 best = i;
-        if (!SendTo(best, pending.get()))
-            pending->mDone = true; // no terms
+        Assign(best, pending.get());
     }
     mPending.push_back(std::move(pending));
     return true;
@@ -93,13 +124,13 @@ bool CTermExtractorPool::Submit(const std::string& inPath)
 void CTermExtractorPool::Restart(std::size_t inWorker)
 {
     Worker& worker = mWorkers[inWorker];
-    std::deque<Pending*> rest(worker.mSent.begin(), worker.mSent.end());
+    std::vector<Pending*> rest(worker.mSent.begin(), worker.mSent.end());
+    rest.insert(rest.end(), worker.mHeld.begin(), worker.mHeld.end());
     worker.mSent.clear();
+    worker.mHeld = std::move(rest);
     if (worker.mExtractor)
         worker.mExtractor->Kill();
-    for (Pending* pending : rest)
-        if (!SendTo(inWorker, pending))
-            pending->mDone = true;
+    Flush(inWorker);
 }
 
 std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<bool()>& inShouldStop)
@@ -113,7 +144,11 @@ std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<b
 
     Worker& worker = mWorkers[front->mWorker];
     // Answers come in the order sent, and files are taken in the order handed in,
-    // so this file is the first its process owes.
+    // so this file is the first its process owes once its path has gone.
+    if (worker.mSent.empty() || worker.mSent.front() != front.get())
+        Flush(front->mWorker);
+    if (front->mDone)
+        return front->mTerms;
     worker.mSent.pop_front();
     SFileTerms terms;
     const CTermExtractor::EAnswer answer =
@@ -150,6 +185,7 @@ void CTermExtractorPool::Stop()
     for (Worker& worker : mWorkers)
     {
         worker.mSent.clear();
+        worker.mHeld.clear();
         if (worker.mExtractor)
             worker.mExtractor->Kill();
     }

@@ -65,10 +65,19 @@ private:
     struct Worker
     {
         std::unique_ptr<CTermExtractor> mExtractor;
-        std::deque<Pending*> mSent; // in the order sent
-        bool mUnusable = false;     // could not be started: its files get no terms
+        std::deque<Pending*> mSent;  // written to the process, in order: answers owed
+        std::vector<Pending*> mHeld; // given to it, not written yet
+        bool mUnusable = false;      // could not be started: its files get no terms
     };
-    bool SendTo(std::size_t inWorker, Pending* inPending);
+    // Paths are written this many at a time, unless the process has fewer than
+    // kKeepBusy in hand.
+    static constexpr std::size_t kSendBatch = 4;
+    static constexpr std::size_t kKeepBusy = 2;
+
+    void Assign(std::size_t inWorker, Pending* inPending);
+    // Writes the held paths; false (and those files without terms) when the
+    // process cannot be started or has gone.
+    bool Flush(std::size_t inWorker);
     // After a process ended on the file at its front: the file has no terms and
     // the rest of its files go to a new process.
     void Restart(std::size_t inWorker);
