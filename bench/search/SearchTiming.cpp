@@ -31,13 +31,13 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-void ListFiles(const LOutlineItem* inItem, std::string inPath)
+void ListFiles(const LOutlineItem* inItem)
 {
     for (const LOutlineItem* sub : inItem->GetSubItems())
         if (const auto* file = dynamic_cast<const CItemItem*>(sub))
             std::printf("%s\n", file->GetFile().mPath.c_str());
-        else if (const auto* folder = dynamic_cast<const CNodeItem*>(sub))
-            ListFiles(folder, inPath + "/" + folder->GetNode()->name.c_str());
+        else if (dynamic_cast<const CNodeItem*>(sub))
+            ListFiles(sub);
 }
 } // namespace
 
@@ -113,6 +113,6 @@ int main(int argc, char** argv)
         std::printf("%.6f\n", seconds);
     }
     if (list)
-        ListFiles(window->GetResults()->GetRootRow(), "");
+        ListFiles(window->GetResults()->GetRootRow());
     return 0;
 }

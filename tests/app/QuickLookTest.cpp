@@ -104,7 +104,8 @@ TEST_F(QuickLook, APreviewIsTheFilesPictureElseItsThumbnailElseTheIconOfItsKind)
     ASSERT_TRUE(Picture(300, 200)->EncodePNG().size() > 0);
     {
         const std::vector<UInt8> bytes = Picture(300, 200)->EncodePNG();
-        std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(png, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     mWindow->SetFile(png.string());
     EXPECT_EQ(Shown(*mWindow).Width(), 300);
