@@ -76,6 +76,17 @@ CQuickLookWindow::CQuickLookWindow()
                                }
                                return OSStatus(eventNotHandledErr);
                            });
+    // A window deleted by others (all windows going at once) is not this object's
+    // to delete again: from then on there is none.
+    mClosedHandler.Install(mWindow.get(), kEventWindowClosed,
+                           [this](SWindowEvent&)
+                           {
+                               (void)mWindow.release();
+                               mImageWell = nullptr;
+                               mWordsSheet = nullptr;
+                               mWordsView = nullptr;
+                               return OSStatus(eventNotHandledErr);
+                           });
     if (mImageWell)
         mImageWell->SetImageResource("Quillfin", "png");
 }
@@ -85,6 +96,8 @@ CQuickLookWindow::~CQuickLookWindow()
     for (CWordsThread* thread : mWordsThreads)
         thread->Detach();
     mBoundsHandler.Remove();
+    mClosedHandler.Remove();
+    mWindow.reset();
     if (gQuickLookWindow == this)
         gQuickLookWindow = nullptr;
 }

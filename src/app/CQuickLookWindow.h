@@ -83,6 +83,7 @@ private:
     LTextEditView* mWordsView = nullptr;
     std::string mPath;
     LWindowEventHandler mBoundsHandler;
+    LWindowEventHandler mClosedHandler;
     std::vector<CWordsThread*> mWordsThreads;
     UInt64 mWordsRequest = 0;
 };

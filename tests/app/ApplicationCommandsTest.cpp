@@ -7,6 +7,7 @@
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "ExportBookmarks.h"
@@ -83,9 +84,8 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         });
 }
 
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_UpdateWindow, PPob_ConfigurationsWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {
@@ -315,15 +315,23 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
-    const CommandT kAlways[] = {cmd_About,       cmd_Quit,     cmd_PageSetup, cmd_Preferences,
-                                cmd_ShowLogFile, cmd_HelpBook, cmd_ReadMe};
+    // The search window and the file aggregator are part of the program.
+    const CommandT kAlways[] = {
+        cmd_About,    cmd_Quit,   cmd_PageSetup, cmd_Preferences,     cmd_ShowLogFile,
+        cmd_HelpBook, cmd_ReadMe, cmd_Search,    cmd_AggregateByDate, cmd_AggregateByExtension};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
-                                          cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {
-        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory,  cmd_BatchBrowserURL,
-        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension, cmd_OpenURL,
-        cmd_ImageURL,        cmd_ImageWebWindow,   cmd_ImageBrowserURL,      cmd_ImageBrowserURLToClipboard};
+                                          cmd_Update,    cmd_GrabBrowserURL};
+    const CommandT kToCome[] = {cmd_Batch,
+                                cmd_BatchImageSearch,
+                                cmd_BatchBrowserHistory,
+                                cmd_BatchBrowserURL,
+                                cmd_ShowPreferences,
+                                cmd_OpenURL,
+                                cmd_ImageURL,
+                                cmd_ImageWebWindow,
+                                cmd_ImageBrowserURL,
+                                cmd_ImageBrowserURLToClipboard};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -379,7 +387,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     // the chosen one forward.
     LMenu* windows = app.GetMenuBar()->FetchMenu(kWindowMenuID);
     LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-    ASSERT_EQ(windows->CountItems(), SInt16(2 + LWindow::GetWindowList().size()));
+    // (The hidden Quick Look window is not listed.)
+    const auto shown = std::count_if(LWindow::GetWindowList().begin(), LWindow::GetWindowList().end(),
+                                     [](const LWindow* inWindow) { return inWindow->IsVisible(); });
+    ASSERT_EQ(windows->CountItems(), SInt16(2 + shown));
     SInt16 grabberItem = 0;
     for (SInt16 item = 3; item <= windows->CountItems(); ++item)
         if (windows->GetItemText(item) == "Standard Grabber")
@@ -448,7 +459,10 @@ TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
 {
     TestApp app;
     app.StartUp();
-    EXPECT_TRUE(LWindow::GetWindowList().empty());
+    // Only the Quick Look window is made, hidden until a file is shown in it.
+    ASSERT_NE(gQuickLookWindow, nullptr);
+    EXPECT_EQ(LWindow::GetWindowList(), std::vector<LWindow*>{gQuickLookWindow->GetWindow()});
+    EXPECT_FALSE(gQuickLookWindow->GetWindow()->IsVisible());
     EXPECT_TRUE(app.HasStartedUp());
 }
 

@@ -178,6 +178,15 @@ TEST_F(QuickLook, TheWordsSheetTogglesAndFollowsTheLatestFile)
     EXPECT_FALSE(mWindow->IsFindingWords());
 }
 
+TEST_F(QuickLook, AWindowDeletedByOthersIsNotDeletedAgain)
+{
+    delete mWindow->GetWindow();
+    EXPECT_EQ(mWindow->GetWindow(), nullptr);
+    mWindow->SetFile(Write("notes.txt", "words").string());
+    EXPECT_FALSE(mWindow->IsFindingWords());
+    EXPECT_EQ(mWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand), noErr);
+}
+
 TEST_F(QuickLook, ClosingHidesTheWindowAndAClickedResultShowsItsFile)
 {
     SetFileIconSource([](const std::string&, SInt32 inSide) { return Picture(inSide, inSide)->EncodePNG(); });
