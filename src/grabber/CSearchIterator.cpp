@@ -14,7 +14,7 @@ namespace
 {
 // Files each extractor process keeps in hand: enough to keep it busy while the
 // thread matches the files before them.
-constexpr std::size_t kFilesPerExtractor = 8;
+constexpr std::size_t kFilesPerExtractor = 16;
 // How often the item count yields while it walks.
 constexpr UInt64 kCountYieldInterval = 256;
 
@@ -135,8 +135,11 @@ void CSearchIterator::HandleItem(const FSRef& inItem)
     }
     if (!mExtractors || ShouldStopWaiting())
         return;
-    mWalked.push_back(SWalkedFile{inItem, UTF8ToProgramText(NameOf(inItem.mPath))});
-    mExtractors->Submit(inItem.mPath);
+    // The one look at the file gives its size and date for the results and its
+    // identity for the term cache.
+    mWalked.push_back(SWalkedFile{inItem, UTF8ToProgramText(NameOf(inItem.mPath)), UInt64(info.st_size),
+                                  MacTimeFromUnixTime(SInt64(info.st_mtim.tv_sec))});
+    mExtractors->Submit(inItem.mPath, CTermCache::IdentityOf(info));
 }
 
 void CSearchIterator::SearchNextFile()
@@ -177,11 +180,7 @@ void CSearchIterator::ListMatch(const SWalkedFile& inFile)
     CResultFileEntry entry;
     entry.file = inFile.mFile;
     entry.name.Assign(inFile.mName.c_str());
-    struct stat info;
-    if (::stat(inFile.mFile.mPath.c_str(), &info) == 0)
-    {
-        entry.size = UInt64(info.st_size);
-        entry.modified = MacTimeFromUnixTime(SInt64(info.st_mtim.tv_sec));
-    }
+    entry.size = inFile.mSize;
+    entry.modified = inFile.mModified;
     results->AddResult(mFolderComponents, entry);
 }

@@ -20,6 +20,7 @@
 #include "CFixedStringList.h"
 #include "CSearchQuery.h"
 #include "CThread.h"
+#include "DateTime.h"
 #include "FSRef.h"
 
 #include <deque>
@@ -62,6 +63,8 @@ private:
     {
         FSRef mFile;
         std::string mName; // program text
+        UInt64 mSize = 0;
+        MacTime mModified = 0;
     };
     // Counts every item below the folder (the progress bar's range); false when the
     // folder cannot be read.

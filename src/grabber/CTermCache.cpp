@@ -20,12 +20,17 @@ std::optional<CTermCache::SIdentity> CTermCache::IdentityOf(const std::string& i
     struct stat info;
     if (::stat(inPath.c_str(), &info) != 0)
         return std::nullopt;
+    return IdentityOf(info);
+}
+
+CTermCache::SIdentity CTermCache::IdentityOf(const struct stat& inInfo)
+{
     SIdentity identity;
-    identity.mDevice = UInt64(info.st_dev);
-    identity.mInode = UInt64(info.st_ino);
-    identity.mSize = SInt64(info.st_size);
-    identity.mModified = Nanoseconds(info.st_mtim);
-    identity.mChanged = Nanoseconds(info.st_ctim);
+    identity.mDevice = UInt64(inInfo.st_dev);
+    identity.mInode = UInt64(inInfo.st_ino);
+    identity.mSize = SInt64(inInfo.st_size);
+    identity.mModified = Nanoseconds(inInfo.st_mtim);
+    identity.mChanged = Nanoseconds(inInfo.st_ctim);
     return identity;
 }
 

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 // The terms of a file (UTF-8) with how often each occurs there, kept as the term
 // list text a search matches: each term followed by one space (terms hold no
 // spaces), and the counts in the same order. One text and one array per file,
@@ -65,6 +67,8 @@ public:
     };
     // The identity of the file at the path; none when it cannot be had.
     static std::optional<SIdentity> IdentityOf(const std::string& inPath);
+    // The identity a stat of the file gave.
+    static SIdentity IdentityOf(const struct stat& inInfo);
 
     static constexpr std::size_t kDefaultCapacityBytes = std::size_t(64) << 20;
 

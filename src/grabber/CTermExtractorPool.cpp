@@ -94,13 +94,14 @@ bool CTermExtractorPool::Flush(std::size_t inWorker)
     return true;
 }
 
-bool CTermExtractorPool::Submit(const std::string& inPath)
+bool CTermExtractorPool::Submit(const std::string& inPath,
+                                const std::optional<CTermCache::SIdentity>& inIdentity)
 {
     if (mPending.size() >= GetCapacity())
         return false;
     auto pending = std::make_unique<Pending>();
     pending->mPath = inPath;
-    pending->mIdentity = CTermCache::IdentityOf(inPath);
+    pending->mIdentity = inIdentity ? inIdentity : CTermCache::IdentityOf(inPath);
     if (mCache && pending->mIdentity)
         pending->mTerms = mCache->Find(inPath, *pending->mIdentity);
     if (pending->mTerms)

@@ -40,9 +40,11 @@ public:
     std::size_t GetCapacity() const { return mWorkers.size() * mDepth; }
     std::size_t GetPendingCount() const { return mPending.size(); }
 
-    // Hands a file in (its terms looked up in the cache first). Returns false,
-    // taking nothing, when GetCapacity files are already pending.
-    bool Submit(const std::string& inPath);
+    // Hands a file in (its terms looked up in the cache first; inIdentity, when
+    // the caller has it, saves looking the file up again). Returns false, taking
+    // nothing, when GetCapacity files are already pending.
+    bool Submit(const std::string& inPath,
+                const std::optional<CTermCache::SIdentity>& inIdentity = std::nullopt);
 
     // The terms of the earliest file handed in and not yet taken: null when it has
     // none (the extractor failed on it, or the wait was stopped). inShouldStop is
@@ -71,8 +73,8 @@ private:
     };
     // Paths are written this many at a time, unless the process has fewer than
     // kKeepBusy in hand.
-    static constexpr std::size_t kSendBatch = 4;
-    static constexpr std::size_t kKeepBusy = 2;
+    static constexpr std::size_t kSendBatch = 8;
+    static constexpr std::size_t kKeepBusy = 4;
 
     void Assign(std::size_t inWorker, Pending* inPending);
     // Writes the held paths; false (and those files without terms) when the

@@ -1,6 +1,10 @@
 #include "BatchAnswers.h"
 
 #include "DocumentText.h"
+#include "PosixIO.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <string>
 
@@ -20,30 +24,47 @@ std::string FormatBatchAnswer(const CTermCounter* inTerms)
     return answer;
 }
 
-int RunBatch(std::FILE* inInput, std::FILE* inOutput)
+int RunBatch(int inInput, int inOutput)
 {
-    std::string path;
-    for (int c = std::getc(inInput); c != EOF; c = std::getc(inInput))
+    constexpr std::size_t kHeldBytes = 64 * 1024;
+    std::string input;   // read, not yet answered
+    std::string answers; // not yet written
+    const auto flush = [&]
     {
-        if (c != '\0')
+        const bool written = answers.empty() || WriteAll(inOutput, answers.data(), answers.size()) == noErr;
+        answers.clear();
+        return written;
+    };
+    for (;;)
+    {
+        const std::size_t end = input.find('\0');
+        if (end == std::string::npos)
         {
-            path += char(c);
+            // Nothing more to answer until more comes: what is held goes now.
+            if (!flush())
+                return 1;
+            char chunk[16 * 1024];
+            ssize_t got = 0;
+            do
+                got = ::read(inInput, chunk, sizeof chunk);
+            while (got < 0 && errno == EINTR);
+            if (got <= 0)
+                return 0;
+            input.append(chunk, std::size_t(got));
             continue;
         }
+        const std::string path = input.substr(0, end);
+        input.erase(0, end + 1);
         std::string text;
-        std::string answer;
         if (ReadDocumentText(path, text))
         {
             CTermCounter terms;
             terms.AddText(text);
-            answer = FormatBatchAnswer(&terms);
+            answers += FormatBatchAnswer(&terms);
         }
         else
-            answer = FormatBatchAnswer(nullptr);
-        if (std::fwrite(answer.data(), 1, answer.size(), inOutput) != answer.size() ||
-            std::fflush(inOutput) != 0)
+            answers += FormatBatchAnswer(nullptr);
+        if (answers.size() >= kHeldBytes && !flush())
             return 1;
-        path.clear();
     }
-    return 0;
 }

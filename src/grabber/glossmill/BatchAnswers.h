@@ -15,12 +15,14 @@
 
 #include "CTermCounter.h"
 
-#include <cstdio>
 #include <string>
 
 // The answer for one file's terms (as counted) or for a file that failed.
 std::string FormatBatchAnswer(const CTermCounter* inTerms);
 
-// Reads NUL-ended paths from inInput until it ends and answers each on
-// inOutput. Returns 0, or 1 when the output could not be written.
-int RunBatch(std::FILE* inInput, std::FILE* inOutput);
+// Reads NUL-ended paths from the descriptor inInput until it ends and answers
+// each on inOutput. Answers are written when no further path has come yet (so
+// the sender has each as soon as it waits for it), or once 64 KB are held: a
+// sender that sent several paths gets several answers in one write. Returns 0,
+// or 1 when the output could not be written.
+int RunBatch(int inInput, int inOutput);

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "BatchAnswers.h"
 #include "CTermCounter.h"
 #include "DocumentText.h"
@@ -23,7 +25,7 @@
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--batch")
-        return RunBatch(stdin, stdout);
+        return RunBatch(STDIN_FILENO, STDOUT_FILENO);
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: glossmill FILE | glossmill --batch\n");
