@@ -221,6 +221,9 @@ OSStatus CaptureWindowToPNG(LWindow* inWindow, const std::string& inPath)
     if (!peer || !gtk_widget_get_mapped(peer->GetWidget()))
         return paramErr;
     GtkWidget* window = peer->GetWidget();
+    // A change just brought to the widgets may wait for its layout: drawing
+    // before it would draw the old one (and GTK refuses).
+    gtk_container_check_resize(GTK_CONTAINER(window));
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);
     if (width <= 1 || height <= 1)
