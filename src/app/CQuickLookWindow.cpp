@@ -88,7 +88,10 @@ CQuickLookWindow::CQuickLookWindow()
                                return OSStatus(eventNotHandledErr);
                            });
     if (mImageWell)
+    {
         mImageWell->SetImageResource("Quillfin", "png");
+        mImageWell->SetAccessibleName("Preview");
+    }
 }
 
 CQuickLookWindow::~CQuickLookWindow()
@@ -114,8 +117,12 @@ void CQuickLookWindow::SetFile(const std::string& inPath)
     if (inPath.empty())
         return;
     mPath = inPath;
+    const std::string name = UTF8ToProgramText(mPath.substr(mPath.rfind('/') + 1));
     if (mWindow)
-        mWindow->SetDescriptorText(UTF8ToProgramText(mPath.substr(mPath.rfind('/') + 1)));
+        mWindow->SetDescriptorText(name);
+    // The picture is an image to a screen reader: it says of what.
+    if (mImageWell)
+        mImageWell->SetAccessibleName("Preview of " + name);
     RefreshPreview();
     struct stat info;
     if (!mWindow || ::stat(mPath.c_str(), &info) != 0)

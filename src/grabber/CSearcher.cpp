@@ -182,6 +182,21 @@ void CSearcher::FinishCreateSelf()
     mHelpButton = FindPaneByIDAs<LPushButton>(kHelpButtonID);
     if (mHelpButton)
         mHelpButton->AddListener(this);
+
+    // The options' radio buttons read "Yes" and "No" beside their caption; a
+    // screen reader hears which option each answers.
+    static constexpr struct
+    {
+        PaneIDT mRadio;
+        const char* mName;
+    } kRadioNames[] = {
+        {kCaseSensitiveRadio, "Case sensitive: Yes"}, {kCaseInsensitiveRadio, "Case sensitive: No"},
+        {kAllTermsRadio, "Match all terms: Yes"},     {kAnyTermRadio, "Match all terms: No"},
+        {kWholeWordsRadio, "Whole words: Yes"},       {kSubstringsRadio, "Whole words: No"},
+    };
+    for (const auto& radio : kRadioNames)
+        if (LPane* pane = FindPaneByID(radio.mRadio))
+            pane->SetAccessibleName(radio.mName);
 }
 
 void CSearcher::SetDirectory(std::string_view inPath)

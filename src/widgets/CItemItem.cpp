@@ -62,6 +62,14 @@ void CItemItem::GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawConten
     ioContents.outTextTraits.face = kFaceNormal;
 }
 
+std::string CItemItem::GetAccessibleText(const STableCell& inCell, const Rect& inCellRect)
+{
+    // The size column shows plain digits under "Size"; spoken, it says what they count.
+    if (inCell.col == 2)
+        return PStringToText(mSize) + " bytes";
+    return LOutlineItem::GetAccessibleText(inCell, inCellRect);
+}
+
 void CItemItem::DrawRowAdornments(LCanvas& inCanvas, const Rect& inRowRect)
 {
     const Rect band{SInt16(inRowRect.top + 1), SInt16(inRowRect.left + 1), inRowRect.bottom,

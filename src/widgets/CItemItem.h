@@ -24,6 +24,8 @@ public:
     std::string GetDateText() const { return PStringToText(mDate); }
     // The file's icon (looked up on first use); null when the lookup gives none.
     IconRef GetIcon();
+    // What a screen reader says: the name, the size in bytes ("1000 bytes"), the date.
+    std::string GetAccessibleText(const STableCell& inCell, const Rect& inCellRect) override;
 
 protected:
     void GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawContents& ioContents) override;

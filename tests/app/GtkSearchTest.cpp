@@ -260,6 +260,20 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     // A click on a file shows it in the Quick Look window, with its words.
     CItemItem* about = files[0]->GetNameText() == "about.txt" ? files[0] : files[1];
     const TableIndexT row = results->FindRowForItem(about);
+
+    // Assistive technology reads the same rows as a tree table.
+    AtkObject* tree = gtk_widget_get_accessible(results->GetPeer()->GetAccessibleWidget());
+    ASSERT_TRUE(ATK_IS_TABLE(tree));
+    EXPECT_EQ(atk_table_get_n_rows(ATK_TABLE(tree)), gint(rows));
+    EXPECT_EQ(atk_table_get_n_columns(ATK_TABLE(tree)), 3);
+    for (const auto& [column, text] :
+         std::vector<std::pair<gint, std::string>>{{0, "about.txt"}, {1, "12 bytes"}})
+    {
+        AtkObject* cell = atk_table_ref_at(ATK_TABLE(tree), gint(row - 1), column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_STREQ(atk_object_get_name(cell), text.c_str());
+        g_object_unref(cell);
+    }
     ClickAt(mSearch.get(), SInt16(outline.left + 100), SInt16(outline.top + (row - 1) * 20 + 10));
     ASSERT_NE(gQuickLookWindow, nullptr);
     LWindow* quickLook = gQuickLookWindow->GetWindow();

@@ -3,6 +3,7 @@
 // its toggle, hiding on close, a new preview at a new size, and the words of the
 // latest file winning.
 
+#include "AccessibleNames.h"
 #include "CBitmapContext.h"
 #include "CHierOutlineTable.h"
 #include "CItemItem.h"
@@ -111,6 +112,8 @@ TEST_F(QuickLook, APreviewIsTheFilesPictureElseItsThumbnailElseTheIconOfItsKind)
     EXPECT_EQ(Shown(*mWindow).Width(), 300);
     EXPECT_TRUE(mWindow->GetWindow()->IsVisible());
     EXPECT_EQ(mWindow->GetWindow()->GetDescriptorText(), "photo.png");
+    EXPECT_EQ(AccessibleNameOf(*mWindow->GetWindow()->FindPaneByID(CQuickLookWindow::kImageWellID)),
+              "Preview of photo.png");
 
     // A page with a thumbnail in the desktop's cache shows the thumbnail.
     const fs::path page = Write("page.html", "<p>words</p>");

@@ -2,6 +2,7 @@
 // over a folder of fixtures, its options, Stop, the folder texts the window
 // refuses, the last folder kept, and closing the window during a search.
 
+#include "AccessibleNames.h"
 #include "CDDTextField.h"
 #include "CHierOutlineTable.h"
 #include "CItemItem.h"
@@ -157,8 +158,27 @@ TEST_F(SearchWindow, ASearchListsTheMatchingFilesByFolder)
     EXPECT_EQ(Pane<LProgressBar>(CSearcher::kProgressBarID)->GetMaxValue(), 10);
     EXPECT_EQ(Pane<LProgressBar>(CSearcher::kProgressBarID)->GetValue(), 10);
     // The whole tree is open, from the root row down.
-    EXPECT_EQ(mWindow->GetResults()->GetRootRow()->GetSubItems().size(), 1u);
-    EXPECT_TRUE(mWindow->GetResults()->GetRootRow()->GetSubItems()[0]->IsExpanded());
+    CHierOutlineTable* results = mWindow->GetResults();
+    EXPECT_EQ(results->GetRootRow()->GetSubItems().size(), 1u);
+    EXPECT_TRUE(results->GetRootRow()->GetSubItems()[0]->IsExpanded());
+    // A screen reader hears each row's cells: a folder by its name alone, a file
+    // with its size in bytes and its date.
+    for (TableIndexT row = 1; results->FindItemForRow(row); ++row)
+    {
+        const LOutlineItem* item = results->FindItemForRow(row);
+        SCOPED_TRACE(results->GetCellAccessibleText(STableCell(row, 1)));
+        if (const auto* file = dynamic_cast<const CItemItem*>(item))
+        {
+            EXPECT_EQ(results->GetCellAccessibleText(STableCell(row, 1)), file->GetNameText());
+            EXPECT_EQ(results->GetCellAccessibleText(STableCell(row, 2)), file->GetSizeText() + " bytes");
+            EXPECT_EQ(results->GetCellAccessibleText(STableCell(row, 3)), file->GetDateText());
+        }
+        else
+        {
+            EXPECT_FALSE(results->GetCellAccessibleText(STableCell(row, 1)).empty());
+            EXPECT_EQ(results->GetCellAccessibleText(STableCell(row, 2)), "");
+        }
+    }
 }
 
 TEST_F(SearchWindow, TheOptionsDecideWhatMatches)
@@ -293,9 +313,26 @@ TEST_F(SearchWindow, ClosingTheWindowDuringASearchEndsItsThreadFirst)
     EXPECT_LT(CThread::sThreadList.Count(), threads);
 }
 
-TEST_F(SearchWindow, HelpTagsAndTheOpenersAnswers)
+TEST_F(SearchWindow, HelpTagsAccessibleNamesAndTheOpenersAnswers)
 {
     Open();
+    // What a screen reader calls the controls.
+    const struct
+    {
+        PaneIDT pane;
+        const char* name;
+    } names[] = {
+        {CSearcher::kDirectoryFieldID, "Folder"},
+        {CSearcher::kQueryFieldID, "Search for"},
+        {CSearcher::kFolderButtonID, "Choose…"},
+        {CSearcher::kSearchButtonID, "Search"},
+        {CSearcher::kCaseSensitiveRadio, "Case sensitive: Yes"},
+        {CSearcher::kSubstringsRadio, "Whole words: No"},
+        {CSearcher::kHelpButtonID, "Help"},
+    };
+    for (const auto& expected : names)
+        EXPECT_EQ(AccessibleNameOf(*Pane<LPane>(expected.pane)), expected.name);
+
     std::string tag;
     EXPECT_TRUE(mWindow->GetHelpTag(CSearcher::kSearchButtonID, tag));
     EXPECT_EQ(tag, "Start/Stop the search");
