@@ -9,6 +9,7 @@
 #include "CNodeItem.h"
 #include "CSearchIterator.h"
 #include "CSearcher.h"
+#include "FileChooser.h"
 #include "LCaption.h"
 #include "LChasingArrows.h"
 #include "LException.h"
@@ -283,6 +284,37 @@ TEST_F(SearchWindow, FolderTextsThatNameNoFolder)
         EXPECT_EQ(Caption(CSearcher::kFileCaptionID), CSearchIterator::kUnreadableFolderText);
         EXPECT_FALSE(mWindow->IsBusy());
     }
+}
+
+TEST_F(SearchWindow, TheFolderButtonChoosesAFolderStartingWhereTheFieldSays)
+{
+    Open();
+    std::vector<std::string> startedAt;
+    std::optional<std::string> answer = mSite.string();
+    SetFileChooser(
+        [&](const SFileChooserRequest& inRequest)
+        {
+            EXPECT_EQ(inRequest.kind, SFileChooserRequest::kChooseFolder);
+            startedAt.push_back(inRequest.startFolder);
+            return answer;
+        });
+    // A folder named: the dialog starts there. Nothing named: at the support folder.
+    mWindow->SetDirectory((mSite / "notes").string());
+    mWindow->ChooseFolder();
+    auto* field = Pane<CDDTextField>(CSearcher::kDirectoryFieldID);
+    EXPECT_EQ(field->GetText(), mSite.string());
+    SInt32 start = 0, end = 0;
+    field->GetSelection(start, end);
+    EXPECT_EQ(end - start, SInt32(mSite.string().size())) << "the chosen path is selected";
+    mWindow->SetDirectory("/no/such/folder");
+    answer.reset();
+    mWindow->ChooseFolder();
+    // Cancelled: the field keeps its text.
+    EXPECT_EQ(field->GetText(), "/no/such/folder");
+    ASSERT_EQ(startedAt.size(), 2u);
+    EXPECT_EQ(startedAt[0], (mSite / "notes").string());
+    EXPECT_EQ(startedAt[1], (mSandbox.Home() / ".local/share/Varnock Software/Quillfin").string());
+    SetFileChooser(nullptr);
 }
 
 TEST_F(SearchWindow, TheLastFolderIsShownInTheNextWindow)
