@@ -8,6 +8,9 @@
 #include "FileUtilities.h"
 #include "TextEncoding.h"
 
+#include <cstdio>
+#include <exception>
+
 #include <sys/stat.h>
 
 namespace
@@ -94,6 +97,13 @@ void* CSearchIterator::Run()
     }
     catch (const CThread::CStopException&)
     {
+    }
+    catch (const std::exception& error)
+    {
+        // Whatever ends the walk, the window is told the search is over: it must
+        // never keep a thread that is gone.
+        std::fprintf(stderr, "Quillfin: the search stopped: %s\n", error.what());
+        lastCaption = "The search stopped because of an error.";
     }
     // Ends the extractor processes (waiting for them without the run token: the
     // window, when it is being closed, waits for this thread meanwhile).
