@@ -55,3 +55,10 @@ CSearcher* OpenSearchWindowForURL(const char* inURLText, ConstStr255Param inConf
     const std::string folder = SearchFolderForURL(inURLText, inConfigurationName);
     return OpenSearchWindow(folder.c_str());
 }
+
+CSearcher* OpenSearchWindowForURL(const char* inURLText, const char* inConfigurationName)
+{
+    Str255 name;
+    TextToPString(inConfigurationName ? inConfigurationName : "", name);
+    return OpenSearchWindowForURL(inURLText, name);
+}

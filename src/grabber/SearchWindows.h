@@ -24,3 +24,5 @@ std::string SearchFolderForURL(const char* inURLText, ConstStr255Param inConfigu
 
 // OpenSearchWindow on SearchFolderForURL.
 CSearcher* OpenSearchWindowForURL(const char* inURLText, ConstStr255Param inConfigurationName);
+// The same with the configuration's name as a C string (a program text).
+CSearcher* OpenSearchWindowForURL(const char* inURLText, const char* inConfigurationName);

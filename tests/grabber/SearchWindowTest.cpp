@@ -397,4 +397,7 @@ TEST_F(SearchWindow, TheSiteFolderOfAURLIsInItsConfigurationsDownloadFolder)
     EXPECT_EQ(SearchFolderForURL("", missingName), downloads);
     EXPECT_EQ(SearchFolderForURL("www.example.com/a/b.html", defaultName), downloads + "/www.example.com");
     EXPECT_EQ(SearchFolderForURL("HTTPS://127.0.0.1:8080/x", defaultName), downloads + "/127.0.0.1/8080");
+    // The opener shows the site's folder.
+    mWindow.reset(OpenSearchWindowForURL("www.example.com", ""));
+    EXPECT_EQ(Pane<CDDTextField>(CSearcher::kDirectoryFieldID)->GetText(), downloads + "/www.example.com");
 }
