@@ -84,6 +84,13 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         });
 }
 
+// No window descriptions at all: as if no window were part of the program yet.
+void UseNoDescriptions()
+{
+    UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
+}
+
+// The search window is part of the program: its own description, not a stand-in.
 const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
                                        PPob_BookmarksWindow, PPob_UpdateWindow, PPob_ConfigurationsWindow};
 
@@ -315,13 +322,14 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
-    // The search window and the file aggregator are part of the program.
+    // The file aggregator is part of the program; the search window too, with its
+    // own description (not a stand-in).
     const CommandT kAlways[] = {
-        cmd_About,    cmd_Quit,   cmd_PageSetup, cmd_Preferences,     cmd_ShowLogFile,
-        cmd_HelpBook, cmd_ReadMe, cmd_Search,    cmd_AggregateByDate, cmd_AggregateByExtension};
+        cmd_About,    cmd_Quit,   cmd_PageSetup,       cmd_Preferences,         cmd_ShowLogFile,
+        cmd_HelpBook, cmd_ReadMe, cmd_AggregateByDate, cmd_AggregateByExtension};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
-                                          cmd_Update,    cmd_GrabBrowserURL};
+                                          cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
     const CommandT kToCome[] = {cmd_Batch,
                                 cmd_BatchImageSearch,
                                 cmd_BatchBrowserHistory,
@@ -335,7 +343,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
-        UseStandIns(withWindows ? kAllStandIns : std::set<ResIDT>{});
+        if (withWindows)
+            UseStandIns(kAllStandIns);
+        else
+            UseNoDescriptions();
         for (const CommandT command : kAlways)
             EXPECT_TRUE(IsEnabled(app, command)) << command;
         for (const CommandT command : kWithTheirWindows)
@@ -455,14 +466,65 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
-TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
+TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
+{
+    TestApp app;
+    UseStandIns(kAllStandIns);
+    std::optional<std::vector<UInt8>> grabber = UReanimator::FindDescription(PPob_StandardGrabber);
+    UReanimator::SetDescriptionLookup(
+        [grabber](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_BookmarksWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'}; // cut short
+            if (inResID == PPob_StandardGrabber)
+                return grabber;
+            return std::nullopt;
+        });
+    app.StartUp();
+    EXPECT_EQ(app.GetBookmarksWindow(), nullptr);
+    EXPECT_NE(ProgramLog().find("The bookmarks window cannot be made: "), std::string::npos) << ProgramLog();
+    const auto titles = WindowTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Standard Grabber"), 1) << "the start-up went on";
+}
+
+TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
 {
     TestApp app;
     app.StartUp();
-    // Only the Quick Look window is made, hidden until a file is shown in it.
+    // A damaged description: the window cannot be made.
+    UReanimator::SetDescriptionLookup(
+        [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_SearchWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'};
+            return std::nullopt;
+        });
+    std::string message, explanation;
+    SetModalScript(
+        [&](LWindow* inAlert)
+        {
+            message = inAlert->FindPaneByID(kAlertMessageID)->GetDescriptorText();
+            explanation = inAlert->FindPaneByID(kAlertExplanationID)->GetDescriptorText();
+            inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
+                ->SimulateHotSpotClick(kControlButtonPart);
+        });
+    EXPECT_TRUE(IsEnabled(app, cmd_Search));
+    EXPECT_TRUE(app.ProcessCommand(cmd_Search));
+    EXPECT_EQ(message, "The command could not be carried out.");
+    EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
+    EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
+    EXPECT_TRUE(LWindow::GetWindowList().empty());
+}
+
+TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
+{
+    TestApp app;
+    UseNoDescriptions();
+    app.StartUp();
+    // Not even the Quick Look window, which is made hidden when its description is there.
+    EXPECT_TRUE(LWindow::GetWindowList().empty());
     ASSERT_NE(gQuickLookWindow, nullptr);
-    EXPECT_EQ(LWindow::GetWindowList(), std::vector<LWindow*>{gQuickLookWindow->GetWindow()});
-    EXPECT_FALSE(gQuickLookWindow->GetWindow()->IsVisible());
+    EXPECT_EQ(gQuickLookWindow->GetWindow(), nullptr);
     EXPECT_TRUE(app.HasStartedUp());
 }
 
