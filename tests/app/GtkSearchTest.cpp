@@ -15,15 +15,14 @@
 #include "CSearcher.h"
 #include "FilePreview.h"
 #include "GtkFileIcons.h"
+#include "GtkTestFixture.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
-#include "LAttachment.h"
 #include "LPanePeer.h"
 #include "LPushButton.h"
 #include "LTextEditView.h"
 #include "RegisterClasses.h"
 #include "SearchWindows.h"
-#include "ThreadManager.h"
 #include "WindowResources.h"
 
 #include "SystemLibraryLeaks.h"
@@ -47,70 +46,14 @@ using namespace std::chrono_literals;
 
 namespace
 {
-class YieldAttachment : public LAttachment
-{
-public:
-    YieldAttachment() : LAttachment(msg_Event) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { YieldToAnyThread(); }
-};
-
-// GTK's warnings and criticals, counted for the test that caused them.
-std::vector<std::string>& Complaints()
-{
-    static std::vector<std::string> complaints;
-    return complaints;
-}
-
-GLogWriterOutput CountComplaints(GLogLevelFlags inLevel, const GLogField* inFields, gsize inCount, gpointer)
-{
-    if (inLevel & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
-        for (gsize i = 0; i < inCount; ++i)
-            if (std::string(inFields[i].key) == "MESSAGE")
-                Complaints().push_back(static_cast<const char*>(inFields[i].value));
-    return g_log_writer_default(inLevel, inFields, inCount, nullptr);
-}
-
-GtkWidget* Widget(LPane* inPane)
-{
-    return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-}
-
-bool Drawn(LPane* inPane)
-{
-    return Widget(inPane) && gtk_widget_get_mapped(Widget(inPane)) &&
-           gtk_widget_get_allocated_width(Widget(inPane)) > 1;
-}
-
-std::string Label(LPane* inPane)
-{
-    GtkWidget* widget = Widget(inPane);
-    if (GTK_IS_LABEL(widget))
-        return gtk_label_get_text(GTK_LABEL(widget));
-    if (GTK_IS_BUTTON(widget))
-        return gtk_button_get_label(GTK_BUTTON(widget));
-    return "(no label)";
-}
-
-class GtkSearch : public ::testing::Test
+class GtkSearch : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_log_set_writer_func(&CountComplaints, nullptr, nullptr);
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-    }
-
     void SetUp() override
     {
-        Complaints().clear();
+        GtkFixture::SetUp();
         RegisterClasses();
         InstallWindowResources();
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
-        mApp->AddAttachment(new YieldAttachment);
         SetFileIconSource(&ThemeIconPNGForFile);
         StartQuickLook();
         mSite = mSandbox.Root() / "site";
@@ -125,9 +68,7 @@ protected:
         mSearch.reset();
         delete gQuickLookWindow;
         SetFileIconSource(nullptr);
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
-        EXPECT_TRUE(Complaints().empty()) << Complaints().front();
+        GtkFixture::TearDown();
     }
 
     void Write(const std::string& inName, const std::string& inText)
@@ -135,18 +76,6 @@ protected:
         const fs::path path = mSite / inName;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << inText;
-    }
-
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 60s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
     }
 
     template <class T> T* Pane(PaneIDT inID) { return mSearch->FindPaneByIDAs<T>(inID); }
@@ -179,15 +108,22 @@ protected:
         return Point{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
     }
 
-    GdkPixbuf* Capture(LWindow* inWindow, const std::string& inName)
+    // The window's picture, laid out, written to the build's test folder and read back.
+    GdkPixbuf* CapturePicture(LWindow* inWindow, const std::string& inName)
     {
-        // The changes brought to the widgets, then laid out by a few frames of the loop.
-        CGtkPeerHost::Get().Flush();
-        const auto until = std::chrono::steady_clock::now() + 100ms;
-        RunUntil([&] { return std::chrono::steady_clock::now() > until; });
         const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(CaptureWindowToPNG(inWindow, path), noErr);
+        EXPECT_EQ(Capture(inWindow, path), noErr);
         return gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+    }
+    static bool Drawn(LPane* inPane) { return Mapped(inPane) && AllocatedWidth(inPane) > 1; }
+    static std::string Label(LPane* inPane)
+    {
+        GtkWidget* widget = Widget(inPane);
+        if (GTK_IS_LABEL(widget))
+            return gtk_label_get_text(GTK_LABEL(widget));
+        if (GTK_IS_BUTTON(widget))
+            return gtk_button_get_label(GTK_BUTTON(widget));
+        return "(no label)";
     }
     // How many pixels of a rectangle of the picture are dark (text).
     static int Dark(GdkPixbuf* inPicture, int inLeft, int inTop, int inRight, int inBottom)
@@ -206,7 +142,6 @@ protected:
 
     testing_support::Sandbox mSandbox;
     fs::path mSite;
-    std::unique_ptr<LApplication> mApp;
     std::unique_ptr<CSearcher> mSearch;
 };
 } // namespace
@@ -245,7 +180,7 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     };
     collect(results->GetRootRow());
     ASSERT_EQ(files.size(), 2u);
-    GdkPixbuf* picture = Capture(mSearch.get(), "search-results");
+    GdkPixbuf* picture = CapturePicture(mSearch.get(), "search-results");
     ASSERT_NE(picture, nullptr);
     Rect outline;
     results->CalcPortFrameRect(outline);
@@ -282,7 +217,7 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     EXPECT_EQ(gQuickLookWindow->GetWords(), "grab\nthe\nweb\n");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Widget(quickLook))), "about.txt");
 
-    if (GdkPixbuf* shown = Capture(quickLook, "quick-look"))
+    if (GdkPixbuf* shown = CapturePicture(quickLook, "quick-look"))
         g_object_unref(shown);
 
     // Words shows the sheet with them.
@@ -300,7 +235,7 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
     EXPECT_STREQ(text, "grab\nthe\nweb\n");
     g_free(text);
-    if (GdkPixbuf* shown = Capture(quickLook, "quick-look-words"))
+    if (GdkPixbuf* shown = CapturePicture(quickLook, "quick-look-words"))
         g_object_unref(shown);
 
     // Done hides it again.
