@@ -508,12 +508,14 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
             inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
                 ->SimulateHotSpotClick(kControlButtonPart);
         });
+    // The start-up's own windows (the hidden Quick Look window) stay as they were.
+    const auto windowsBefore = LWindow::GetWindowList();
     EXPECT_TRUE(IsEnabled(app, cmd_Search));
     EXPECT_TRUE(app.ProcessCommand(cmd_Search));
     EXPECT_EQ(message, "The command could not be carried out.");
     EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
     EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
-    EXPECT_TRUE(LWindow::GetWindowList().empty());
+    EXPECT_EQ(LWindow::GetWindowList(), windowsBefore) << "no window left from the command";
 }
 
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
