@@ -40,6 +40,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -232,11 +235,14 @@ std::filesystem::path SampleSite()
         {"guide/filters.html", "<html><body>Filters decide which pages a crawl keeps.</body></html>"},
         {"notes/changes.txt", "Offline search finds words in every file of a grabbed site."},
     };
+    // One fixed date (14 May 2024, 09:30 UTC), so every run shows the same dates.
+    const struct timespec dates[2] = {{1715679000, 0}, {1715679000, 0}};
     for (const auto& page : pages)
     {
         const std::filesystem::path path = site / page.name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << page.text;
+        ::utimensat(AT_FDCWD, path.c_str(), dates, 0);
     }
     // A picture, which Quick Look shows as itself.
     if (auto picture = CBitmapContext::Create(320, 200))
