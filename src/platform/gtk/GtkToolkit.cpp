@@ -20,6 +20,7 @@
 #include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "FileChooser.h"
+#include "GtkSaveChooser.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
 #include "LCanvas.h"
@@ -81,6 +82,8 @@ void TakeScreenBounds()
 // threads wait meanwhile, as in every modal loop).
 std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inRequest)
 {
+    if (inRequest.kind == SFileChooserRequest::kSaveFile)
+        return RunGtkSaveChooser(inRequest);
     const bool folder = inRequest.kind == SFileChooserRequest::kChooseFolder;
     const std::string title = inRequest.title.empty() ? (folder ? "Choose a Folder" : "Choose a File")
                                                       : ProgramTextToUTF8(inRequest.title);

@@ -1,0 +1,25 @@
+#pragma once
+// The application's web-window commands:
+//   'oUrl'  "Enter a URL:" prompt, then the page in the web window;
+//   'IMGU'  the same, then a snapshot of it to a file;
+//   'IMGc'  a snapshot of the web window's page to a file (enabled while the
+//           web window shows);
+//   'Icrt'  the front browser's page in the web window, then a snapshot to a file;
+//   'Iclp'  the same, the snapshot to the clipboard.
+// Without the plug-in a command does nothing after its prompt (the next one tries
+// again). A snapshot that fails says why in an alert; a cancelled one says nothing.
+
+#include "MacTypes.h"
+
+class LCommander;
+
+inline constexpr CommandT cmd_OpenURL = FOUR_CHAR_CODE("oUrl");
+inline constexpr CommandT cmd_ImageURL = FOUR_CHAR_CODE("IMGU");
+inline constexpr CommandT cmd_ImageWebWindow = FOUR_CHAR_CODE("IMGc");
+inline constexpr CommandT cmd_ImageBrowserURL = FOUR_CHAR_CODE("Icrt");
+inline constexpr CommandT cmd_ImageBrowserURLToClipboard = FOUR_CHAR_CODE("Iclp");
+
+// True when the command is one of these (and was carried out).
+bool ObeyWebCommand(CommandT inCommand, LCommander* inSuper = nullptr);
+// True when the command is one of these; outEnabled then says whether it can run.
+bool FindWebCommandStatus(CommandT inCommand, Boolean& outEnabled);
