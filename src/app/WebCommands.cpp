@@ -25,8 +25,26 @@ void Snapshot(HIViewRef inView, bool inToClipboard)
         RunOKAlert(MakeText("The picture of the page could not be saved."), MakeText(error.c_str()));
 }
 
+// Loads the page into the web window; a page that does not load is told of.
+// True when it loaded.
+bool LoadAndTell(HIViewRef inView, CFStringRef inText)
+{
+    const EPageliftLoad result = PluginLoadPage(inView, inText);
+    if (result == kPageliftLoaded)
+        return true;
+    if (result == kPageliftLoadFailed || result == kPageliftTimedOut)
+    {
+        const std::string url = static_cast<const CFString*>(inText)->UTF8();
+        RunOKAlert(MakeText(("The page " + url + " could not be loaded.").c_str()),
+                   MakeText(result == kPageliftTimedOut ? "It did not finish loading in time."
+                                                        : "The server could not be reached, or it sent "
+                                                          "nothing the web window can show."));
+    }
+    return false;
+}
+
 // The URL prompt: gImageURL becomes what was entered; the page loads when the
-// plug-in is there. False when the user cancelled.
+// plug-in is there. True when a page was loaded.
 bool PromptAndLoad(LCommander* inSuper)
 {
     SetImageURL(nullptr);
@@ -34,12 +52,12 @@ bool PromptAndLoad(LCommander* inSuper)
         RunPromptDialog(MakeText("Enter a URL:"), MakeText("http://"), nullptr, inSuper));
     if (!entered)
         return false;
-    // What is kept with the pictures is the URL that was loaded, scheme and all.
+    // The window is titled with the text as entered; what is kept with the
+    // pictures is the URL that was loaded, scheme and all.
     const std::string url = PageURLForText(static_cast<const CFString*>(entered.Get())->UTF8());
     SetImageURL(MakeText(url.c_str()));
-    if (HIViewRef view = ObtainWebView())
-        PluginLoadPage(view, gImageURL);
-    return true;
+    HIViewRef view = ObtainWebView();
+    return view && LoadAndTell(view, entered);
 }
 
 void ImageBrowserPage(bool inToClipboard)
@@ -58,8 +76,8 @@ void ImageBrowserPage(bool inToClipboard)
     HIViewRef view = ObtainWebView();
     if (!view)
         return;
-    PluginLoadPage(view, gImageURL);
-    Snapshot(view, inToClipboard);
+    if (LoadAndTell(view, gImageURL))
+        Snapshot(view, inToClipboard);
 }
 } // namespace
 
@@ -71,7 +89,7 @@ bool ObeyWebCommand(CommandT inCommand, LCommander* inSuper)
         PromptAndLoad(inSuper);
         return true;
     case cmd_ImageURL:
-        if (PromptAndLoad(inSuper) && gWebView)
+        if (PromptAndLoad(inSuper))
             Snapshot(gWebView, false);
         return true;
     case cmd_ImageWebWindow:

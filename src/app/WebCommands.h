@@ -7,7 +7,9 @@
 //   'Icrt'  the front browser's page in the web window, then a snapshot to a file;
 //   'Iclp'  the same, the snapshot to the clipboard.
 // Without the plug-in a command does nothing after its prompt (the next one tries
-// again). A snapshot that fails says why in an alert; a cancelled one says nothing.
+// again). A page that does not load, and a snapshot that fails, say why in an
+// alert (no snapshot is taken of a page that did not load); a cancelled snapshot
+// says nothing.
 
 #include "MacTypes.h"
 

@@ -27,13 +27,11 @@ extern "C"
         // extension (".profile") have none.
         if (!*name || !dot || dot == name || !dot[1])
             return nullptr;
-        gboolean uncertain = FALSE;
-        gchar* type = g_content_type_guess(name, nullptr, 0, &uncertain);
-        gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+        // By the name alone: the database's type for its extension; none when unknown.
+        gchar* type = g_content_type_guess(name, nullptr, 0, nullptr);
+        gchar* mime = type && !g_content_type_is_unknown(type) ? g_content_type_get_mime_type(type) : nullptr;
         g_free(type);
-        char* result = nullptr;
-        if (mime && !uncertain && std::strcmp(mime, "application/octet-stream") != 0)
-            result = ::strdup(mime);
+        char* result = mime ? ::strdup(mime) : nullptr;
         g_free(mime);
         return result;
     }

@@ -3,7 +3,8 @@
 // before the load is asked for) to its end: that view reports the load finished
 // after it started, the load failed, or the view's web process ended. Signals of
 // other views, and the end of a load that began before this one, are not taken
-// for the end of this one. Main thread only.
+// for the end of this one. A load whose response the view refused to show (see
+// ResponseRefused) fails. Main thread only.
 
 #include "PageliftExports.h"
 
@@ -19,6 +20,8 @@ public:
     ImageURL& operator=(const ImageURL&) = delete;
 
     bool IsDone() const { return mDone; }
+    // The view was refused a response it cannot show: the load in progress fails.
+    static void ResponseRefused(WebKitWebView* inView);
     // kPageliftLoaded or kPageliftLoadFailed once done.
     EPageliftLoad GetResult() const { return mResult; }
 

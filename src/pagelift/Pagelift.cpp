@@ -22,6 +22,8 @@ bool gInitialized = false;
 std::chrono::milliseconds gLoadTimeout = 60s;
 // Measuring and drawing wait for the web process too, never longer than this.
 constexpr std::chrono::milliseconds kMeasureTimeout = 20s;
+// How long a stopped load may take to say so.
+constexpr std::chrono::milliseconds kSettleTimeout = 2s;
 
 WebKitWebView* AsWebView(HIViewRef inView)
 {
@@ -74,8 +76,8 @@ gboolean WindowClosed(GtkWidget* inWindow, GdkEvent*, gpointer)
 }
 
 // What the view cannot show is not loaded (never saved as a download).
-gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* inDecision, WebKitPolicyDecisionType inType,
-                      gpointer)
+gboolean DecidePolicy(WebKitWebView* inView, WebKitPolicyDecision* inDecision,
+                      WebKitPolicyDecisionType inType, gpointer)
 {
     if (inType != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
@@ -83,10 +85,21 @@ gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* inDecision, WebKitPo
     if (webkit_response_policy_decision_is_mime_type_supported(response))
         return FALSE;
     webkit_policy_decision_ignore(inDecision);
+    ImageURL::ResponseRefused(inView);
     return TRUE;
 }
 
 // A URL WebKit can be asked for: an absolute URI with a scheme.
+// Ends a load still under way (a preview, or one stopped at its time-out) and
+// lets its last signals pass, so that none of them is taken for the next load's.
+void SettleView(WebKitWebView* inView)
+{
+    if (!webkit_web_view_is_loading(inView))
+        return;
+    webkit_web_view_stop_loading(inView);
+    WaitHoldingInput([inView] { return !webkit_web_view_is_loading(inView); }, kSettleTimeout);
+}
+
 bool IsLoadableURL(const char* inURL)
 {
     if (!inURL || !*inURL)
@@ -162,6 +175,25 @@ cairo_surface_t* SnapshotDocument(WebKitWebView* inView)
         },
         call);
     return static_cast<cairo_surface_t*>(WaitForCall(call, kMeasureTimeout));
+}
+
+// The value of a script run in a world of its own, so the page's scripts cannot
+// change what it reads; null when it fails or does not answer in time. The
+// caller releases the value.
+JSCValue* EvaluateApart(WebKitWebView* inView, const char* inScript)
+{
+    if (IsWaitingHoldingInput())
+        return nullptr;
+    auto* call = new PendingCall(&g_object_unref);
+    webkit_web_view_evaluate_javascript(
+        inView, inScript, -1, "quillfin-measure", nullptr, call->mCancellable,
+        [](GObject* inSource, GAsyncResult* inResult, gpointer inCall)
+        {
+            FinishCall(static_cast<PendingCall*>(inCall), webkit_web_view_evaluate_javascript_finish(
+                                                              WEBKIT_WEB_VIEW(inSource), inResult, nullptr));
+        },
+        call);
+    return static_cast<JSCValue*>(WaitForCall(call, kMeasureTimeout));
 }
 } // namespace
 
@@ -239,11 +271,12 @@ extern "C"
         std::fprintf(stderr, "Loading url: %s\n", inURL);
         if (!IsLoadableURL(inURL))
             return kPageliftNotLoaded;
+        SettleView(view);
         ImageURL observer(view);
         webkit_web_view_load_uri(view, inURL);
         if (!WaitHoldingInput([&] { return observer.IsDone(); }, gLoadTimeout))
         {
-            webkit_web_view_stop_loading(view);
+            SettleView(view);
             return kPageliftTimedOut;
         }
         return observer.GetResult();
@@ -263,24 +296,11 @@ extern "C"
         WebKitWebView* view = AsWebView(inView);
         if (!view || !outWidth || !outHeight)
             return;
-        // In a world of its own, so the page's scripts cannot change what it reads.
         static const char kScript[] =
             "(function(){var d=document.documentElement,b=document.body;"
             "return [Math.max(d?d.scrollWidth:0,b?b.scrollWidth:0,d?d.clientWidth:0),"
             "Math.max(d?d.scrollHeight:0,b?b.scrollHeight:0,d?d.clientHeight:0)];})()";
-        if (IsWaitingHoldingInput())
-            return;
-        auto* call = new PendingCall(&g_object_unref);
-        webkit_web_view_evaluate_javascript(
-            view, kScript, -1, "quillfin-measure", nullptr, call->mCancellable,
-            [](GObject* inSource, GAsyncResult* inResult, gpointer inCall)
-            {
-                FinishCall(
-                    static_cast<PendingCall*>(inCall),
-                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(inSource), inResult, nullptr));
-            },
-            call);
-        auto* value = static_cast<JSCValue*>(WaitForCall(call, kMeasureTimeout));
+        JSCValue* value = EvaluateApart(view, kScript);
         if (!value)
             return;
         if (jsc_value_is_array(value))
@@ -297,6 +317,7 @@ extern "C"
         }
         g_object_unref(value);
     }
+
     bool DrawWebViewImage(HIViewRef inView, uint8_t* ioPixels, int32_t inWidth, int32_t inHeight,
                           int32_t inRowBytes)
     {
@@ -335,8 +356,19 @@ extern "C"
         if (!type || (g_ascii_strncasecmp(type, "text/html", 9) != 0 &&
                       g_ascii_strncasecmp(type, "application/xhtml+xml", 21) != 0))
             return nullptr;
-        const char* title = webkit_web_view_get_title(view);
-        return title && *title ? ::strdup(title) : nullptr;
+        // From the document itself: the view's title may come only after the load.
+        JSCValue* value = EvaluateApart(view, "document.title");
+        char* title = nullptr;
+        if (value && jsc_value_is_string(value))
+        {
+            char* text = jsc_value_to_string(value);
+            if (text && *text)
+                title = ::strdup(text);
+            g_free(text);
+        }
+        if (value)
+            g_object_unref(value);
+        return title;
     }
 
     void ShowWebWindow(WindowRef inWindow, const char* inTitle)
