@@ -91,7 +91,7 @@ void Pump(std::chrono::milliseconds inFor)
 }
 
 // Answers the URL prompt with inText (OK), or cancels it when there is none.
-void AnswerPromptWith(std::optional<std::string> inText)
+void AnswerPromptWith(const std::optional<std::string>& inText)
 {
     SetModalScript(
         [inText](LWindow* inPrompt)
