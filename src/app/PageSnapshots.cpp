@@ -11,6 +11,7 @@
 #include "Preferences.h"
 #include "SnapshotSaveChooser.h"
 #include "TextEncoding.h"
+#include "URLLogin.h"
 #include "WebWindowBinding.h"
 
 #include <cstring>
@@ -26,9 +27,10 @@ void SetError(std::string* outError, std::string inText)
         *outError = std::move(inText);
 }
 
+// The URL kept with the files, never with a login in it.
 std::string ImageURLText()
 {
-    return gImageURL ? static_cast<const CFString*>(gImageURL)->UTF8() : std::string();
+    return gImageURL ? URLWithoutLogin(static_cast<const CFString*>(gImageURL)->UTF8()) : std::string();
 }
 
 std::string UTF8Of(CFStringRef inText)

@@ -3,8 +3,8 @@
 // document (plus 20 pixels right and below, white), to the clipboard as PNG, to
 // a file the user names in the save chooser, or (batch imaging) to a file the
 // caller names, in any graphics exporter's format or as PDF. A saved file keeps
-// the URL it shows (gImageURL) as its comment and origin. Files are written
-// whole or not at all. Main thread.
+// the URL it shows (gImageURL, without a login) as its comment and origin. Files
+// are written whole or not at all. Main thread.
 
 #include "CBitmapContext.h"
 #include "CFBase.h"

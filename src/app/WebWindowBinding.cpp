@@ -6,6 +6,7 @@
 #include "Frameworks.h"
 #include "TestMailHost.h"
 #include "TextEncoding.h"
+#include "URLLogin.h"
 
 #include <cstdlib>
 #include <utility>
@@ -83,7 +84,7 @@ HIViewRef CPageliftBinding::CreateWebWindow(const char* inNibName, const char* i
 void CPageliftBinding::ShowWindow(WindowRef inWindow, std::string_view inText) const
 {
     if (inWindow && mShowWebWindow)
-        mShowWebWindow(inWindow, ProgramTextToUTF8(inText).c_str());
+        mShowWebWindow(inWindow, ProgramTextToUTF8(WebWindowTitle(inText)).c_str());
 }
 
 EPageliftLoad CPageliftBinding::LoadPage(HIViewRef inView, WindowRef inWindow, std::string_view inText)
@@ -163,6 +164,14 @@ std::string PageURLForText(std::string_view inText)
         BeginsWithNoCase(inText, "file://"))
         return std::string(inText);
     return "http://" + std::string(inText);
+}
+
+std::string WebWindowTitle(std::string_view inText)
+{
+    const std::string url = PageURLForText(inText);
+    const std::string shown = URLWithoutLogin(url);
+    // The "http://" put in front is not shown.
+    return url.size() > inText.size() ? shown.substr(url.size() - inText.size()) : shown;
 }
 
 HIViewRef PluginCreateWebWindow(const char* inNibName, const char* inWindowName, Boolean inShow,

@@ -89,6 +89,9 @@ CPageliftBinding& PageliftBinding();
 // and the text.
 std::string PageURLForText(std::string_view inText);
 
+// The web window's title for a text: the text as given, without a login.
+std::string WebWindowTitle(std::string_view inText);
+
 // ---- the program's web window, through PageliftBinding()
 HIViewRef PluginCreateWebWindow(const char* inNibName, const char* inWindowName, Boolean inShow,
                                 WindowRef* outWindow);

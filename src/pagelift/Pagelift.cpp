@@ -89,6 +89,19 @@ gboolean DecidePolicy(WebKitWebView* inView, WebKitPolicyDecision* inDecision,
     return TRUE;
 }
 
+// The URL as it may be written to stderr: without a login.
+std::string LoggableURL(const char* inURL)
+{
+    GUri* uri = g_uri_parse(inURL, G_URI_FLAGS_PARSE_RELAXED, nullptr);
+    if (!uri)
+        return "(not a URL)";
+    gchar* text = g_uri_to_string_partial(uri, G_URI_HIDE_USERINFO);
+    std::string loggable(text ? text : "");
+    g_free(text);
+    g_uri_unref(uri);
+    return loggable;
+}
+
 // A URL WebKit can be asked for: an absolute URI with a scheme.
 // Ends a load still under way (a preview, or one stopped at its time-out) and
 // lets its last signals pass, so that none of them is taken for the next load's.
@@ -268,7 +281,7 @@ extern "C"
         WebKitWebView* view = AsWebView(inView);
         if (!view || !inURL || IsWaitingHoldingInput())
             return kPageliftNotLoaded;
-        std::fprintf(stderr, "Loading url: %s\n", inURL);
+        std::fprintf(stderr, "Loading url: %s\n", LoggableURL(inURL).c_str());
         if (!IsLoadableURL(inURL))
             return kPageliftNotLoaded;
         SettleView(view);

@@ -80,6 +80,25 @@ TEST(WebWindowBinding, ATextWithoutAWebOrFileSchemeGetsHTTP)
     }
 }
 
+TEST(WebWindowBinding, TheWindowIsTitledWithTheTextAsGivenWithoutALogin)
+{
+    const struct
+    {
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {"example.com/a.html", "example.com/a.html"},
+        {"http://example.com/", "http://example.com/"},
+        {"https://joe:secret@example.com/a", "https://example.com/a"},
+        {"joe:secret@example.com/a", "example.com/a"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WebWindowTitle(c.text), c.title);
+    }
+}
+
 TEST(WebWindowBinding, AMissingPlugInOrOneWithoutItsInitialiserLoadsNoPage)
 {
     testing_support::Sandbox sandbox;

@@ -279,6 +279,10 @@ TEST_F(WebWindow, SnapshotsHaveTheDocumentSizeAndReadBackInEveryFormat)
     EXPECT_EQ(width, 820) << "the document's width, not the window's, plus 20";
     EXPECT_EQ(height, 3020) << "the document's height, not the window's, plus 20";
 
+    // The URL is kept with the files, but never a login.
+    const std::string withLogin =
+        "http://joe:secret@127.0.0.1:" + std::to_string(sServer->Port()) + "/page.html";
+    SetImageURL(Text(withLogin));
     const FSRef folder{mFolder.string()};
     for (const char* name : {"shot.png", "shot.jpg", "shot.tiff", "shot.bmp"})
     {
