@@ -2,7 +2,7 @@
 // (no toolkit: a marker) and counts what it is asked to load, so a test can see
 // that such a library gives a window but never a page.
 
-#include <cstdint>
+#include "PageliftExports.h"
 
 namespace
 {
@@ -10,28 +10,29 @@ int gLoads = 0;
 int gMarker = 0;
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void* CreateWebWindow(const char*, const char*, bool,
-                                                                        void** outWindow)
+extern "C"
 {
-    if (outWindow)
-        *outWindow = &gMarker;
-    return &gMarker;
-}
+    HIViewRef CreateWebWindow(const char*, const char*, bool, WindowRef* outWindow)
+    {
+        if (outWindow)
+            *outWindow = reinterpret_cast<WindowRef>(&gMarker);
+        return reinterpret_cast<HIViewRef>(&gMarker);
+    }
 
-extern "C" __attribute__((visibility("default"))) int32_t Pagelift(void*, const char*)
-{
-    ++gLoads;
-    return 0;
-}
+    int32_t Pagelift(HIViewRef, const char*)
+    {
+        ++gLoads;
+        return kPageliftLoaded;
+    }
 
-extern "C" __attribute__((visibility("default"))) void GetDocumentViewSize(void*, int32_t* outWidth,
-                                                                           int32_t* outHeight)
-{
-    *outWidth = 1;
-    *outHeight = 1;
-}
+    void GetDocumentViewSize(HIViewRef, int32_t* outWidth, int32_t* outHeight)
+    {
+        *outWidth = 1;
+        *outHeight = 1;
+    }
 
-extern "C" __attribute__((visibility("default"))) int PartialPageliftLoads()
-{
-    return gLoads;
+    __attribute__((visibility("default"))) int PartialPageliftLoads()
+    {
+        return gLoads;
+    }
 }

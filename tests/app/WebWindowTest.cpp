@@ -31,7 +31,7 @@
 
 #include "FileText.h"
 #include "HttpTestServer.h"
-#include "SystemLibraryLeaks.h"
+#include "WebKitLeaks.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
