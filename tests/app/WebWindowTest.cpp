@@ -31,8 +31,8 @@
 
 #include "FileText.h"
 #include "HttpTestServer.h"
-#include "WebKitLeaks.h"
 #include "TestSupport.h"
+#include "WebKitLeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@
 #include <vector>
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -66,9 +65,20 @@ GtkWindow* WebGtkWindow()
     return reinterpret_cast<GtkWindow*>(gWebWindow);
 }
 
-WebKitWebView* WebKitView()
+GtkWidget* ViewWidget()
 {
-    return reinterpret_cast<WebKitWebView*>(gWebView);
+    return reinterpret_cast<GtkWidget*>(gWebView);
+}
+
+// The address the view shows, read as a property: the test does not link WebKit,
+// whose engine must keep its own copies of the library templates the program has.
+std::string ViewURI()
+{
+    gchar* uri = nullptr;
+    g_object_get(G_OBJECT(gWebView), "uri", &uri, nullptr);
+    std::string text(uri ? uri : "");
+    g_free(uri);
+    return text;
 }
 
 // Lets GTK and WebKit work until inDone holds or the time is up.
@@ -199,6 +209,8 @@ protected:
     {
         ASSERT_NE(ObtainWebView(), nullptr);
         gtk_window_resize(WebGtkWindow(), 600, 400);
+        // The view has its new size before the page is laid out in it.
+        ASSERT_TRUE(PumpUntil([] { return gtk_widget_get_allocated_width(ViewWidget()) <= 600; }));
         ASSERT_EQ(PluginLoadPage(gWebView, sServer->URL("/page.html").c_str()), kPageliftLoaded);
         SetImageURL(Text(sServer->URL("/page.html")));
     }
@@ -225,8 +237,8 @@ TEST_F(WebWindow, ThePromptLoadsThePageIntoTheShownWindowWhichItsCloseBoxHides)
     GtkWindow* window = WebGtkWindow();
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
     EXPECT_STREQ(gtk_window_get_title(window), typed.c_str()) << "titled with the text as typed";
-    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(window)), GTK_WIDGET(WebKitView())) << "the view fills the window";
-    EXPECT_EQ(std::string(webkit_web_view_get_uri(WebKitView())), "http://" + typed);
+    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(window)), ViewWidget()) << "the view fills the window";
+    EXPECT_EQ(ViewURI(), "http://" + typed);
     EXPECT_EQ(ImageURLText(), "http://" + typed);
     Boolean enabled = false;
     ASSERT_TRUE(FindWebCommandStatus(cmd_ImageWebWindow, enabled));
@@ -261,13 +273,13 @@ TEST_F(WebWindow, ThePromptLoadsThePageIntoTheShownWindowWhichItsCloseBoxHides)
     ASSERT_TRUE(ObeyWebCommand(cmd_OpenURL));
     EXPECT_EQ(WebGtkWindow(), window);
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
-    EXPECT_EQ(std::string(webkit_web_view_get_uri(WebKitView())), sServer->URL("/page.html"));
+    EXPECT_EQ(ViewURI(), sServer->URL("/page.html"));
 
     // Cancel: nothing is loaded and no URL is kept.
     AnswerPromptWith(std::nullopt);
     ASSERT_TRUE(ObeyWebCommand(cmd_OpenURL));
     EXPECT_EQ(gImageURL, nullptr);
-    EXPECT_EQ(std::string(webkit_web_view_get_uri(WebKitView())), sServer->URL("/page.html"));
+    EXPECT_EQ(ViewURI(), sServer->URL("/page.html"));
 }
 
 TEST_F(WebWindow, SnapshotsHaveTheDocumentSizeAndReadBackInEveryFormat)
@@ -552,7 +564,7 @@ TEST_F(WebWindow, TheUsersInputWaitsUntilTheLoadEndsAndLoadsNeverOverlap)
     EXPECT_EQ(during.mKeysThen, 0) << "no key reached the window during the load";
     EXPECT_EQ(during.mClosesThen, 0) << "no close reached the window during the load";
     EXPECT_EQ(during.mNestedLoad, kPageliftNotLoaded) << "a load asked for during a load is refused";
-    EXPECT_EQ(std::string(webkit_web_view_get_uri(WebKitView())), sServer->URL("/slow?delay=1&body=slow"));
+    EXPECT_EQ(ViewURI(), sServer->URL("/slow?delay=1&body=slow"));
     EXPECT_TRUE(PumpUntil([&] { return during.mKeys == 1 && during.mCloses == 1; }))
         << "the held input arrives afterwards";
     gtk_widget_destroy(other);
