@@ -4,7 +4,8 @@
 // program itself: memory that WebKit's JavaScript engine, D-Bus and fontconfig
 // keep for the whole process, and what the libraries' own constructors take when
 // they are loaded (_dl_init: GLib's, as WebKit's threads start), is no leak of
-// ours. Our own allocations stay caught.
+// ours. Our own allocations stay caught. Dynamic TLS is not tracked: the
+// sanitizer misreads the TLS blocks of WebKit's threads and stops on them.
 
 extern "C" const char* __lsan_default_suppressions()
 {
