@@ -126,9 +126,11 @@ std::optional<std::string> AskSnapshotFile(const CExporterTable& inTable, std::s
                                            std::string_view inURLText, SInt32& ioQuality)
 {
     const std::string extension = SnapshotExtension(inTable);
-    SFileChooserRequest request(SFileChooserRequest::kSaveFile, "Save Picture of the Page");
-    request.defaultName =
-        DefaultSnapshotName(ProgramTextToUTF8(inTitle), ProgramTextToUTF8(inURLText), extension);
+    SFileChooserRequest request;
+    request.kind = SFileChooserRequest::kSaveFile;
+    request.title = "Save Picture of the Page";
+    request.defaultName = UTF8ToProgramText(
+        DefaultSnapshotName(ProgramTextToUTF8(inTitle), ProgramTextToUTF8(inURLText), extension));
 
     SFileChooserChoice format{"Format:", FormatChoiceItems(inTable), -1};
     // The last item of that extension is shown; none when no exporter has it.

@@ -11,15 +11,10 @@
 // alert (no snapshot is taken of a page that did not load); a cancelled snapshot
 // says nothing.
 
+#include "AppCommands.h"
 #include "MacTypes.h"
 
 class LCommander;
-
-inline constexpr CommandT cmd_OpenURL = FOUR_CHAR_CODE("oUrl");
-inline constexpr CommandT cmd_ImageURL = FOUR_CHAR_CODE("IMGU");
-inline constexpr CommandT cmd_ImageWebWindow = FOUR_CHAR_CODE("IMGc");
-inline constexpr CommandT cmd_ImageBrowserURL = FOUR_CHAR_CODE("Icrt");
-inline constexpr CommandT cmd_ImageBrowserURLToClipboard = FOUR_CHAR_CODE("Iclp");
 
 // True when the command is one of these (and was carried out).
 bool ObeyWebCommand(CommandT inCommand, LCommander* inSuper = nullptr);

@@ -1,13 +1,30 @@
 #pragma once
-// The save chooser: GTK's file chooser in its save form, with the request's
-// popups (a format, a quality) in a row below the files. Picking an item tells
-// the request's onChoice, whose answer may rename the file being typed. GTK asks
-// before an existing file is replaced. Main thread; runs its own nested loop.
+// What a save chooser adds to GTK's file chooser: the request's starting folder,
+// and its popups (a format, a quality) in a row below the files. Picking an item
+// tells the request's onChoice, whose answer may rename the file being typed.
+// Main thread.
 
 #include "FileChooser.h"
 
-#include <optional>
-#include <string>
+#include <memory>
+#include <vector>
 
-// The chosen path, or nothing when cancelled.
-std::optional<std::string> RunGtkSaveChooser(const SFileChooserRequest& inRequest);
+#include <gtk/gtk.h>
+
+// What the popups' signals need while the chooser runs.
+class CGtkSaveChoices
+{
+public:
+    struct Row
+    {
+        const SFileChooserRequest* mRequest;
+        GtkFileChooser* mChooser;
+        std::size_t mIndex;
+    };
+    std::vector<Row> mRows;
+};
+
+// Adds the folder and the popups of inRequest to the chooser; the result must
+// live until the chooser is gone (null when the request has no popups).
+std::unique_ptr<CGtkSaveChoices> AddSaveChoices(GtkFileChooser* inChooser,
+                                                const SFileChooserRequest& inRequest);

@@ -25,28 +25,22 @@ struct SFileChooserRequest
     {
         kChooseFile,
         kChooseFolder,
-        kSaveFile, // a new file's path: the chooser asks before an existing file is replaced
+        kSaveFile, // a new or existing file's path to write to (replacing is confirmed)
     };
-    SFileChooserRequest() = default;
-    SFileChooserRequest(EKind inKind, std::string inTitle, std::vector<std::string> inExtensions = {})
-        : kind(inKind), title(std::move(inTitle)), extensions(std::move(inExtensions))
-    {
-    }
-
     EKind kind = kChooseFile;
     std::string title;
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
-    // kSaveFile: the name the chooser offers (UTF-8, as names on disk are) and
-    // the folder it starts in (empty: the chooser's own choice).
-    std::string defaultName;
-    std::string folder;
+    // kSaveFile: the name offered (program text) and the folder the chooser starts
+    // in (a path; empty: the chooser's own choice).
+    std::string defaultName = {};
+    std::string folder = {};
     // Popups shown below the files, and what happens when the user picks an item:
-    // onChoice gets the popup's index, the item's and the name being typed, and
-    // may return a new name for the field.
-    std::vector<SFileChooserChoice> choices;
+    // onChoice gets the popup's index, the item's and the name being typed
+    // (program text), and may return a new name for the field.
+    std::vector<SFileChooserChoice> choices = {};
     std::function<std::optional<std::string>(std::size_t inChoice, int inItem, const std::string& inName)>
-        onChoice;
+        onChoice = {};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;
