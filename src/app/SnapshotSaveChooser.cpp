@@ -5,6 +5,7 @@
 #include "CoreFoundation.h"
 #include "FileChooser.h"
 #include "FileSystem.h"
+#include "Folders.h"
 #include "Preferences.h"
 #include "StringExtensions.h"
 #include "TextEncoding.h"
@@ -129,6 +130,13 @@ std::optional<std::string> AskSnapshotFile(const CExporterTable& inTable, std::s
     SFileChooserRequest request;
     request.kind = SFileChooserRequest::kSaveFile;
     request.title = "Save Picture of the Page";
+    // Pictures go to the user's pictures folder unless the user goes elsewhere.
+    for (const std::string& folder : {FolderPath(kPicturesFolderType), HomeFolderPath()})
+        if (IsExistingFolder(folder))
+        {
+            request.folder = folder;
+            break;
+        }
     request.defaultName = UTF8ToProgramText(
         DefaultSnapshotName(ProgramTextToUTF8(inTitle), ProgramTextToUTF8(inURLText), extension));
 

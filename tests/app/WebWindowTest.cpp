@@ -454,6 +454,7 @@ TEST_F(WebWindow, TheSaveChooserOffersEveryFormatAndItsChoiceRenamesTheFile)
     EXPECT_FALSE(ImageWebWindow(gWebView, false, &error));
     EXPECT_EQ(error, "") << "a cancelled chooser is no failure to report";
     EXPECT_EQ(asked.defaultName, "Snapshot Test Page.jpg");
+    EXPECT_EQ(asked.folder, sSandbox->Home().string()) << "the home folder, as there is no pictures folder";
 }
 
 TEST_F(WebWindow, LoadsEndWhenTheyFailOrTimeOutAndTheViewLoadsAgainAfterwards)
