@@ -496,6 +496,27 @@ TEST_F(WebWindow, LoadsEndWhenTheyFailOrTimeOutAndTheViewLoadsAgainAfterwards)
     EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads)) << "nothing was downloaded";
 }
 
+TEST_F(WebWindow, PreviewsLoadWithoutWaitingAndTheNextLoadWaitsForItsOwnPage)
+{
+    ASSERT_NE(ObtainWebView(), nullptr);
+    gtk_window_close(WebGtkWindow());
+    Pump(50ms);
+    // A crawl's previews: each starts its load and returns; the last one shows.
+    const auto start = std::chrono::steady_clock::now();
+    PluginShowPreview(sServer->URL("/slow?delay=2&body=first").c_str());
+    PluginShowPreview(sServer->URL("/slow?delay=2&body=second").c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a preview is not waited for";
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(WebGtkWindow()))) << "a preview shows the window";
+    EXPECT_EQ(ViewURI(), sServer->URL("/slow?delay=2&body=second"));
+    // A load asked for while a preview loads ends with its own page, not the preview's end.
+    EXPECT_EQ(PluginLoadPage(gWebView, sServer->URL("/small.html").c_str()), kPageliftLoaded);
+    EXPECT_EQ(ViewURI(), sServer->URL("/small.html"));
+    SetImageURL(Text(sServer->URL("/small.html")));
+    std::unique_ptr<CBitmapContext> picture = SnapshotWebView(gWebView);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(PixelIs(*picture, 5, 5, {0, 255, 0})) << "the page that was asked for is the one drawn";
+}
+
 TEST_F(WebWindow, TheUsersInputWaitsUntilTheLoadEndsAndLoadsNeverOverlap)
 {
     ASSERT_NE(ObtainWebView(), nullptr);
