@@ -75,7 +75,8 @@ gboolean WindowClosed(GtkWidget* inWindow, GdkEvent*, gpointer)
     return TRUE;
 }
 
-// What the view cannot show is not loaded (never saved as a download).
+// What the view cannot show is not loaded (never saved as a download); when that
+// is the page itself, its load fails.
 gboolean DecidePolicy(WebKitWebView* inView, WebKitPolicyDecision* inDecision,
                       WebKitPolicyDecisionType inType, gpointer)
 {
@@ -84,8 +85,10 @@ gboolean DecidePolicy(WebKitWebView* inView, WebKitPolicyDecision* inDecision,
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(inDecision);
     if (webkit_response_policy_decision_is_mime_type_supported(response))
         return FALSE;
+    const bool page = webkit_response_policy_decision_is_main_frame_main_resource(response);
     webkit_policy_decision_ignore(inDecision);
-    ImageURL::ResponseRefused(inView);
+    if (page)
+        ImageURL::ResponseRefused(inView);
     return TRUE;
 }
 
@@ -102,7 +105,6 @@ std::string LoggableURL(const char* inURL)
     return loggable;
 }
 
-// A URL WebKit can be asked for: an absolute URI with a scheme.
 // Ends a load still under way (a preview, or one stopped at its time-out) and
 // lets its last signals pass, so that none of them is taken for the next load's.
 void SettleView(WebKitWebView* inView)
@@ -113,6 +115,7 @@ void SettleView(WebKitWebView* inView)
     WaitHoldingInput([inView] { return !webkit_web_view_is_loading(inView); }, kSettleTimeout);
 }
 
+// A URL WebKit can be asked for: an absolute URI with a scheme.
 bool IsLoadableURL(const char* inURL)
 {
     if (!inURL || !*inURL)

@@ -475,6 +475,7 @@ TEST_F(WebWindow, LoadsEndWhenTheyFailOrTimeOutAndTheViewLoadsAgainAfterwards)
     } cases[] = {
         {"nothing listens", refused, kPageliftLoadFailed, 30s},
         {"a file the view cannot show", sServer->URL("/archive.zip"), kPageliftLoadFailed, 30s},
+        {"a page whose frame holds such a file", sServer->URL("/frame.html"), kPageliftLoaded, 30s},
         {"a server that never answers", sServer->URL("/hang?limit=30"), kPageliftTimedOut, 1500ms},
         {"a page after all that", sServer->URL("/small.html"), kPageliftLoaded, 30s},
     };
