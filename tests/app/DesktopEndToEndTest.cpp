@@ -13,6 +13,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -124,9 +125,19 @@ protected:
         return testing_support::FileText(mSandbox.Home() /
                                          ".local/share/Varnock Software/Quillfin/Quillfin.log");
     }
+    // Waits for the text in the program log, answering what the test's own
+    // connections and selection are asked meanwhile.
     bool LogHolds(const std::string& inText) const
     {
-        return testing_support::waitFor([&] { return Log().find(inText) != std::string::npos; }, 10s);
+        return testing_support::waitFor(
+            [&]
+            {
+                while (g_main_context_iteration(nullptr, FALSE))
+                {
+                }
+                return Log().find(inText) != std::string::npos;
+            },
+            10s);
     }
 
     testing_support::Sandbox mSandbox;
@@ -209,6 +220,27 @@ TEST_F(DesktopEndToEnd, CallsOfTheWrongFormGetAnErrorReplyAndChangeNothing)
     // And the program still answers.
     EXPECT_EQ(Activate("grab-url", g_variant_new_string("https://example.org/")), "");
     EXPECT_TRUE(LogHolds("Another program asks to grab https://example.org/\r"));
+}
+
+TEST_F(DesktopEndToEnd, TheSelectionActionDownloadsTheSelectedURLs)
+{
+    // The test selects text as any program on the display would.
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkClipboard* selection = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    StartPrimary();
+    gtk_clipboard_set_text(selection, "http://127.0.0.1:9/selected.html\njavascript:void(0)\n", -1);
+    EXPECT_EQ(Activate("download-one-selection", nullptr), "");
+    EXPECT_TRUE(LogHolds("Another program asks to download one page: http://127.0.0.1:9/selected.html\r"))
+        << Log();
+    EXPECT_TRUE(LogHolds("A page to download from another program was refused: only http, https and ftp URLs "
+                         "are taken, not javascript:."));
+
+    // The launcher's action: a second start with --download-selection.
+    gtk_clipboard_set_text(selection, "https://example.org/two.html", -1);
+    const auto [status, err] = SecondStart({"--download-selection"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(LogHolds("Another program asks to download one page: https://example.org/two.html\r"))
+        << Log();
 }
 
 TEST_F(DesktopEndToEnd, TheQuitActionAndATerminationEndTheProgramCleanly)
