@@ -12,7 +12,6 @@
 #include "FSRef.h"
 #include "FileChooser.h"
 #include "Frameworks.h"
-#include "GtkToolkit.h"
 #include "LEditText.h"
 #include "LPushButton.h"
 #include "LWindow.h"
@@ -30,6 +29,7 @@
 #include "WindowResources.h"
 
 #include "FileText.h"
+#include "GtkTestFixture.h"
 #include "HttpTestServer.h"
 #include "TestSupport.h"
 #include "WebKitLeaks.h"
@@ -51,15 +51,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// GTK's and WebKit's complaints fail the test that caused them.
-int gComplaints = 0;
-
-void CountComplaint(const gchar* inDomain, GLogLevelFlags inLevel, const gchar* inMessage, gpointer)
-{
-    ++gComplaints;
-    g_log_default_handler(inDomain, inLevel, inMessage, nullptr);
-}
-
 GtkWindow* WebGtkWindow()
 {
     return reinterpret_cast<GtkWindow*>(gWebWindow);
@@ -79,25 +70,6 @@ std::string ViewURI()
     std::string text(uri ? uri : "");
     g_free(uri);
     return text;
-}
-
-// Lets GTK and WebKit work until inDone holds or the time is up.
-bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-    while (!inDone())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-    }
-    return true;
-}
-
-void Pump(std::chrono::milliseconds inFor)
-{
-    PumpUntil([] { return false; }, inFor);
 }
 
 // Answers the URL prompt with inText (OK), or cancels it when there is none.
@@ -164,17 +136,16 @@ void ExpectPagePicture(const CBitmapContext* inPicture)
     EXPECT_TRUE(PixelIs(*inPicture, 10, 3010, kWhite));
 }
 
-class WebWindow : public ::testing::Test
+// GTK's and WebKit's warnings and criticals fail the test that caused them (the
+// shared fixture); the web window and its view live through the whole program.
+class WebWindow : public testing_support::GtkFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         // One home for the whole run: WebKit keeps the folders it found first.
         sSandbox = new testing_support::Sandbox;
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        for (const char* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject", "GLib-GIO", "WebKit"})
-            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                              &CountComplaint, nullptr);
+        GtkFixture::SetUpTestSuite();
         sServer = new testing_support::HttpTestServer(fs::path(QUILLFIN_WEB_FIXTURES));
         URegistrar::UnregisterAll();
         RegisterClasses();
@@ -189,7 +160,7 @@ protected:
 
     void SetUp() override
     {
-        gComplaints = 0;
+        GtkFixture::SetUp();
         // The toolkit's chooser, put back after each test that scripts its own.
         mChooser = SetFileChooser(nullptr);
         SetFileChooser(mChooser);
@@ -201,7 +172,13 @@ protected:
         SetModalScript(nullptr);
         SetFileChooser(mChooser);
         Pump(50ms);
-        EXPECT_EQ(gComplaints, 0) << "GTK or WebKit complained (see above)";
+        GtkFixture::TearDown();
+    }
+
+    // Lets GTK and WebKit work for that long.
+    void Pump(std::chrono::milliseconds inFor)
+    {
+        RunUntil([] { return false; }, inFor);
     }
 
     // The web window with page.html loaded at 600 x 400, so the page is wider than the view.
@@ -210,7 +187,7 @@ protected:
         ASSERT_NE(ObtainWebView(), nullptr);
         gtk_window_resize(WebGtkWindow(), 600, 400);
         // The view has its new size before the page is laid out in it.
-        ASSERT_TRUE(PumpUntil([] { return gtk_widget_get_allocated_width(ViewWidget()) <= 600; }));
+        ASSERT_TRUE(RunUntil([] { return gtk_widget_get_allocated_width(ViewWidget()) <= 600; }));
         ASSERT_EQ(PluginLoadPage(gWebView, sServer->URL("/page.html").c_str()), kPageliftLoaded);
         SetImageURL(Text(sServer->URL("/page.html")));
     }
@@ -247,7 +224,7 @@ TEST_F(WebWindow, ThePromptLoadsThePageIntoTheShownWindowWhichItsCloseBoxHides)
     // What the window shows: the page's green.
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     GdkPixbuf* shown = nullptr;
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(RunUntil(
         [&]
         {
             if (shown)
@@ -523,7 +500,7 @@ TEST_F(WebWindow, TheUsersInputWaitsUntilTheLoadEndsAndLoadsNeverOverlap)
     ASSERT_NE(ObtainWebView(), nullptr);
     GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_show(other);
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(other); }));
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(other); }));
     struct During
     {
         GtkWidget* mOther;
@@ -588,7 +565,7 @@ TEST_F(WebWindow, TheUsersInputWaitsUntilTheLoadEndsAndLoadsNeverOverlap)
     EXPECT_EQ(during.mClosesThen, 0) << "no close reached the window during the load";
     EXPECT_EQ(during.mNestedLoad, kPageliftNotLoaded) << "a load asked for during a load is refused";
     EXPECT_EQ(ViewURI(), sServer->URL("/slow?delay=1&body=slow"));
-    EXPECT_TRUE(PumpUntil([&] { return during.mKeys == 1 && during.mCloses == 1; }))
+    EXPECT_TRUE(RunUntil([&] { return during.mKeys == 1 && during.mCloses == 1; }))
         << "the held input arrives afterwards";
     gtk_widget_destroy(other);
 }
