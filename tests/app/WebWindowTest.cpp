@@ -321,6 +321,7 @@ TEST_F(WebWindow, TheSaveChooserOffersEveryFormatAndItsChoiceRenamesTheFile)
         std::vector<std::string> formats;
         int formatShown = -2;
         std::string qualityShown;
+        std::vector<std::string> spokenNames; // what assistive technology calls the popups
         std::string renamed;
         bool answered = false;
     } seen;
@@ -369,6 +370,11 @@ TEST_F(WebWindow, TheSaveChooserOffersEveryFormatAndItsChoiceRenamesTheFile)
                 if (GTK_IS_COMBO_BOX(child->data))
                     combos.push_back(GTK_COMBO_BOX(child->data));
             g_list_free(children);
+            for (GtkComboBox* combo : combos)
+            {
+                const gchar* spoken = atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(combo)));
+                seen.spokenNames.emplace_back(spoken ? spoken : "");
+            }
             if (combos.size() == 2)
             {
                 GtkTreeModel* model = gtk_combo_box_get_model(combos[0]);
@@ -412,6 +418,7 @@ TEST_F(WebWindow, TheSaveChooserOffersEveryFormatAndItsChoiceRenamesTheFile)
     EXPECT_EQ(seen.formats.back(), "pdf (PDF document)");
     EXPECT_EQ(seen.formatShown, 0);
     EXPECT_EQ(seen.qualityShown, "Normal");
+    EXPECT_EQ(seen.spokenNames, (std::vector<std::string>{"Format", "Quality"}));
     EXPECT_EQ(seen.renamed, "Snapshot Test Page.jpg");
     const fs::path file = mFolder / "Snapshot Test Page.jpg";
     ASSERT_TRUE(fs::exists(file));
