@@ -307,13 +307,13 @@ void CSearcher::ChooseFolder()
     if (!typed.empty() && typed[0] == '/' && ::stat(typed.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
-            request.startFolder = typed;
+            request.folder = typed;
     }
     else
     {
         FSRef support;
         if (FindAppSupportFolder(support))
-            request.startFolder = support.mPath;
+            request.folder = support.mPath;
     }
     const std::optional<std::string> chosen = RunFileChooser(request);
     if (!chosen || !mDirectoryField)

@@ -295,7 +295,7 @@ TEST_F(SearchWindow, TheFolderButtonChoosesAFolderStartingWhereTheFieldSays)
         [&](const SFileChooserRequest& inRequest)
         {
             EXPECT_EQ(inRequest.kind, SFileChooserRequest::kChooseFolder);
-            startedAt.push_back(inRequest.startFolder);
+            startedAt.push_back(inRequest.folder);
             return answer;
         });
     // A folder named: the dialog starts there. Nothing named: at the support folder.
