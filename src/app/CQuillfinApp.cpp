@@ -4,6 +4,7 @@
 #include "CAppGlobals.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
@@ -97,6 +98,8 @@ CQuillfinApp::~CQuillfinApp()
     if (LWindow* bookmarks = GetBookmarksWindow())
         delete bookmarks;
     gBookmarksWindow = nullptr;
+    // The Quick Look window lasts the run: it goes with the application.
+    delete gQuickLookWindow;
     mWindowMenu.reset();
     mMenuBar.reset();
     if (&GetCrawlServices() == this)
@@ -167,6 +170,9 @@ void CQuillfinApp::StartUp()
     }
     InstallMenuHelp();
     SetMenuItemIcons(*mMenuBar);
+
+    // The Quick Look window, which the search results show their files in.
+    StartQuickLook();
 
     // The first grabber window, as the command opens it (none while the program
     // has no grabber window).
@@ -374,11 +380,9 @@ bool CQuillfinApp::TakePreviewURLs(CURLStringList& outURLs)
 
 void CQuillfinApp::ShowPreviewURL(const char* inURL)
 {
-    // Without the plug-in no window is made and the page is dropped.
-    if (!gWebWindow)
-        gWebView = PluginCreateWebWindow("WebWindow", "WebWindow", true, &gWebWindow);
-    if (gWebView)
-        PluginLoadPage(gWebView, inURL);
+    // Without the plug-in no window is made and the page is dropped. The page is
+    // not waited for: the next preview replaces it, and the crawl goes on meanwhile.
+    PluginShowPreview(inURL);
 }
 
 void CQuillfinApp::FireCrawlTimer(EventLoopTimerRef, void* inUserData)

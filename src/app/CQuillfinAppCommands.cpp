@@ -13,6 +13,7 @@
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
+#include "FileAggregator.h"
 #include "FileUtilities.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
@@ -21,7 +22,9 @@
 #include "OutsideInput.h"
 #include "PageSetup.h"
 #include "Preferences.h"
+#include "SearchWindows.h"
 #include "TextEncoding.h"
+#include "WebCommands.h"
 #include "WindowResources.h"
 
 #include <algorithm>
@@ -41,15 +44,6 @@ constexpr CommandT kCommandsToCome[] = {
     cmd_BatchBrowserURL,
     // The preferences window.
     cmd_ShowPreferences,
-    // The file aggregator.
-    cmd_AggregateByDate,
-    cmd_AggregateByExtension,
-    // The web window's commands and the page snapshots.
-    cmd_OpenURL,
-    cmd_ImageURL,
-    cmd_ImageWebWindow,
-    cmd_ImageBrowserURL,
-    cmd_ImageBrowserURLToClipboard,
 };
 
 bool IsCommandToCome(CommandT inCommand)
@@ -216,8 +210,16 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_GrabBrowserURLMedia:
         GrabBrowserURL(inCommand);
         return true;
-    case cmd_Configurations:
     case cmd_Search:
+        OpenSearchWindow();
+        return true;
+    case cmd_AggregateByDate:
+        AggregateByModificationDate();
+        return true;
+    case cmd_AggregateByExtension:
+        AggregateByExtension();
+        return true;
+    case cmd_Configurations:
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.
         if (LWindow* window =
@@ -235,6 +237,12 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_MailSupport:
         ObeyHelpCommand(inCommand);
         return true;
+    case cmd_OpenURL:
+    case cmd_ImageURL:
+    case cmd_ImageWebWindow:
+    case cmd_ImageBrowserURL:
+    case cmd_ImageBrowserURLToClipboard:
+        return ObeyWebCommand(inCommand, this);
     default:
         return LApplication::ObeyCommand(inCommand, ioParam);
     }
@@ -263,6 +271,8 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_PageSetup:
     case cmd_Preferences:
     case cmd_ShowLogFile:
+    case cmd_AggregateByDate:
+    case cmd_AggregateByExtension:
         outEnabled = true;
         return;
     case cmd_Close:
@@ -287,6 +297,15 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_GrabBrowserURLMedia:
         FindBrowserCommandStatus(inCommand, outEnabled, outName);
         outEnabled = outEnabled && HasWindowDescription(DescriptionOfCommand(inCommand));
+        return;
+    case cmd_ImageBrowserURL:
+    case cmd_ImageBrowserURLToClipboard:
+        FindBrowserCommandStatus(inCommand, outEnabled, outName);
+        return;
+    case cmd_OpenURL:
+    case cmd_ImageURL:
+    case cmd_ImageWebWindow:
+        FindWebCommandStatus(inCommand, outEnabled);
         return;
     case cmd_Grab:
     case cmd_GrabQuickly:

@@ -8,26 +8,44 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "Bundle.h"
+#include "CBitmapContext.h"
+#include "CDDTextField.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
+#include "CSearcher.h"
 #include "CoreFoundation.h"
+#include "FilePreview.h"
+#include "GtkFileIcons.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
+#include "LRadioGroupView.h"
 #include "LWindow.h"
+#include "PageSnapshots.h"
 #include "PromptDialog.h"
+#include "SearchWindows.h"
 #include "StandardAlert.h"
+#include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -45,6 +63,12 @@ struct SShot
 void OpenQuitDialog(CShotApp& ioApp);
 void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
+void OpenSearchWithResults(CShotApp& ioApp);
+void OpenQuickLook(CShotApp& ioApp);
+void OpenQuickLookWords(CShotApp& ioApp);
+void OpenAggregatorProgress(CShotApp& ioApp);
+void OpenWebWindow(CShotApp& ioApp);
+void OpenSnapshotChooser(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -52,13 +76,18 @@ const SShot kShots[] = {
     {"menu-grab", 0, &OpenMenu},
     {"quit-dialog", 0, &OpenQuitDialog},
     {"text-prompt", 0, &OpenTextPrompt},
+    {"web-window", 0, &OpenWebWindow},
+    {"snapshot-save-chooser", 0, &OpenSnapshotChooser},
     {"grabber-window", cmd_Grab},
     {"quick-grabber-window", cmd_GrabQuickly},
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
     {"bookmarks-window", cmd_ShowBookmarks},
     {"configurations-window", cmd_Configurations},
-    {"search-window", cmd_Search},
+    {"search-window", 0, &OpenSearchWithResults},
+    {"quick-look-window", 0, &OpenQuickLook},
+    {"quick-look-words", 0, &OpenQuickLookWords},
+    {"aggregator-progress", 0, &OpenAggregatorProgress},
     {"update-window", cmd_Update},
     {"batch-window", cmd_Batch},
     {"preferences-window", cmd_ShowPreferences},
@@ -194,6 +223,225 @@ void OpenMenu(CShotApp& ioApp)
     ioApp.RunFor(100ms, false);
 }
 
+// A small downloaded site in the sandboxed home, for the search window to find.
+std::filesystem::path SampleSite()
+{
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path site =
+        std::filesystem::path(home ? home : "/tmp") / "Downloads" / "Grabbed Files" / "www.example.com";
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } pages[] = {
+        {"index.html", "<html><title>Offline reading</title><body>Grab a web site for offline reading: "
+                       "every page, picture and style sheet, with links that work.</body></html>"},
+        {"about.html", "<html><title>About</title><body>We grab sites and keep them for offline use."
+                       "</body></html>"},
+        {"guide/getting-started.html",
+         "<html><body>Start a grab, then search the offline copy.</body></html>"},
+        {"guide/filters.html", "<html><body>Filters decide which pages a crawl keeps.</body></html>"},
+        {"notes/changes.txt", "Offline search finds words in every file of a grabbed site."},
+    };
+    // One fixed date (14 May 2024, 09:30 UTC), so every run shows the same dates.
+    const struct timespec dates[2] = {{1715679000, 0}, {1715679000, 0}};
+    for (const auto& page : pages)
+    {
+        const std::filesystem::path path = site / page.name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << page.text;
+        ::utimensat(AT_FDCWD, path.c_str(), dates, 0);
+    }
+    // A picture, which Quick Look shows as itself.
+    if (auto picture = CBitmapContext::Create(320, 200))
+    {
+        picture->SetFillColor(0.85, 0.9, 0.97);
+        picture->FillRect(0, 0, 320, 200);
+        picture->SetFillColor(0.2, 0.45, 0.8);
+        picture->FillEllipse(100, 40, 120, 120);
+        picture->SetFillColor(0.95, 0.6, 0.2);
+        picture->FillRect(30, 150, 260, 24);
+        const std::vector<UInt8> png = picture->EncodePNG();
+        std::filesystem::create_directories(site / "images");
+        std::ofstream(site / "images" / "offline.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    return site;
+}
+
+// The search window after a search of the sample site.
+void OpenSearchWithResults(CShotApp& ioApp)
+{
+    const std::filesystem::path site = SampleSite();
+    CSearcher* search = OpenSearchWindow(site.c_str());
+    search->FindPaneByIDAs<CDDTextField>(CSearcher::kQueryFieldID)->SetText("offline grab");
+    search->FindPaneByIDAs<LRadioGroupView>(CSearcher::kAllOrAnyGroupID)
+        ->SetCurrentRadioID(CSearcher::kAnyTermRadio);
+    search->SearchOrStop();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (search->GetSearchThread() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (ioApp.Capture(search, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The Quick Look window showing a file, as a click on a found file shows it.
+void ShowInQuickLook(CShotApp& ioApp, const char* inFile, bool inWords)
+{
+    if (!gQuickLookWindow || !gQuickLookWindow->GetWindow())
+        return;
+    gQuickLookWindow->SetFile((SampleSite() / inFile).string());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (gQuickLookWindow->IsFindingWords() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (inWords != gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+    if (ioApp.Capture(gQuickLookWindow->GetWindow(), ioApp.mPath, false))
+        ++ioApp.mWritten;
+    if (gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+}
+
+void OpenQuickLook(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "images/offline.png", false);
+}
+
+void OpenQuickLookWords(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "index.html", true);
+}
+
+// The file aggregator's progress window, as it shows while it moves files.
+void OpenAggregatorProgress(CShotApp& ioApp)
+{
+    LWindow* progress = LWindow::CreateWindow(PPob_AggregatorProgress, &ioApp);
+    if (!progress)
+        return;
+    if (auto* item = progress->FindPaneByID(FOUR_CHAR_CODE("ITEM")))
+        item->SetDescriptorText("about.html");
+    progress->Show();
+    if (ioApp.Capture(progress, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// Every window but the Quick Look window, which lasts the run (it is hidden).
+void CloseWindows()
+{
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        if (gQuickLookWindow && window == gQuickLookWindow->GetWindow())
+            window->Hide();
+        else
+            delete window;
+}
+
+// A window of GTK's own (the web window, a file chooser), as the screen shows it.
+bool SaveWidgetPicture(GtkWidget* inWindow, const std::string& inPath)
+{
+    GdkWindow* surface = inWindow ? gtk_widget_get_window(inWindow) : nullptr;
+    if (!surface || !gtk_widget_get_mapped(inWindow))
+        return false;
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(surface, 0, 0, gtk_widget_get_allocated_width(inWindow),
+                                                    gtk_widget_get_allocated_height(inWindow));
+    const bool saved = picture && gdk_pixbuf_save(picture, inPath.c_str(), "png", nullptr, nullptr);
+    if (picture)
+        g_object_unref(picture);
+    return saved;
+}
+
+// The web window showing the help book's page about it (a page of the program's
+// own: the pictures reach no network).
+bool ShowHelpPageInWebWindow(CShotApp& ioApp)
+{
+    const std::string folder = BundleResourceFolder();
+    const std::string page = folder + "/help/WebWindow.html";
+    if (folder.empty() || !std::filesystem::exists(page) || !ObtainWebView())
+        return false;
+    GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+    gtk_window_resize(GTK_WINDOW(window), 760, 420);
+    ioApp.RunFor(200ms, false);
+    if (PluginLoadPage(gWebView, ("file://" + page).c_str()) != kPageliftLoaded)
+        return false;
+    // Frames until the page is drawn: the window's first row shows more than its background.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        ioApp.RunFor(100ms, false);
+        GdkWindow* surface = gtk_widget_get_window(window);
+        GdkPixbuf* row =
+            surface && gtk_widget_get_mapped(window)
+                ? gdk_pixbuf_get_from_window(surface, 0, 40, gtk_widget_get_allocated_width(window), 1)
+                : nullptr;
+        bool drawn = false;
+        if (row)
+        {
+            const guchar* pixels = gdk_pixbuf_get_pixels(row);
+            const int channels = gdk_pixbuf_get_n_channels(row);
+            for (int x = 1; x < gdk_pixbuf_get_width(row) && !drawn; ++x)
+                drawn = std::memcmp(pixels, pixels + x * channels, 3) != 0;
+            g_object_unref(row);
+        }
+        if (drawn)
+            break;
+    }
+    ioApp.RunFor(200ms, false);
+    return gtk_widget_get_mapped(window);
+}
+
+void OpenWebWindow(CShotApp& ioApp)
+{
+    if (!ShowHelpPageInWebWindow(ioApp))
+        return;
+    GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+    if (SaveWidgetPicture(window, ioApp.mPath))
+        ++ioApp.mWritten;
+    gtk_window_close(GTK_WINDOW(window)); // hidden, as its close box does
+    ioApp.RunFor(100ms, false);
+}
+
+// The save chooser of a picture of the page, taken from inside its own loop, then cancelled.
+void OpenSnapshotChooser(CShotApp& ioApp)
+{
+    if (!ShowHelpPageInWebWindow(ioApp))
+        return;
+    struct Taker
+    {
+        CShotApp* mApp;
+        gint64 mSeen = 0;
+        bool mDone = false;
+    } taker{&ioApp};
+    const guint timer = g_timeout_add(
+        50,
+        [](gpointer inTaker) -> gboolean
+        {
+            auto* take = static_cast<Taker*>(inTaker);
+            GtkWidget* dialog = nullptr;
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* item = windows; item; item = item->next)
+                if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                    dialog = GTK_WIDGET(item->data);
+            g_list_free(windows);
+            if (!dialog)
+                return G_SOURCE_CONTINUE;
+            // Some frames for the folder's files and the size the chooser settles on.
+            if (!take->mSeen)
+                take->mSeen = g_get_monotonic_time();
+            if (g_get_monotonic_time() - take->mSeen < 600000)
+                return G_SOURCE_CONTINUE;
+            if (SaveWidgetPicture(dialog, take->mApp->mPath))
+                ++take->mApp->mWritten;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            take->mDone = true;
+            return G_SOURCE_REMOVE;
+        },
+        &taker);
+    ImageWebWindow(gWebView, false);
+    if (!taker.mDone)
+        g_source_remove(timer);
+    gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
+    ioApp.RunFor(100ms, false);
+}
+
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)
 {
     Boolean enabled = false, usesMark = false;
@@ -222,6 +470,7 @@ int main(int argc, char** argv)
     // Pinned, so the pictures look the same on every machine.
     g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
                  "gtk-enable-animations", FALSE, nullptr);
+    SetFileIconSource(&ThemeIconPNGForFile);
 
     int status = 0;
     {
@@ -230,8 +479,7 @@ int main(int argc, char** argv)
         app.AddHelpMenuItems();
         app.StartUp();
         // What the start-up opened (the first grabber window) is taken by its own entry.
-        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-            delete window;
+        CloseWindows();
         app.RunFor(100ms, false);
 
         for (const SShot& shot : kShots)
@@ -259,8 +507,7 @@ int main(int argc, char** argv)
             }
             else
                 std::printf("%s\n", app.mPath.c_str());
-            for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-                delete window;
+            CloseWindows();
             app.RunFor(100ms, false);
         }
     }
