@@ -24,6 +24,8 @@ struct SFileChooserRequest
     std::vector<std::string> extensions;
     // kSaveFile: the name offered.
     std::string defaultName = {};
+    // An existing item (its absolute path) the chooser starts at, selected; empty: the chooser's own place.
+    std::string startPath = {};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;
