@@ -230,6 +230,8 @@ CLASSES = {
     "HSTL": ("otab", []),
     "slGR": ("GRAY", []),
     "FIGT": ("D&DT", []),
+    # The Logging panel's message window (CMessageWindow)
+    "MSGW": ("wind", []),
     # CDDTextField, CDirtyText
     "CDDT": ("etxt", []),
     "Dtxt": ("txtv", []),

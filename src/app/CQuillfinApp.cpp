@@ -9,6 +9,7 @@
 #include "CThread.h"
 #include "CWindowMenu.h"
 #include "CYieldAttachment.h"
+#include "ConfigurationWindowLinks.h"
 #include "CrawlNotices.h"
 #include "EventLoopTimers.h"
 #include "GrabberWindows.h"
@@ -92,6 +93,7 @@ CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
+    InstallConfigurationWindowLinks();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);

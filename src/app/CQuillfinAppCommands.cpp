@@ -10,6 +10,7 @@
 #include "CBookmarkGroup.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
@@ -201,6 +202,8 @@ Boolean CQuillfinApp::ObeyCommand(CommandT inCommand, void* ioParam)
         GrabBrowserURL(inCommand);
         return true;
     case cmd_Configurations:
+        ShowConfigurationsWindow(this);
+        return true;
     case cmd_Search:
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.

@@ -14,6 +14,8 @@
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
 #include "CLiveResizeAttachment.h"
+#include "CMessageWindow.h"
+#include "CMiscPanel.h"
 #include "COutlineTable.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
@@ -80,6 +82,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CEditConfigurationWindow>();
     URegistrar::RegisterClass_<CEditConfigurationPanel>();
     URegistrar::RegisterClass_<CGeneralPanel>();
+    URegistrar::RegisterClass_<CMiscPanel>();
+    URegistrar::RegisterClass_<CMessageWindow>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 

@@ -11,7 +11,8 @@
 
 CEditConfigurationPanel::CEditConfigurationPanel(LStream* inStream) : LView(inStream) {}
 
-CEditConfigurationPanel::CEditConfigurationPanel(const SPaneInfo& inPaneInfo, CEditConfigurationWindow* inEditor)
+CEditConfigurationPanel::CEditConfigurationPanel(const SPaneInfo& inPaneInfo,
+                                                 CEditConfigurationWindow* inEditor)
     : LView(inPaneInfo, SViewInfo{}), LCommander(inEditor), mEditWindow(inEditor)
 {
 }

@@ -8,6 +8,7 @@
 #include "DialogUtilities.h"
 #include "EditorLinks.h"
 #include "EditorTabs.h"
+#include "EditorWindowIDs.h"
 #include "LDialogBox.h"
 #include "LException.h"
 #include "LStaticText.h"
@@ -17,7 +18,6 @@
 #include "StandardAlert.h"
 #include "TextEncoding.h"
 #include "UReanimator.h"
-#include "EditorWindowIDs.h"
 
 #include <cstdio>
 
@@ -30,8 +30,8 @@ constexpr CommandT kPrintCommand = 9;
 SInt32 ReadLastPane()
 {
     CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFRef<CFPropertyListRef> stored(
-        CFPreferencesCopyAppValue(CFStringMakeConstant(kPrefLastConfigurationPane), kCFPreferencesCurrentApplication));
+    CFRef<CFPropertyListRef> stored(CFPreferencesCopyAppValue(
+        CFStringMakeConstant(kPrefLastConfigurationPane), kCFPreferencesCurrentApplication));
     SInt16 tab = 1;
     if (!stored || CFGetTypeID(stored) != CFNumberGetTypeID() ||
         !CFNumberGetValue(static_cast<CFNumberRef>(stored.Get()), kCFNumberSInt16Type, &tab))
@@ -253,8 +253,8 @@ Boolean CEditConfigurationWindow::ObeyCommand(CommandT inCommand, void* ioParam)
     }
 }
 
-void CEditConfigurationWindow::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark,
-                                                 UInt16& outMark, Str255 outName)
+void CEditConfigurationWindow::FindCommandStatus(CommandT inCommand, Boolean& outEnabled,
+                                                 Boolean& outUsesMark, UInt16& outMark, Str255 outName)
 {
     if (inCommand == kPrintCommand)
     {

@@ -22,45 +22,48 @@ constexpr SHelpTag kHelpTags[] = {
     {CGeneralPanel::kLinkDepth, "Stop at this level."},
     {CGeneralPanel::kPause, "Number of seconds to pause between requests."},
     {CGeneralPanel::kYieldRate,
-     "The yield rate is the number of processed URLs before Quillfin yields to other active processes. Higher "
+     "The yield rate is the number of processed URLs before Quillfin yields to other active processes. "
+     "Higher "
      "numbers correspond to faster processing. If you set this value to 1 Quillfin yields after each URL is "
      "processed."},
-    {CGeneralPanel::kTimeout, "Abort the request if the server does not respond after this number of seconds."},
+    {CGeneralPanel::kTimeout,
+     "Abort the request if the server does not respond after this number of seconds."},
     {CGeneralPanel::kSave, "If checked all downloaded URLs will be saved to disk."},
     {CGeneralPanel::kSecondaryDomains,
      "If checked Quillfin will grab any URL whose first level host domain matches that of the starting URL, "
      "for example both www.example.com and images.example.com."},
-    {CGeneralPanel::kRemoveJavaScript,
-     "If checked all JavaScript will be removed from downloaded files. This can improve navigation of certain "
-     "downloaded sites."},
+    {CGeneralPanel::kRemoveJavaScript, "If checked all JavaScript will be removed from downloaded files. "
+                                       "This can improve navigation of certain "
+                                       "downloaded sites."},
     {CGeneralPanel::kCookies,
      "Send back cookies set by the server. Turning this feature on results in better downloads. Cookies are "
      "saved in a property list in the same location as the log file."},
-    {CGeneralPanel::kCheckDates,
-     "If checked Quillfin will compare the modification date of the URL to that of a corresponding file on disk "
-     "to see if it needs to be updated."},
-    {CGeneralPanel::kServerContentType,
-     "If checked Quillfin will insert the content type returned by the server into the HTML header using a meta "
-     "tag."},
+    {CGeneralPanel::kCheckDates, "If checked Quillfin will compare the modification date of the URL to that "
+                                 "of a corresponding file on disk "
+                                 "to see if it needs to be updated."},
+    {CGeneralPanel::kServerContentType, "If checked Quillfin will insert the content type returned by the "
+                                        "server into the HTML header using a meta "
+                                        "tag."},
     {CGeneralPanel::kIgnoreDynamic,
      "If checked Quillfin will bypass any URL which contains path ($) or search (?) arguments."},
-    {CGeneralPanel::kGrabOffsite,
-     "If checked Quillfin will grab URLs not on the root domain of the starting URL. (Quillfin will not crawl "
-     "these URLs.)"},
+    {CGeneralPanel::kGrabOffsite, "If checked Quillfin will grab URLs not on the root domain of the starting "
+                                  "URL. (Quillfin will not crawl "
+                                  "these URLs.)"},
     {CGeneralPanel::kHosts,
      "Edit the list of allowed hosts when grabbing offsite URLs. Leave blank to allow all hosts. An offsite "
      "host is any host whose first level domain is different from that of the starting URL."},
     {CGeneralPanel::kRemapURLs,
      "If checked fix downloaded document URLs that refer to dynamic content, i.e. contain path and/or search "
      "arguments, by renaming the URLs in the downloaded document using UUID's."},
-    {CGeneralPanel::kRemapPHP,
-     "Remaps all URLs with \"php,\" \"php3,\" or \"phtml\" extensions to disk files with \"html\" extensions. "
-     "This may improve navigability of the downloaded files."},
+    {CGeneralPanel::kRemapPHP, "Remaps all URLs with \"php,\" \"php3,\" or \"phtml\" extensions to disk "
+                               "files with \"html\" extensions. "
+                               "This may improve navigability of the downloaded files."},
     {CGeneralPanel::kRelink,
      "If checked fix downloaded document URLs which are fully qualified (\"http://...\"), specified relative "
      "to root (\"/...\") or directories  so that they reference the correct resource on disk."},
     {CGeneralPanel::kCheckRedirection,
-     "If checked resolve URLs which may be subject to re-direction because they are directories or correspond "
+     "If checked resolve URLs which may be subject to re-direction because they are directories or "
+     "correspond "
      "to the server's index role, i.e. ambiguous. This will slow processing."},
     {CGeneralPanel::kRemapSecondary,
      "If checked fix downloaded document URLs not on the starting URL's host so that they reference the "
@@ -77,9 +80,9 @@ constexpr SHelpTag kHelpTags[] = {
 };
 
 // The boxes whose changes run a rule.
-constexpr std::array kRuleBoxes = {CGeneralPanel::kSecondaryDomains, CGeneralPanel::kRemapURLs,
-                                   CGeneralPanel::kExtensionFromMIME, CGeneralPanel::kAlwaysUseExtension,
-                                   CGeneralPanel::kRelink, CGeneralPanel::kGrabOffsite};
+constexpr std::array kRuleBoxes = {
+    CGeneralPanel::kSecondaryDomains,   CGeneralPanel::kRemapURLs, CGeneralPanel::kExtensionFromMIME,
+    CGeneralPanel::kAlwaysUseExtension, CGeneralPanel::kRelink,    CGeneralPanel::kGrabOffsite};
 } // namespace
 
 CGeneralPanel::CGeneralPanel(LStream* inStream) : CEditConfigurationPanel(inStream) {}

@@ -194,9 +194,8 @@ void CHostsWindow::UpdateButtons()
 
 void CHostsWindow::SaveListState()
 {
-    CFRef<CFMutableDictionaryRef> state(
-        CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                  &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> state(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     Rect bounds;
     GetGlobalBounds(bounds);
     SPoint32 scroll;
@@ -224,7 +223,8 @@ void CHostsWindow::RestoreListState()
     // A size outside the window's limits (a damaged value) keeps the described one.
     const SInt32 width = NumberIn(state, "Width", RectWidth(bounds));
     const SInt32 height = NumberIn(state, "Height", RectHeight(bounds));
-    if (width >= minSize.width && width <= maxSize.width && height >= minSize.height && height <= maxSize.height)
+    if (width >= minSize.width && width <= maxSize.width && height >= minSize.height &&
+        height <= maxSize.height)
         DoSetBounds(MakeRect(bounds.left, bounds.top, bounds.left + width, bounds.top + height));
     mScrollTop = std::max<SInt32>(0, NumberIn(state, "Scroll Top", 0));
 }

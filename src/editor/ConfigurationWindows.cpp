@@ -9,18 +9,18 @@
 
 CConfigurationsWindow* ShowConfigurationsWindow(LCommander* inSuper)
 {
-    auto* window =
-        CreateWindowOrThrow<CConfigurationsWindow>(kConfigurationsWindowLayout, inSuper, "ShowConfigurationsWindow");
+    auto* window = CreateWindowOrThrow<CConfigurationsWindow>(kConfigurationsWindowLayout, inSuper,
+                                                              "ShowConfigurationsWindow");
     window->Show();
     window->Select();
     return window;
 }
 
-CEditConfigurationWindow* ShowEditConfigurationWindow(CConfigurationsWindow* inWindow, const std::string& inName,
-                                                      LCommander* inSuper)
+CEditConfigurationWindow* ShowEditConfigurationWindow(CConfigurationsWindow* inWindow,
+                                                      const std::string& inName, LCommander* inSuper)
 {
-    auto* editor =
-        CreateWindowOrThrow<CEditConfigurationWindow>(kEditorWindowLayout, inSuper, "ShowEditConfigurationWindow");
+    auto* editor = CreateWindowOrThrow<CEditConfigurationWindow>(kEditorWindowLayout, inSuper,
+                                                                 "ShowEditConfigurationWindow");
     const OSErr err = editor->LoadConfiguration(inName);
     if (err != noErr && err != kConfigurationValueTooLongErr)
     {

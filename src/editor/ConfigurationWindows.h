@@ -20,5 +20,5 @@ CConfigurationsWindow* ShowConfigurationsWindow(LCommander* inSuper);
 // be read is reported and no editor opens (null): saving defaults over it would
 // lose it. Throws 'nilP' naming "ShowEditConfigurationWindow" when the editor
 // cannot be made.
-CEditConfigurationWindow* ShowEditConfigurationWindow(CConfigurationsWindow* inWindow, const std::string& inName,
-                                                      LCommander* inSuper);
+CEditConfigurationWindow* ShowEditConfigurationWindow(CConfigurationsWindow* inWindow,
+                                                      const std::string& inName, LCommander* inSuper);

@@ -12,11 +12,13 @@ constexpr SEditorTab kTabs[kEditorTabCount] = {
     {"Positive filters", "PositiveFiltersPanel.html",
      "Specify positive criteria to control which resources are grabbed, crawled and saved."},
     {"Other filters", "OtherFiltersPanel.html",
-     "Specify resource size, date, and content filtering. Specify a shell script to execute after each grab."},
+     "Specify resource size, date, and content filtering. Specify a shell script to execute after each "
+     "grab."},
     {"Logging", "LoggingPanel.html",
      "Turn on logging, site map generation and spoofing (i.e. specify a user-agent.)"},
     {"Form", "FormPanel.html",
-     "Specify a form and its input values. Quillfin will start its crawl by submitting the input values to the "
+     "Specify a form and its input values. Quillfin will start its crawl by submitting the input values to "
+     "the "
      "forms action URL."},
 };
 } // namespace
