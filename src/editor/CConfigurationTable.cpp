@@ -50,6 +50,8 @@ OSErr CConfigurationTable::RebuildRows(const std::string& inSelectName, TableInd
     if (row == 0 && inSelectRow >= 1 && inSelectRow <= mRows)
         row = inSelectRow;
     SelectCell(row ? STableCell(row, 1) : STableCell());
+    // Removing the rows may have taken the selection already, unheard.
+    BroadcastMessage(msg_SelectionChanged);
     return err;
 }
 
@@ -76,7 +78,7 @@ void CConfigurationTable::ClickRow(const STableCell& inCell, const SMouseDownEve
 {
     if (inMouseDown.clickCount == 2)
     {
-        LTable::ClickRow(inCell, inMouseDown);
+        SelectCell(inCell);
         STableCell cell = inCell;
         BroadcastMessage(msg_DoubleClick, &cell);
         return;

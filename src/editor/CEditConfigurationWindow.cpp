@@ -278,7 +278,26 @@ Boolean CEditConfigurationWindow::GetHelpTag(PaneIDT inPaneID, std::string& ioTe
 OSStatus CEditConfigurationWindow::ProvideHelpContent(Point inGlobalMouse, SInt16 inRequest,
                                                       SInt16& outContentProvided, SHelpContent& ioContent)
 {
-    return GGrayscaleWindow::ProvideHelpContent(inGlobalMouse, inRequest, outContentProvided, ioContent);
+    Point port = inGlobalMouse;
+    GlobalToPortPoint(port);
+    if (!mTabs || inRequest != kHMSupplyContent || FindDeepSubPaneContaining(port.h, port.v) != mTabs)
+        return GGrayscaleWindow::ProvideHelpContent(inGlobalMouse, inRequest, outContentProvided, ioContent);
+    // Over a tab its help text; over the rest of the control nothing.
+    outContentProvided = kHMContentNotProvidedDontPropagate;
+    const SInt32 tab = mTabs->FindTabAt(port);
+    if (tab == 0)
+        return noErr;
+    const SEditorTab* entry = FindEditorTab(tab);
+    const Rect frame = mTabs->GetTabFrames()[std::size_t(tab - 1)];
+    Point topLeft{frame.top, frame.left};
+    Point bottomRight{frame.bottom, frame.right};
+    PortToGlobalPoint(topLeft);
+    PortToGlobalPoint(bottomRight);
+    outContentProvided = kHMContentProvided;
+    ioContent.hotRect = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    ioContent.tagSide = 0;
+    ioContent.text = entry ? entry->helpText : kNoTabHelpText;
+    return noErr;
 }
 
 Boolean CEditConfigurationWindow::AllowClose()

@@ -160,6 +160,14 @@ void CHostsTable::FinishEditing()
                 field->FinishEdit(true);
 }
 
+void CHostsTable::Draw(LCanvas& inCanvas)
+{
+    Rect frame;
+    CalcLocalFrameRect(frame);
+    inCanvas.EraseRect(frame);
+    LOutlineTable::Draw(inCanvas);
+}
+
 void CHostsTable::SelectionChanged()
 {
     LOutlineTable::SelectionChanged();

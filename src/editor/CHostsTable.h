@@ -44,6 +44,8 @@ public:
     // Ends an edit that is open, keeping its text.
     void FinishEditing();
 
+    // A list's background under the rows.
+    void Draw(LCanvas& inCanvas) override;
     void SelectionChanged() override;
     // Return and Enter edit the selected row.
     Boolean HandleKeyPress(const EventRecord& inKeyEvent) override;

@@ -120,6 +120,7 @@ TEST_F(ConfigurationsWindowTest, NewDuplicateRenameAndDeleteChangeTheFilesAndThe
     EXPECT_EQ(Selected(window), "Site");
     Click(window, W::kDeleteID);
     EXPECT_EQ(Selected(window), "");
+    EXPECT_FALSE(window->FindPaneByID(W::kEditID)->IsEnabled());
     EXPECT_EQ(Files(), std::vector<std::string>{"Another"});
 
     // Cancel changes nothing.

@@ -8,13 +8,19 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "CEditConfigurationWindow.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
 #include "CQuillfinApp.h"
+#include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
+#include "LTabsControl.h"
 #include "LWindow.h"
 #include "PromptDialog.h"
 #include "StandardAlert.h"
@@ -45,6 +51,10 @@ struct SShot
 void OpenQuitDialog(CShotApp& ioApp);
 void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
+void OpenConfigurations(CShotApp& ioApp);
+void OpenEditorGeneral(CShotApp& ioApp);
+void OpenEditorLogging(CShotApp& ioApp);
+void OpenHostsSheet(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -57,7 +67,10 @@ const SShot kShots[] = {
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
     {"bookmarks-window", cmd_ShowBookmarks},
-    {"configurations-window", cmd_Configurations},
+    {"configurations-window", 0, &OpenConfigurations},
+    {"configuration-editor-general", 0, &OpenEditorGeneral},
+    {"configuration-editor-logging", 0, &OpenEditorLogging},
+    {"hosts-sheet", 0, &OpenHostsSheet},
     {"search-window", cmd_Search},
     {"update-window", cmd_Update},
     {"batch-window", cmd_Batch},
@@ -171,6 +184,68 @@ void OpenMenu(CShotApp& ioApp)
         g_object_unref(screen);
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()));
     ioApp.RunFor(100ms, false);
+}
+
+// A few configurations, so the windows that list them show some.
+void MakeSampleConfigurations()
+{
+    for (const char* name : {"Example Site", "Images Only", "Mirror with Logs"})
+        if (!ConfigurationFileExists(name))
+        {
+            CConfiguration configuration;
+            configuration.linkDepth = 3;
+            (void)SaveConfiguration(configuration, name);
+        }
+}
+
+void OpenConfigurations(CShotApp& ioApp)
+{
+    MakeSampleConfigurations();
+    ioApp.ProcessCommand(cmd_Configurations);
+    if (LWindow* front = LWindow::GetActiveWindow(); front && ioApp.Capture(front, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The editor on a sample configuration, showing the tab.
+CEditConfigurationWindow* OpenEditorOnTab(CShotApp& ioApp, SInt32 inTab)
+{
+    MakeSampleConfigurations();
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Example Site", &ioApp);
+    if (auto* tabs =
+            editor ? editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID) : nullptr)
+        tabs->SetValue(inTab);
+    return editor;
+}
+
+void OpenEditorGeneral(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorLogging(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 6);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenHostsSheet(CShotApp& ioApp)
+{
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    CFixedStringList hosts;
+    for (const char* host : {"cdn.example.com", "images.example.net", "static.example.org"})
+        hosts.Append(host);
+    editor->GetEdited().SetOffsiteHosts(hosts);
+    CHostsWindow* sheet = editor->OpenHostsSheet();
+    if (sheet)
+        sheet->GetTable()->SelectRow(2);
+    if (sheet && ioApp.Capture(sheet, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    delete sheet;
 }
 
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)

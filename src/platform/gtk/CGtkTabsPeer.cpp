@@ -3,11 +3,14 @@
 #include "LTabsControl.h"
 #include "TextEncoding.h"
 
+#include <vector>
+
 CGtkTabsPeer::CGtkTabsPeer(LTabsControl* inTabs) : LPanePeer(inTabs)
 {
     GtkWidget* notebook = gtk_notebook_new();
     gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
     g_signal_connect(notebook, "switch-page", G_CALLBACK(&CGtkTabsPeer::SwitchPage), this);
+    g_signal_connect_after(notebook, "size-allocate", G_CALLBACK(&CGtkTabsPeer::Allocated), this);
     SetWidget(notebook);
 }
 
@@ -36,4 +39,35 @@ void CGtkTabsPeer::SwitchPage(GtkNotebook*, GtkWidget*, guint inIndex, gpointer 
     if (peer->IsUpdating() || !peer->mPane)
         return;
     static_cast<LTabsControl*>(peer->mPane)->SetValue(SInt32(inIndex) + 1);
+}
+
+void CGtkTabsPeer::Allocated(GtkWidget* inNotebook, GdkRectangle*, gpointer inPeer)
+{
+    auto* peer = static_cast<CGtkTabsPeer*>(inPeer);
+    if (!peer->mPane)
+        return;
+    auto* tabs = static_cast<LTabsControl*>(peer->mPane);
+    Rect frame;
+    tabs->CalcPortFrameRect(frame);
+    // The tab's padding around its label belongs to the tab.
+    constexpr gint kPadding = 6;
+    GtkNotebook* notebook = GTK_NOTEBOOK(inNotebook);
+    std::vector<Rect> frames;
+    for (gint i = 0; i < gtk_notebook_get_n_pages(notebook); ++i)
+    {
+        GtkWidget* label = gtk_notebook_get_tab_label(notebook, gtk_notebook_get_nth_page(notebook, i));
+        gint x = 0;
+        gint y = 0;
+        if (!label || !gtk_widget_get_mapped(label) ||
+            !gtk_widget_translate_coordinates(label, inNotebook, 0, 0, &x, &y))
+        {
+            frames.push_back(Rect{});
+            continue;
+        }
+        const gint left = frame.left + x - 2 * kPadding;
+        const gint top = frame.top + y - kPadding;
+        frames.push_back(MakeRect(left, top, left + gtk_widget_get_allocated_width(label) + 4 * kPadding,
+                                  top + gtk_widget_get_allocated_height(label) + 2 * kPadding));
+    }
+    tabs->SetTabFrames(std::move(frames));
 }

@@ -16,4 +16,6 @@ protected:
 
 private:
     static void SwitchPage(GtkNotebook* inNotebook, GtkWidget* inPage, guint inIndex, gpointer inPeer);
+    // Tells the control where its tabs are drawn (for their help tags).
+    static void Allocated(GtkWidget* inNotebook, GdkRectangle* inAllocation, gpointer inPeer);
 };
