@@ -467,6 +467,41 @@ TEST_F(EditConfigurationWindowTest, HelpOpensThePanelsPageOrTheEditorsWhenThatCa
     delete editor;
 }
 
+TEST_F(EditConfigurationWindowTest, EachTabShowsItsOwnHelpTagAndTheRestOfTheTabsNone)
+{
+    CEditConfigurationWindow* editor = OpenEditor("Tags");
+    ASSERT_NE(editor, nullptr);
+    auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID);
+    // Where the toolkit drew the tabs: a row along the control's top.
+    Rect frame;
+    tabs->CalcPortFrameRect(frame);
+    std::vector<Rect> frames;
+    for (SInt32 i = 0; i < 7; ++i)
+        frames.push_back(
+            MakeRect(frame.left + 4 + 100 * i, frame.top + 2, frame.left + 100 * (i + 1), frame.top + 30));
+    tabs->SetTabFrames(frames);
+    const auto tagAt = [&](SInt16 inH, SInt16 inV) -> std::string
+    {
+        Point global{inV, inH};
+        editor->PortToGlobalPoint(global);
+        SInt16 provided = 0;
+        SHelpContent content;
+        EXPECT_EQ(editor->ProvideHelpContent(global, kHMSupplyContent, provided, content), noErr);
+        return provided == kHMContentProvided ? content.text : "(none)";
+    };
+    EXPECT_EQ(tagAt(frame.left + 550, frame.top + 10),
+              "Turn on logging, site map generation and spoofing (i.e. specify a user-agent.)");
+    EXPECT_EQ(tagAt(frame.left + 50, frame.top + 10), FindEditorTab(1)->helpText);
+    // Between two tabs, and over the rest of the control: nothing.
+    EXPECT_EQ(tagAt(frame.left + 102, frame.top + 10), "(none)");
+    EXPECT_EQ(tagAt(frame.left + 6, frame.bottom - 6), "(none)");
+    // The panel's own panes give the panel's tags.
+    editor->FindPaneByID(G::kTimeout)->CalcPortFrameRect(frame);
+    EXPECT_EQ(tagAt(frame.left + 4, frame.top + 4),
+              "Abort the request if the server does not respond after this number of seconds.");
+    delete editor;
+}
+
 TEST_F(EditConfigurationWindowTest, TheFolderButtonStartsAtTheShownFolderAndTakesTheChosenOne)
 {
     const std::filesystem::path start = mSandbox.Root() / "start";

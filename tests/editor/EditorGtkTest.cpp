@@ -19,6 +19,7 @@
 #include "ConfigurationWindows.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
+#include "LTabsControl.h"
 #include "LWindow.h"
 #include "StandardAlert.h"
 
@@ -231,6 +232,16 @@ TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(Shown(editor->FindPaneByID(G::kDirectoryDepth)));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Widget(editor))), "Widgets");
+    // The notebook tells its control where each tab is, for the tabs' help tags.
+    auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID);
+    ASSERT_TRUE(RunUntil([&] { return tabs->GetTabFrames().size() == 7; }));
+    for (SInt32 tab = 1; tab <= 7; ++tab)
+    {
+        const Rect frame = tabs->GetTabFrames()[std::size_t(tab - 1)];
+        EXPECT_EQ(tabs->FindTabAt(
+                      Point{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)}),
+                  tab);
+    }
 
     // Typed into the entry, and a step of the link depth's up arrow.
     gtk_entry_set_text(GTK_ENTRY(Widget(editor->FindPaneByID(G::kDirectoryDepth))), "7");
