@@ -94,7 +94,10 @@ void CHostsWindow::FinishCreateSelf()
     LDialogBox::FinishCreateSelf();
     mTable = FindPaneByIDAs<CHostsTable>(kListID);
     if (mTable)
+    {
         mTable->AddListener(this);
+        mTable->SetAccessibleName("Allowed hosts");
+    }
     mDeleteButton = FindPaneByIDAs<LControl>(kDeleteButtonID);
 }
 

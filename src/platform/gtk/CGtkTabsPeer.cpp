@@ -14,20 +14,38 @@ CGtkTabsPeer::CGtkTabsPeer(LTabsControl* inTabs) : LPanePeer(inTabs)
     SetWidget(notebook);
 }
 
+CGtkTabsPeer::~CGtkTabsPeer()
+{
+    mGoing = true;
+    if (mWidget)
+        RemovePages();
+}
+
+void CGtkTabsPeer::RemovePages()
+{
+    // A removed page's accessible, told it is gone, reads its state from its
+    // tab, which the notebook no longer has (a GTK critical), unless the
+    // notebook shows no tabs meanwhile.
+    GtkNotebook* notebook = GTK_NOTEBOOK(mWidget);
+    gtk_notebook_set_show_tabs(notebook, FALSE);
+    while (gtk_notebook_get_n_pages(notebook) > 0)
+        gtk_notebook_remove_page(notebook, -1);
+}
+
 void CGtkTabsPeer::UpdateSelf(UInt32 inChanges)
 {
     auto* tabs = static_cast<LTabsControl*>(mPane);
     GtkNotebook* notebook = GTK_NOTEBOOK(mWidget);
     if (inChanges & kPaneTextChanged)
     {
-        while (gtk_notebook_get_n_pages(notebook) > 0)
-            gtk_notebook_remove_page(notebook, -1);
+        RemovePages();
         for (const std::string& title : tabs->GetTabTitles())
         {
             GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
             gtk_widget_show(page);
             gtk_notebook_append_page(notebook, page, gtk_label_new(ProgramTextToUTF8(title).c_str()));
         }
+        gtk_notebook_set_show_tabs(notebook, TRUE);
     }
     if (inChanges & (kPaneValueChanged | kPaneTextChanged))
         gtk_notebook_set_current_page(notebook, tabs->GetValue() - 1);
@@ -36,7 +54,7 @@ void CGtkTabsPeer::UpdateSelf(UInt32 inChanges)
 void CGtkTabsPeer::SwitchPage(GtkNotebook*, GtkWidget*, guint inIndex, gpointer inPeer)
 {
     auto* peer = static_cast<CGtkTabsPeer*>(inPeer);
-    if (peer->IsUpdating() || !peer->mPane)
+    if (peer->IsUpdating() || !peer->mPane || peer->mGoing)
         return;
     static_cast<LTabsControl*>(peer->mPane)->SetValue(SInt32(inIndex) + 1);
 }
@@ -44,7 +62,8 @@ void CGtkTabsPeer::SwitchPage(GtkNotebook*, GtkWidget*, guint inIndex, gpointer 
 void CGtkTabsPeer::Allocated(GtkWidget* inNotebook, GdkRectangle*, gpointer inPeer)
 {
     auto* peer = static_cast<CGtkTabsPeer*>(inPeer);
-    if (!peer->mPane)
+    // Not while the pages are made again or the notebook goes.
+    if (!peer->mPane || peer->IsUpdating() || peer->mGoing || gtk_widget_in_destruction(inNotebook))
         return;
     auto* tabs = static_cast<LTabsControl*>(peer->mPane);
     Rect frame;
@@ -55,7 +74,10 @@ void CGtkTabsPeer::Allocated(GtkWidget* inNotebook, GdkRectangle*, gpointer inPe
     std::vector<Rect> frames;
     for (gint i = 0; i < gtk_notebook_get_n_pages(notebook); ++i)
     {
-        GtkWidget* label = gtk_notebook_get_tab_label(notebook, gtk_notebook_get_nth_page(notebook, i));
+        GtkWidget* page = gtk_notebook_get_nth_page(notebook, i);
+        GtkWidget* label = page && gtk_notebook_page_num(notebook, page) == i
+                               ? gtk_notebook_get_tab_label(notebook, page)
+                               : nullptr;
         gint x = 0;
         gint y = 0;
         if (!label || !gtk_widget_get_mapped(label) ||
