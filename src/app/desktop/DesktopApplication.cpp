@@ -6,6 +6,8 @@
 #include "GtkToolkit.h"
 #include "LApplication.h"
 #include "LException.h"
+#include "LPanePeer.h"
+#include "LWindow.h"
 #include "LauncherProgress.h"
 #include "OutsideInput.h"
 #include "SelectedText.h"
@@ -81,7 +83,14 @@ void Quit(GSimpleAction*, GVariant*, gpointer)
 
 void Activate(GApplication*, gpointer)
 {
-    Post([](CQuillfinApp& app) { app.HandleOpenApplication(); });
+    Post(
+        [](CQuillfinApp& app)
+        {
+            app.HandleOpenApplication();
+            // In front of the other programs' windows too, not just of ours.
+            if (LWindow* front = LWindow::GetActiveWindow(); front && front->GetPeer())
+                gtk_window_present(GTK_WINDOW(front->GetPeer()->GetWidget()));
+        });
 }
 
 gboolean QuitOnSignal(gpointer)
@@ -211,6 +220,8 @@ int RunDesktopApplication(int argc, char** argv)
     AddAction(application, "download-one-url", G_VARIANT_TYPE_STRING, &DownloadOneURL);
     AddAction(application, "download-one-selection", nullptr, &DownloadOneSelection);
     AddAction(application, "quit", nullptr, &Quit);
+    // The services that picture a page (to the clipboard, to a file) join these
+    // when the web window is part of the program.
 
     // Without a session bus the registration still succeeds: this start runs on
     // its own, as the only one it knows of.
