@@ -89,9 +89,9 @@ void UseNoDescriptions()
     UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
 }
 
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
+// The configurations window is the program's own (its description is built).
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_SearchWindow, PPob_UpdateWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {

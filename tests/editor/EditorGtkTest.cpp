@@ -2,8 +2,8 @@
 // their widgets: a configuration edited on two tabs, saved with the close
 // question's button on screen and opened again showing what was saved; the
 // hosts sheet as a modal dialog of its editor alone; the configurations
-// window's commands with their name dialogs answered on screen. GTK criticals
-// end the program, so a test that causes one fails.
+// window's commands with their name dialogs answered on screen. A GTK warning
+// or critical fails the test that logged it (the shared GTK fixture).
 
 #include "AppCommands.h"
 #include "CConfigurationTable.h"
@@ -23,6 +23,7 @@
 #include "LWindow.h"
 #include "StandardAlert.h"
 
+#include "GtkTestFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,6 @@ class TestApp : public CQuillfinApp
 public:
     using CQuillfinApp::StartUp;
 };
-
-GtkWidget* Widget(LPane* inPane)
-{
-    return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-}
 
 void CollectWidgets(GtkWidget* inRoot, GType inType, std::vector<GtkWidget*>& outFound)
 {
@@ -152,20 +148,18 @@ void NameOnScreen(const std::string& inTitle, const std::string& inName, const s
               });
 }
 
-class EditorOnGtk : public ::testing::Test
+class EditorOnGtk : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-        g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
-    }
-
     void SetUp() override
     {
-        mApp = std::make_unique<TestApp>();
-        mApp->StartUp();
+        GtkFixture::SetUp();
+        // The program's own application, started as the program starts it.
+        mApp.reset();
+        auto app = std::make_unique<TestApp>();
+        app->SetSleepTime(1);
+        app->StartUp();
+        mApp = std::move(app);
         // What the start-up opened is not part of these tests.
         for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
             delete window;
@@ -173,27 +167,16 @@ protected:
 
     void TearDown() override
     {
+        // A sheet goes with the window it belongs to.
         for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
             if (!window->GetSheetParent())
                 delete window;
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
+        GtkFixture::TearDown();
     }
 
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
-    }
     bool Shown(LPane* inPane)
     {
-        return RunUntil([inPane] { return Widget(inPane) && gtk_widget_get_mapped(Widget(inPane)); });
+        return RunUntil([inPane] { return Mapped(inPane); });
     }
     static std::string EntryText(LPane* inField)
     {
@@ -223,7 +206,6 @@ protected:
     }
 
     testing_support::Sandbox mSandbox; // a home of each test's own, made before the application
-    std::unique_ptr<TestApp> mApp;
 };
 
 TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
@@ -304,11 +286,9 @@ TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
     EXPECT_FALSE(CheckedOnScreen(editor->FindPaneByID(G::kRemapURLs)));
 
     // The picture of the window, to look at, once GTK has laid out the last changes.
-    const auto settle = std::chrono::steady_clock::now() + 400ms;
-    RunUntil([&] { return std::chrono::steady_clock::now() > settle; });
     const char* root = std::getenv("QUILLFIN_TEST_ROOT");
     const std::string picture = std::string(root && *root ? root : "/tmp") + "/editor-general.png";
-    EXPECT_EQ(CaptureWindowToPNG(editor, picture), noErr);
+    EXPECT_EQ(Capture(editor, picture), noErr);
 }
 
 TEST_F(EditorOnGtk, TheHostsSheetIsModalForItsEditorAlone)
