@@ -1,6 +1,7 @@
 #include "ConfigurationWindowLinks.h"
 
 #include "CEditConfigurationWindow.h"
+#include "ConfigurationWindows.h"
 #include "EditorLinks.h"
 #include "HelpBook.h"
 
@@ -17,4 +18,11 @@ void InstallConfigurationWindowLinks()
     };
     SetEditorLinks(std::move(links));
     InstallDefaultConfigurationNotice();
+}
+
+void EditConfigurationOfWindow(const char* inConfigurationName, LCommander* inWindow)
+{
+    if (!inConfigurationName || !*inConfigurationName)
+        return;
+    ShowEditConfigurationWindow(nullptr, inConfigurationName, inWindow);
 }

@@ -9,6 +9,7 @@
 #include "CGeneralPanel.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
+#include "ConfigurationWindowLinks.h"
 #include "CoreFoundation.h"
 #include "EditorTabs.h"
 #include "FileChooser.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -377,6 +379,29 @@ TEST_F(EditConfigurationWindowTest, DefaultShowsTheDefaultsAndIsNeverWritten)
     ASSERT_EQ(mModalTexts.size(), 2u);
     EXPECT_NE(mModalTexts[1].find("Default"), std::string::npos) << mModalTexts[1];
     EXPECT_TRUE(std::filesystem::is_empty(ConfigurationsFolder()));
+}
+
+// A grabber window's "edit configuration" button: the editor on the window's
+// configuration, as a subcommander of that window; no name, no editor.
+TEST_F(EditConfigurationWindowTest, AWindowsEditButtonOpensTheEditorUnderThatWindow)
+{
+    SaveNamed(UnusualGeneralFields(), "Site");
+    auto window = std::make_unique<LCommander>(&mApp); // stands in for a grabber window
+    for (const char* name : {static_cast<const char*>(nullptr), ""})
+    {
+        EditConfigurationOfWindow(name, window.get());
+        EXPECT_TRUE(LWindow::GetWindowList().empty());
+    }
+    EditConfigurationOfWindow("Site", window.get());
+    ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
+    auto* editor = dynamic_cast<CEditConfigurationWindow*>(LWindow::GetWindowList().front());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetDescriptorText(), "Site");
+    EXPECT_EQ(editor->GetSuperCommander(), window.get());
+    EXPECT_EQ(PaneText(editor, G::kDirectoryDepth), "7");
+    // The editor goes with its window.
+    window.reset();
+    EXPECT_TRUE(LWindow::GetWindowList().empty());
 }
 
 TEST_F(EditConfigurationWindowTest, ASaveThatFailsIsReportedAndKeepsTheWindowWithItsChanges)
