@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -288,7 +289,26 @@ TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
     // The picture of the window, to look at, once GTK has laid out the last changes.
     const char* root = std::getenv("QUILLFIN_TEST_ROOT");
     const std::string picture = std::string(root && *root ? root : "/tmp") + "/editor-general.png";
-    EXPECT_EQ(Capture(editor, picture), noErr);
+    ASSERT_EQ(Capture(editor, picture), noErr);
+    // The panel is drawn, not covered by the tab control's page: the picture
+    // shows the field's border within its place.
+    GtkWidget* field = Widget(editor->FindPaneByID(G::kDirectoryDepth));
+    gint x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(field, Widget(editor), 0, 0, &x, &y));
+    GdkPixbuf* shot = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
+    ASSERT_NE(shot, nullptr);
+    GdkPixbuf* place = gdk_pixbuf_new_subpixbuf(shot, x, y, gtk_widget_get_allocated_width(field),
+                                                gtk_widget_get_allocated_height(field));
+    const guchar* pixels = gdk_pixbuf_read_pixels(place);
+    const int stride = gdk_pixbuf_get_rowstride(place), channels = gdk_pixbuf_get_n_channels(place);
+    int differing = 0;
+    for (int row = 0; row < gdk_pixbuf_get_height(place); ++row)
+        for (int column = 0; column < gdk_pixbuf_get_width(place); ++column)
+            if (std::memcmp(pixels + row * stride + column * channels, pixels, 3) != 0)
+                ++differing;
+    EXPECT_GT(differing, 20) << "the field is not drawn in " << picture;
+    g_object_unref(place);
+    g_object_unref(shot);
 }
 
 TEST_F(EditorOnGtk, TheHostsSheetIsModalForItsEditorAlone)

@@ -11,6 +11,17 @@ CGtkTabsPeer::CGtkTabsPeer(LTabsControl* inTabs) : LPanePeer(inTabs)
     gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook), TRUE);
     g_signal_connect(notebook, "switch-page", G_CALLBACK(&CGtkTabsPeer::SwitchPage), this);
     g_signal_connect_after(notebook, "size-allocate", G_CALLBACK(&CGtkTabsPeer::Allocated), this);
+    // The panes shown on a tab are the window's own, placed over the tab
+    // control, and GTK draws the control's page over them: the page is clear,
+    // so they show through it.
+    static GtkCssProvider* const sClearPage = []
+    {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider, "notebook > stack { background: none; }", -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(notebook), GTK_STYLE_PROVIDER(sClearPage),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     SetWidget(notebook);
 }
 
