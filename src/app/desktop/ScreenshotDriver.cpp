@@ -275,6 +275,7 @@ void OpenHostsSheet(CShotApp& ioApp)
     if (sheet && ioApp.Capture(sheet, ioApp.mPath, false))
         ++ioApp.mWritten;
     delete sheet;
+}
 
 // A window of GTK's own (the web window, a file chooser), as the screen shows it.
 bool SaveWidgetPicture(GtkWidget* inWindow, const std::string& inPath)
