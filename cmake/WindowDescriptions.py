@@ -230,6 +230,9 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
+    "QGRB": ("GRAY", []),
+    "GRAB": ("GRAY", []),
 }
 
 

@@ -9,6 +9,7 @@
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
 #include "CQuickTimeView.h"
+#include "CQuickerGrabber.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
 #include "CURLPushButton.h"
@@ -78,4 +79,7 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CHeadingTable>();
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
+
+    // The grabber windows.
+    URegistrar::RegisterClass_<CQuickerGrabber>();
 }

@@ -7,6 +7,7 @@
 #include "EventLoopTimers.h"
 #include "ThreadManager.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include "CThreadTestSupport.h"
 #include "TestSupport.h"
@@ -180,11 +181,13 @@ TEST(CQuillfinApp, TheRunningLoopDrainsPreviewsWithoutAPlugIn)
 TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
 {
     TestApp app;
-    CQuickerGrabber window;
+    std::unique_ptr<CQuickerGrabber> window(CreateWindowOrThrow<CQuickerGrabber>(
+        PPob_QuickGrabber, nullptr, "TheRunningLoopShowsWhatAFetcherPostedToAWindow"));
+    LPane* transfer = window->FindPaneByID(FOUR_CHAR_CODE("Byte"));
     // Main-thread work that quits once the window shows the text.
     std::function<void()> quitWhenShown = [&]
     {
-        if (*window.GetTransferCaption())
+        if (!transfer->GetDescriptorText().empty())
             app.AttemptQuit();
         else
             LApplication::PostToMainThread(quitWhenShown);
@@ -192,12 +195,12 @@ TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
     std::thread fetcher(
         [&]
         {
-            window.PostProgress(1500, 3000, 2500);
+            window->PostProgress(1500, 3000, 2500);
             LApplication::PostToMainThread(quitWhenShown);
         });
     app.Run();
     fetcher.join();
-    EXPECT_STREQ(window.GetTransferCaption(), "(50%, 1 KB, 2 KB/sec)");
+    EXPECT_EQ(transfer->GetDescriptorText(), "(50%, 1 KB, 2 KB/sec)");
 }
 
 TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)
