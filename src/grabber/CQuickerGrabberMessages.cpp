@@ -39,12 +39,14 @@ void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
         Start();
         break;
     case msg_Stop:
+        // A paused crawl is resumed first, so that it can end; the text says why
+        // the window waits.
+        if (mState == kPaused)
+            Resume();
         if (mStatusCaption)
             mStatusCaption->SetDescriptorText("Stopping. Please wait.");
         if (mStartButton)
             mStartButton->Disable();
-        if (mState == kPaused)
-            Resume();
         if (mState == kRunning)
             Stop(false);
         break;

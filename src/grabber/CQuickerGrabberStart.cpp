@@ -8,6 +8,7 @@
 #include "CLogFile.h"
 #include "CQuickerGrabberList.h"
 #include "CRecentItems.h"
+#include "CSiteIterator.h"
 #include "CSiteIteratorThread.h"
 #include "ConfigurationMenu.h"
 #include "GrabStart.h"
@@ -231,10 +232,12 @@ void CQuickerGrabber::Stop(bool inError)
     mAbortedByUser = true;
     if (!mCrawlThread || mCrawlEnded.IsSignalled())
         return;
-    if (GetCrawl())
-        mCrawlThread->StopCrawl(inError);
+    // The crawl object tells the window it exists while it is still being built,
+    // before its thread knows it: the window stops it directly.
+    if (CSiteIterator* crawl = GetCrawl())
+        crawl->Stop(inError);
     else
-        mCrawlThread->Stop(); // the crawl is not built yet: the thread ends at its next yield
+        mCrawlThread->Stop(); // no crawl yet: the thread ends at its next yield
     mState = kDone;
 }
 
