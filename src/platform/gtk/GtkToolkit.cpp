@@ -203,6 +203,9 @@ OSStatus CaptureWindowToPNG(LWindow* inWindow, const std::string& inPath)
     if (!peer || !gtk_widget_get_mapped(peer->GetWidget()))
         return paramErr;
     GtkWidget* window = peer->GetWidget();
+    // The changes just brought over may have asked for a new layout (a caption's
+    // new text): it is made now, as GTK would before its next frame.
+    gtk_container_check_resize(GTK_CONTAINER(window));
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);
     if (width <= 1 || height <= 1)
