@@ -4,6 +4,7 @@
 #include "CDDTextField.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
+#include "CGrabber.h"
 #include "CHeadingTable.h"
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
@@ -82,4 +83,5 @@ void RegisterClasses()
 
     // The grabber windows.
     URegistrar::RegisterClass_<CQuickerGrabber>();
+    URegistrar::RegisterClass_<CGrabber>();
 }

@@ -39,11 +39,6 @@ CQuickerGrabber::CQuickerGrabber(LStream* inStream)
     gQuickerGrabbers.Append(this);
 }
 
-template <class T> T* CQuickerGrabber::Pane(PaneIDT inID) const
-{
-    return dynamic_cast<T*>(const_cast<CQuickerGrabber*>(this)->FindPaneByID(inID));
-}
-
 void CQuickerGrabber::ListenTo(LControl* inControl)
 {
     if (inControl)

@@ -157,7 +157,10 @@ protected:
 
 private:
     // ---- set-up (CQuickerGrabber.cpp)
-    template <class T> T* Pane(PaneIDT inID) const;
+    template <class T> T* Pane(PaneIDT inID) const
+    {
+        return dynamic_cast<T*>(const_cast<CQuickerGrabber*>(this)->FindPaneByID(inID));
+    }
     void ListenTo(LControl* inControl);
     void SetUpMediaControls();
     void FillRecentPopup();

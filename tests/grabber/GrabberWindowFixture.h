@@ -6,6 +6,8 @@
 // cooperative threads' turns).
 
 #include "CDDTextField.h"
+#include "CGrabber.h"
+#include "CGrabberList.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "ConfigurationFiles.h"
@@ -16,6 +18,7 @@
 #include "RegisterClasses.h"
 #include "StandardAlert.h"
 #include "ThreadManager.h"
+#include "UReanimator.h"
 #include "URegistrar.h"
 #include "WindowResources.h"
 
@@ -23,12 +26,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testing_support
 {
+// The description of a window of the second grabber class, which the program has none of.
+inline constexpr ResIDT kGrabberTestWindow = 9100;
+
 class GrabberWindowFixture : public CrawlFixture
 {
 protected:
@@ -36,9 +45,27 @@ protected:
     {
         URegistrar::UnregisterAll();
         RegisterClasses();
-        InstallWindowResources();
+        UseGrabberDescriptions();
         std::filesystem::create_directories(ConfigurationsFolder());
         mSettings->mConfigurationsFolder.mPath = ConfigurationsFolder().string();
+    }
+
+    // The program's descriptions, and the tests' own beside them.
+    static void UseGrabberDescriptions()
+    {
+        UReanimator::SetDescriptionLookup(
+            [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+            {
+                std::string path =
+                    std::string(QUILLFIN_TEST_WINDOWS_DIR) + "/" + std::to_string(inResID) + ".desc";
+                if (!std::filesystem::exists(path))
+                    path = FindWindowDescriptionPath(inResID);
+                std::ifstream file(path, std::ios::binary);
+                if (path.empty() || !file)
+                    return std::nullopt;
+                return std::vector<UInt8>(std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>());
+            });
     }
 
     void TearDown() override
@@ -46,7 +73,9 @@ protected:
         SetModalScript(nullptr);
         // Whatever a test left open goes, its crawl stopped.
         CQuickerGrabber::CloseAll(std::chrono::seconds(30));
+        CGrabber::CloseAll(std::chrono::seconds(30));
         EXPECT_TRUE(gQuickerGrabbers.IsEmpty());
+        EXPECT_TRUE(gGrabbers.IsEmpty());
         LApplication::ProcessModalPass(std::chrono::milliseconds(0));
     }
 
@@ -68,6 +97,13 @@ protected:
     static CQuickerGrabber* Open(ResIDT inResID = PPob_StandardGrabber, LCommander* inSuper = nullptr)
     {
         auto* window = CreateWindowOrThrow<CQuickerGrabber>(inResID, inSuper, "Open");
+        window->Show();
+        return window;
+    }
+
+    static CGrabber* OpenGrabber(LCommander* inSuper = nullptr)
+    {
+        auto* window = CreateWindowOrThrow<CGrabber>(kGrabberTestWindow, inSuper, "OpenGrabber");
         window->Show();
         return window;
     }
@@ -98,32 +134,34 @@ protected:
         return PaneIDT(UInt8(inCode[0])) << 24 | PaneIDT(UInt8(inCode[1])) << 16 |
                PaneIDT(UInt8(inCode[2])) << 8 | PaneIDT(UInt8(inCode[3]));
     }
-    template <class T = LPane> static T* PaneOf(CQuickerGrabber* inWindow, PaneIDT inID)
+    template <class T = LPane> static T* PaneOf(LWindow* inWindow, PaneIDT inID)
     {
         return dynamic_cast<T*>(inWindow->FindPaneByID(inID));
     }
-    static std::string Text(CQuickerGrabber* inWindow, PaneIDT inID)
+    static std::string Text(LWindow* inWindow, PaneIDT inID)
     {
         LPane* pane = inWindow->FindPaneByID(inID);
         return pane ? pane->GetDescriptorText() : "(no pane)";
     }
     // A click on a control, as the user makes it.
-    static void Click(CQuickerGrabber* inWindow, PaneIDT inID)
+    static void Click(LWindow* inWindow, PaneIDT inID)
     {
         auto* control = PaneOf<LControl>(inWindow, inID);
         ASSERT_NE(control, nullptr);
         control->SimulateHotSpotClick(kControlButtonPart);
     }
     // The user replaces the URL field's text.
-    static void Type(CQuickerGrabber* inWindow, const std::string& inText)
+    static void Type(LWindow* inWindow, const std::string& inText)
     {
         auto* field = PaneOf<CDDTextField>(inWindow, FOUR_CHAR_CODE("URL "));
+        if (!field)
+            field = PaneOf<CDDTextField>(inWindow, FOUR_CHAR_CODE("Url "));
         ASSERT_NE(field, nullptr);
         field->SetText("");
         field->UserInsertText(inText);
     }
     // The user chooses the popup's item of that text.
-    static void Choose(CQuickerGrabber* inWindow, PaneIDT inPopup, const std::string& inItem)
+    static void Choose(LWindow* inWindow, PaneIDT inPopup, const std::string& inItem)
     {
         auto* popup = PaneOf<LPopupButton>(inWindow, inPopup);
         ASSERT_NE(popup, nullptr);
@@ -135,7 +173,7 @@ protected:
             }
         ADD_FAILURE() << "no item " << inItem;
     }
-    static std::vector<std::string> Items(CQuickerGrabber* inWindow, PaneIDT inPopup)
+    static std::vector<std::string> Items(LWindow* inWindow, PaneIDT inPopup)
     {
         std::vector<std::string> items;
         if (auto* popup = PaneOf<LPopupButton>(inWindow, inPopup))

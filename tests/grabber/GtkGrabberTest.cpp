@@ -8,6 +8,7 @@
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
 #include "CQuillfinApp.h"
+#include "GtkTextPrinter.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
 #include "LProgressBar.h"
@@ -20,6 +21,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +74,7 @@ protected:
         mComplaints = gToolkitComplaints;
         mApp = std::make_unique<TestApp>();
         mApp->StartUp();
+        UseGrabberDescriptions(); // the application installed the program's alone
         Serve({
             {"/", R"(<html><body><a href="a.html">a</a> <a href="b.html">b</a></body></html>)"},
             {"/a.html", "<html><body>a</body></html>"},
@@ -463,4 +468,49 @@ TEST_F(GtkGrabbers, ALinkDroppedOnTheFieldBecomesItsText)
     PaneOf<CDDTextField>(window, FOUR_CHAR_CODE("URL "))->ProcessKeyPress(key);
     EXPECT_EQ(window->GetState(), CQuickerGrabber::kRunning);
     EXPECT_TRUE(Loop([&] { return ButtonLabel(window, FOUR_CHAR_CODE("GRAB")) == "Done"; }));
+}
+
+TEST_F(GtkGrabbers, TheSecondClassShowsItsCountersAndPrintsItsLogInPages)
+{
+    CGrabber* window = OpenGrabber(mApp.get());
+    LPane* clock = window->FindPaneByID(FOUR_CHAR_CODE("TIME"));
+    ASSERT_TRUE(
+        Loop([&] { return clock->GetPeer() && gtk_widget_get_mapped(clock->GetPeer()->GetWidget()); }));
+    // The clock's caption shows the time of day on the screen.
+    ASSERT_TRUE(Loop(
+        [&]
+        {
+            const char* text = gtk_label_get_text(GTK_LABEL(clock->GetPeer()->GetWidget()));
+            return text && *text;
+        },
+        5s));
+    for (int line = 0; line < 300; ++line)
+        window->Log(("Line " + std::to_string(line) + " of the log").c_str());
+    window->LogDownloadError("http://example.com/missing could not be grabbed");
+    auto* capture = new Capture;
+    Loop([] { return false; }, 300ms);
+    const std::string picture = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/grabber-classic.png";
+    EXPECT_EQ(CaptureWindowToPNG(window, picture), noErr);
+    capture->picture = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
+    ASSERT_NE(capture->picture, nullptr);
+    EXPECT_GT(capture->Dark(16, 144, 300, 250), 100) << "the counters' labels are drawn";
+    delete capture;
+
+    // GTK's print operation lays the log out in pages, each headed by the title.
+    SPrintRequest request;
+    request.title = window->GetDescriptorText();
+    request.text = PaneOf<CDirtyText>(window, FOUR_CHAR_CODE("Text"))->GetText();
+    request.window = window;
+    const std::string pdf = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/grabber-log.pdf";
+    std::filesystem::remove(pdf);
+    ASSERT_EQ(ExportTextToPDF(request, pdf), noErr);
+    std::ifstream file(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    int pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_GE(pages, 3) << "301 lines take several pages";
+    delete window;
 }

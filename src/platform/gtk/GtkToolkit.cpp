@@ -20,6 +20,7 @@
 #include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "FileChooser.h"
+#include "GtkTextPrinter.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
 #include "LCanvas.h"
@@ -161,6 +162,7 @@ bool StartGtkToolkit()
     SetModalWindowsShown(true);
     SetBeepHandler([](SInt16) { gdk_display_beep(gdk_display_get_default()); });
     SetFileChooser(&RunGtkFileChooser);
+    SetTextPrinter(&PrintTextWithGtkDialog);
     // A change of the menus shows in every window's menu bar.
     LMenu::SetChangeHook(
         []
@@ -185,6 +187,7 @@ void StopGtkToolkit()
     SetModalWindowsShown(false);
     SetBeepHandler(nullptr);
     SetFileChooser(nullptr);
+    SetTextPrinter(nullptr);
     LMenu::SetChangeHook(nullptr);
     gStarted = false;
 }
