@@ -21,6 +21,7 @@ quillfin_test_packages=(
   python3-aiosmtpd
   gnome-keyring dbus-daemon
   xvfb xauth xdotool
+  desktop-file-utils appstream
 )
 
 # Installs those of the given packages that are missing (as root, else it says

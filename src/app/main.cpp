@@ -1,5 +1,6 @@
-// quillfin: the program. `quillfin --grab URL` runs the crawl of a quick
-// grabber window from a terminal, without a display; see --help.
+// quillfin: the program. With no arguments, or with URLs, it is the desktop
+// application (desktop/DesktopApplication.h); `quillfin --grab URL` runs the
+// crawl of a quick grabber window from a terminal, without a display; see --help.
 
 #include "AsciiText.h"
 #include "CAppGlobals.h"
@@ -7,6 +8,7 @@
 #include "CSiteIteratorThread.h"
 #include "CURL.h"
 #include "ConfigurationFiles.h"
+#include "DesktopApplication.h"
 #include "LThreadEvent.h"
 #include "StartUpSettings.h"
 #include "TerminalGrab.h"
@@ -32,8 +34,12 @@ constexpr int kExitCannotStart = 2;
 constexpr int kExitQuit = 130;
 
 const char* const kUsage =
-    "Usage: quillfin --grab URL [options]\n"
-    "Downloads the site at URL for offline use, as the quick grabber window does.\n"
+    "Usage: quillfin [--download-selection] [URL...]\n"
+    "       quillfin --grab URL [options]\n"
+    "The first form starts the application on the display, or hands the URLs (or,\n"
+    "with --download-selection, the selected text as a page to download) to the one\n"
+    "running. The second downloads the site at URL for offline use, as the quick\n"
+    "grabber window does, from a terminal without a display.\n"
     "\n"
     "Options:\n"
     "  --grab URL             the start URL (\"http://\" is added when it has no scheme)\n"
@@ -219,6 +225,9 @@ int RunGrab(const Options& inOptions)
 
 int main(int argc, char** argv)
 {
+    // No arguments, URLs, or the desktop's own options: the desktop application.
+    if (IsDesktopStart(argc, argv))
+        return RunDesktopApplication(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options))
         return kExitCannotStart;
