@@ -92,6 +92,7 @@ CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
+    LinkGrabberWindows();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);

@@ -7,14 +7,17 @@
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
+#include "CQuickerGrabber.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "ExportBookmarks.h"
 #include "FileChooser.h"
+#include "GrabberWindows.h"
 #include "HelpBook.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
+#include "LPopupButton.h"
 #include "LPushButton.h"
 #include "LWindow.h"
 #include "MenuDescriptions.h"
@@ -68,6 +71,12 @@ void SetBooleanPreference(const char* inKey, bool inValue)
 
 // The program's descriptions, with plain stand-ins (tests/app/windows/StandIn*.txt)
 // for the windows whose IDs are given.
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
+                                       PPob_ConfigurationsWindow};
+
+// The windows of kAllStandIns that are not in inStandIns are missing, even those
+// the program ships.
 void UseStandIns(const std::set<ResIDT>& inStandIns)
 {
     UReanimator::SetDescriptionLookup(
@@ -75,17 +84,14 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         {
             const std::string path = inStandIns.count(inResID) ? std::string(QUILLFIN_TEST_WINDOWS_DIR) +
                                                                      "/" + std::to_string(inResID) + ".desc"
-                                                               : FindWindowDescriptionPath(inResID);
+                                     : kAllStandIns.count(inResID) ? std::string()
+                                                                   : FindWindowDescriptionPath(inResID);
             std::ifstream file(path, std::ios::binary);
             if (path.empty() || !file)
                 return std::nullopt;
             return std::vector<UInt8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         });
 }
-
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {
@@ -314,6 +320,7 @@ TEST_F(Application, TheMenuBarHoldsEveryCommandWithItsHelpTagsAndIcons)
 TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
+    UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
     const CommandT kAlways[] = {cmd_About,       cmd_Quit,     cmd_PageSetup, cmd_Preferences,
                                 cmd_ShowLogFile, cmd_HelpBook, cmd_ReadMe};
@@ -444,12 +451,33 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
-TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
+TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
 {
-    TestApp app;
-    app.StartUp();
-    EXPECT_TRUE(LWindow::GetWindowList().empty());
-    EXPECT_TRUE(app.HasStartedUp());
+    {
+        // The program's own: a standard grabber window with the default configuration.
+        TestApp app;
+        app.StartUp();
+        ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
+        auto* grabber = dynamic_cast<CQuickerGrabber*>(LWindow::GetWindowList().front());
+        ASSERT_NE(grabber, nullptr);
+        EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
+        EXPECT_TRUE(grabber->IsVisible());
+        EXPECT_EQ(
+            grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))
+                ->GetMenu()
+                ->GetItemText(
+                    grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
+            "Default");
+        CloseAllGrabberWindows();
+    }
+    {
+        // A program without the window opens none.
+        TestApp app;
+        UseStandIns({});
+        app.StartUp();
+        EXPECT_TRUE(LWindow::GetWindowList().empty());
+        EXPECT_TRUE(app.HasStartedUp());
+    }
 }
 
 TEST_F(Application, TheURLEventOpensTheSiteInTheWindowGetURLOpensChooses)

@@ -3,6 +3,7 @@
 #include "CCleanupObject.h"
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
+#include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "EventLoopTimers.h"
 #include "ThreadManager.h"
@@ -181,13 +182,16 @@ TEST(CQuillfinApp, TheRunningLoopDrainsPreviewsWithoutAPlugIn)
 TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
 {
     TestApp app;
-    std::unique_ptr<CQuickerGrabber> window(CreateWindowOrThrow<CQuickerGrabber>(
-        PPob_QuickGrabber, nullptr, "TheRunningLoopShowsWhatAFetcherPostedToAWindow"));
+    // The quit closes the window.
+    CQuickerGrabber* window = CreateWindowOrThrow<CQuickerGrabber>(
+        PPob_QuickGrabber, nullptr, "TheRunningLoopShowsWhatAFetcherPostedToAWindow");
     LPane* transfer = window->FindPaneByID(FOUR_CHAR_CODE("Byte"));
+    std::string shown;
     // Main-thread work that quits once the window shows the text.
     std::function<void()> quitWhenShown = [&]
     {
-        if (!transfer->GetDescriptorText().empty())
+        shown = transfer->GetDescriptorText();
+        if (!shown.empty())
             app.AttemptQuit();
         else
             LApplication::PostToMainThread(quitWhenShown);
@@ -200,7 +204,8 @@ TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
         });
     app.Run();
     fetcher.join();
-    EXPECT_EQ(transfer->GetDescriptorText(), "(50%, 1 KB, 2 KB/sec)");
+    EXPECT_EQ(shown, "(50%, 1 KB, 2 KB/sec)");
+    EXPECT_TRUE(gQuickerGrabbers.IsEmpty());
 }
 
 TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)

@@ -5,6 +5,7 @@
 // build's test folder) to look at. Any GTK critical or warning fails the test.
 
 #include "CDirtyText.h"
+#include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
 #include "CQuillfinApp.h"
@@ -74,6 +75,8 @@ protected:
         mComplaints = gToolkitComplaints;
         mApp = std::make_unique<TestApp>();
         mApp->StartUp();
+        // The tests open the windows they look at: the start-up's goes.
+        CQuickerGrabber::CloseAll();
         UseGrabberDescriptions(); // the application installed the program's alone
         Serve({
             {"/", R"(<html><body><a href="a.html">a</a> <a href="b.html">b</a></body></html>)"},
@@ -231,6 +234,15 @@ protected:
             return coloured;
         }
     };
+    // How far below the captured picture's top the window's content begins: the
+    // window's menu bar is above it.
+    static int ContentTop(LWindow* inWindow)
+    {
+        auto* peer = dynamic_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+        return peer && peer->GetMenuBar() ? gtk_widget_get_allocated_height(peer->GetMenuBar()->GetWidget())
+                                          : 0;
+    }
+
     std::unique_ptr<Capture> Take(CQuickerGrabber* inWindow, const std::string& inName)
     {
         // A few frames, so GTK has laid out and styled what changed last.
@@ -291,7 +303,8 @@ TEST_F(GtkGrabbers, EachFormIsDrawnWithItsControlsReady)
         ASSERT_NE(picture, nullptr);
         Rect frame;
         picture->CalcPortFrameRect(frame);
-        EXPECT_GT(capture->Coloured(frame.left, frame.top, frame.right, frame.bottom), 200);
+        const int top = ContentTop(window);
+        EXPECT_GT(capture->Coloured(frame.left, frame.top + top, frame.right, frame.bottom + top), 200);
         delete window;
     }
 }
@@ -316,7 +329,8 @@ TEST_F(GtkGrabbers, AGrabTypedAndPressedIsWatchedToItsEnd)
     EXPECT_NE(LogViewText(window).find("URL: " + URL("/a.html")), std::string::npos) << LogViewText(window);
     EXPECT_NE(LogViewText(window).find("Done. Elapsed time = "), std::string::npos);
     auto capture = Take(window, "grabber-done");
-    EXPECT_GT(capture->Dark(16, 142, 400, 162), 30) << "the status line is drawn";
+    const int top = ContentTop(window);
+    EXPECT_GT(capture->Dark(16, 142 + top, 400, 162 + top), 30) << "the status line is drawn";
 
     // "Done" closes the window.
     gtk_button_clicked(GTK_BUTTON(Widget(window, FOUR_CHAR_CODE("GRAB"))));
@@ -433,16 +447,20 @@ TEST_F(GtkGrabbers, ALinkDroppedOnTheFieldBecomesItsText)
     const gint sourceY = 600;
     LinkSource source(URL("/b.html"), sourceX, sourceY);
     ASSERT_TRUE(source.WaitUntilReady());
-    // The field's place on the screen: the content's origin and the field's port frame.
-    GtkWidget* content = static_cast<CGtkWindowPeer*>(window->GetPeer())->GetContent();
+    // The field's place on the screen: its toplevel's origin and where GTK put it in there.
+    GtkWidget* field = Widget(window, FOUR_CHAR_CODE("URL "));
+    ASSERT_TRUE(Loop([&] { return gtk_widget_get_allocated_height(field) > 10; }));
+    Loop([] { return false; }, 300ms); // the window settles where it goes
+    GtkWidget* toplevel = gtk_widget_get_toplevel(field);
     gint fieldX = 0;
     gint fieldY = 0;
-    gdk_window_get_origin(gtk_widget_get_window(content), &fieldX, &fieldY);
-    Rect frame;
-    window->FindPaneByID(FOUR_CHAR_CODE("URL "))->CalcPortFrameRect(frame);
-    fieldX += frame.left + 40;
-    fieldY += (frame.top + frame.bottom) / 2;
-
+    gdk_window_get_origin(gtk_widget_get_window(toplevel), &fieldX, &fieldY);
+    gint inX = 0;
+    gint inY = 0;
+    gtk_widget_translate_coordinates(field, toplevel, 40, gtk_widget_get_allocated_height(field) / 2, &inX,
+                                     &inY);
+    fieldX += inX;
+    fieldY += inY;
     // Each step of the drag runs once the program has caught up with the last.
     const auto step = [&](std::vector<std::string> inCommand)
     {
@@ -493,7 +511,8 @@ TEST_F(GtkGrabbers, TheSecondClassShowsItsCountersAndPrintsItsLogInPages)
     EXPECT_EQ(CaptureWindowToPNG(window, picture), noErr);
     capture->picture = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
     ASSERT_NE(capture->picture, nullptr);
-    EXPECT_GT(capture->Dark(16, 144, 300, 250), 100) << "the counters' labels are drawn";
+    const int top = ContentTop(window);
+    EXPECT_GT(capture->Dark(16, 144 + top, 300, 250 + top), 100) << "the counters' labels are drawn";
     delete capture;
 
     // GTK's print operation lays the log out in pages, each headed by the title.
