@@ -195,7 +195,8 @@ void OpenGrabberMidCrawl(CShotApp& ioApp)
         return;
     start->SimulateHotSpotClick(kControlButtonPart);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!(progress->IsVisible() && progress->GetValue() >= 8) && std::chrono::steady_clock::now() < deadline)
+    while (!(progress->IsVisible() && progress->GetValue() >= 8) &&
+           std::chrono::steady_clock::now() < deadline)
         ioApp.RunFor(20ms, false);
     if (ioApp.Capture(window, ioApp.mPath, false))
         ++ioApp.mWritten;
