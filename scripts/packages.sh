@@ -22,6 +22,7 @@ quillfin_test_packages=(
   gnome-keyring dbus-daemon
   xvfb xauth xdotool
   desktop-file-utils appstream
+  at-spi2-core python3-dogtail python3-pyatspi
 )
 
 # Installs those of the given packages that are missing (as root, else it says

@@ -9,6 +9,8 @@
 
 #include <string>
 
+// GIO's connection, as <gio/gio.h> declares it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): GIO's own name for it, not one we made up.
 typedef struct _GDBusConnection GDBusConnection;
 
 // The launcher entry the signals name: the program's desktop file.

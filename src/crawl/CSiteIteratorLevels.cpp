@@ -52,7 +52,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
 {
     mStopRequested = false;
     mStoppedOnError = false;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (!classic)
     {
         mWindow->SetLevelProgress(0, 0);

@@ -3,9 +3,9 @@
 // quick grabber window, with a row of counters (requests, errors, bytes,
 // cookies, e-mail addresses, per-level counts, times) instead of captions and a
 // progress bar, a clock, a Skip button, a log that can be printed, and a grab
-// log named ".log". The crawl engine serves it as a window of the second class
-// (IsClassicGrabber): it writes the counters, the status caption 'TASK' and the
-// log through this window. No window the application opens is of this class.
+// log named ".log". Its crawls are of the second kind (ECrawlKind::kGrabber):
+// the crawl engine writes the counters, the status caption 'TASK' and the log
+// through this window. No window the application opens is of this class.
 //
 // The same start (GrabStart.h), configuration and recent popups and shortcut
 // buttons as the quick grabber window. Its start button ('Star', message 900)
@@ -85,13 +85,7 @@ public:
     void SendNotice(const char* inText) override;
 
     // ---- the crawl's window (the crawl thread, holding the run token)
-    bool IsClassicGrabber() const override { return true; }
-    bool IsDownloadOnePage() const override { return false; }
-    bool IsMediaGrabber() const override { return false; }
-    SInt32 GetMediaKind() const override { return kMediaImages; }
-    SInt32 GetMediaLevels() const override { return 1; }
-    bool FlattenWhenSaving() const override { return false; }
-    bool StaysInFolder() const override { return mStayInFolder; }
+    bool StaysInFolder() const { return mStayInFolder; }
     bool WasAbortedByUser() const override { return mAbortedByUser; }
     void SetCaption(OSType inPane, const char* inText) override;
     void SetBarValue(OSType inPane, SInt64 inValue) override;

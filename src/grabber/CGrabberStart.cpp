@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace grabber_panes;
@@ -122,7 +123,9 @@ void CGrabber::Start()
                              CLogFile::Access::kPrivate);
     }
     mCrawlEnded.Reset();
-    auto* thread = new CSiteIteratorThread(*this, &mConfiguration, startURL);
+    CCrawlRequest request(ECrawlKind::kGrabber, mConfiguration, startURL);
+    request.mStayInFolder = mStayInFolder;
+    auto* thread = new CSiteIteratorThread(*this, std::move(request));
     thread->SetEndEvent(&mCrawlEnded);
     mCrawlThread = thread;
     thread->Resume();

@@ -191,6 +191,21 @@ void CQuickerGrabber::SetDownloadOnePage()
         reveal->SetDescriptorText("Reveal File");
 }
 
+CCrawlRequest CQuickerGrabber::CrawlRequest(const CConfiguration& inConfiguration,
+                                            const CURL& inStartURL) const
+{
+    CCrawlRequest request(ECrawlKind::kQuickerGrabber, inConfiguration, inStartURL);
+    if (mMediaGrabber)
+        request.mMode = ECrawlMode::kMedia;
+    else if (mDownloadOnePage)
+        request.mMode = ECrawlMode::kOnePage;
+    request.mMediaKind = mMediaType;
+    request.mMediaLevels = mLevels;
+    request.mFlatten = FlattenWhenSaving();
+    request.mStayInFolder = mStayInFolder;
+    return request;
+}
+
 bool CQuickerGrabber::FlattenWhenSaving() const
 {
     return mFlattenCheckBox && mFlattenCheckBox->GetValue() == 1;

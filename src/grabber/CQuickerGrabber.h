@@ -18,6 +18,7 @@
 // hides, its crawl stops, and it is deleted once the crawl thread has ended.
 
 #include "CConfiguration.h"
+#include "CCrawlRequest.h"
 #include "CCrawlWindow.h"
 #include "CFixedString.h"
 #include "CPooledList.h"
@@ -108,13 +109,23 @@ public:
     void PostServerResponse(const char* inURL, const char* inResponseText) override;
     bool WantsServerResponse() const override { return mLogView != nullptr; }
 
+    // ---- the window's choices, which a grab's crawl gets in its request
+    bool IsDownloadOnePage() const { return mDownloadOnePage; }
+    // The window has the media preview ('IMAG').
+    bool IsMediaGrabber() const { return mMediaGrabber; }
+    // The media popup ('MDIA'): EMediaKind.
+    SInt32 GetMediaKind() const { return mMediaType; }
+    // The levels popup ('ONLY'): 1, 2 or 3.
+    SInt32 GetMediaLevels() const { return mLevels; }
+    // The flatten check box ('FLAT') is on; only the media window has one.
+    bool FlattenWhenSaving() const;
+    bool StaysInFolder() const { return mStayInFolder; }
+    // A crawl of the start URL with a copy of the configuration, as the window's
+    // choices ask: its mode (media window, download-one-page), media kind and
+    // levels, flatten and stay-in-folder.
+    CCrawlRequest CrawlRequest(const CConfiguration& inConfiguration, const CURL& inStartURL) const;
+
     // ---- the crawl's window (the crawl thread, holding the run token)
-    bool IsDownloadOnePage() const override { return mDownloadOnePage; }
-    bool IsMediaGrabber() const override { return mMediaGrabber; }
-    SInt32 GetMediaKind() const override { return mMediaType; }
-    SInt32 GetMediaLevels() const override { return mLevels; }
-    bool FlattenWhenSaving() const override;
-    bool StaysInFolder() const override { return mStayInFolder; }
     bool WasAbortedByUser() const override { return mAbortedByUser; }
     void SetStatus(const char* inText) override;
     void SetActivity(const char* inText) override;
@@ -210,6 +221,7 @@ private:
     SInt32 mMediaType = kMediaImages;
     bool mPreviewsOn = true;
     bool mClosePending = false; // hidden, deleted once the crawl thread has ended
+    SInt64 mEndErrors = 0;      // URLs the ended crawl could not grab or save
     std::string mStartTitle;    // the start button's title in the description
 
     // Panes (owned by the window's pane tree).

@@ -9,6 +9,7 @@
 #include "CLogFile.h"
 #include "CQuickTimeView.h"
 #include "CQuickerGrabberList.h"
+#include "CSiteIterator.h"
 #include "DateTime.h"
 #include "GrabberLinks.h"
 #include "GrabberPanes.h"
@@ -164,6 +165,8 @@ void CQuickerGrabber::StartPageSaved(const FSRef& inFile, const char* inStartHos
 void CQuickerGrabber::ShowCrawlEnded()
 {
     mState = kDone;
+    if (CSiteIterator* crawl = GetCrawl())
+        mEndErrors = crawl->mErrorCount;
     if (mFileSaved)
     {
         if (LPane* browse = FindPaneByID(kBrowseButton))

@@ -179,7 +179,8 @@ bool CQuickerGrabber::ReportUnusableStartURL()
 void CQuickerGrabber::StartCrawlThread(const CURL& inStartURL)
 {
     mCrawlEnded.Reset();
-    auto* thread = new CSiteIteratorThread(&mConfiguration, inStartURL, *this);
+    // The crawl works on its own copy of the configuration; the window keeps its record.
+    auto* thread = new CSiteIteratorThread(*this, CrawlRequest(mConfiguration, inStartURL));
     thread->SetEndEvent(&mCrawlEnded);
     mCrawlThread = thread;
     thread->Resume();
@@ -276,6 +277,12 @@ void CQuickerGrabber::CrawlThreadEnded()
         StopBusyIndicator();
         SetStatus("Aborted.");
     }
+    // A grab that lost pages or files never ends on a bare "Done.".
+    const std::string final = mStatusCaption ? mStatusCaption->GetDescriptorText() : std::string();
+    if (mEndErrors > 0 && final.rfind("Done.", 0) == 0)
+        SetStatus((final + " (" + std::to_string(mEndErrors) + (mEndErrors == 1 ? " URL" : " URLs") +
+                   " could not be grabbed or saved: see the log)")
+                      .c_str());
     if (mClosePending)
         LApplication::PostToMainThread(
             [window = this]

@@ -15,6 +15,7 @@
 #include "StandardAlert.h"
 #include "WindowEvents.h"
 
+#include "SystemLibraryLeaks.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 

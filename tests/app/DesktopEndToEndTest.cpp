@@ -15,6 +15,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +33,54 @@ namespace
 {
 constexpr const char* kBusName = "com.varnocksoftware.Quillfin";
 constexpr const char* kObjectPath = "/com/varnocksoftware/Quillfin";
+
+// xdotool with the arguments, as a user's keys and clicks on the X server: its
+// standard output (the window IDs of a search), or nothing when it failed.
+std::optional<std::string> Xdotool(std::vector<std::string> inArguments)
+{
+    inArguments.insert(inArguments.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& argument : inArguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int output[2];
+    if (::pipe(output) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = 0;
+    const bool spawned = ::posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; spawned && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    ::close(output[0]);
+    int status = 0;
+    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+// The X windows of that title, oldest first.
+std::vector<std::string> WindowsTitled(const std::string& inTitle)
+{
+    std::vector<std::string> windows;
+    const auto found = Xdotool({"search", "--onlyvisible", "--name", "^" + inTitle + "$"});
+    for (std::size_t start = 0; found && start < found->size();)
+    {
+        std::size_t end = found->find('\n', start);
+        if (end == std::string::npos)
+            end = found->size();
+        if (end > start)
+            windows.push_back(found->substr(start, end - start));
+        start = end + 1;
+    }
+    return windows;
+}
 
 class DesktopEndToEnd : public ::testing::Test
 {
@@ -127,9 +176,19 @@ protected:
         return testing_support::FileText(mSandbox.Home() /
                                          ".local/share/Varnock Software/Quillfin/Quillfin.log");
     }
+    // Waits for the text in the program log, answering what the test's own
+    // connections and selection are asked meanwhile.
     bool LogHolds(const std::string& inText) const
     {
-        return testing_support::waitFor([&] { return Log().find(inText) != std::string::npos; }, 10s);
+        return testing_support::waitFor(
+            [&]
+            {
+                while (g_main_context_iteration(nullptr, FALSE))
+                {
+                }
+                return Log().find(inText) != std::string::npos;
+            },
+            10s);
     }
 
     testing_support::Sandbox mSandbox;
@@ -214,6 +273,30 @@ TEST_F(DesktopEndToEnd, CallsOfTheWrongFormGetAnErrorReplyAndChangeNothing)
     EXPECT_TRUE(LogHolds("Another program asks to grab https://example.org/\r"));
 }
 
+TEST_F(DesktopEndToEnd, TheSelectionActionDownloadsTheSelectedURLs)
+{
+    // The test selects text as any program on the display would.
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkClipboard* selection = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    StartPrimary();
+    gtk_clipboard_set_text(selection, "http://127.0.0.1:9/selected.html\njavascript:void(0)\n", -1);
+    EXPECT_EQ(Activate("download-one-selection", nullptr), "");
+    EXPECT_TRUE(LogHolds("Another program asks to download one page: http://127.0.0.1:9/selected.html\r"))
+        << Log();
+    EXPECT_TRUE(LogHolds("A page to download from another program was refused: only http, https and ftp URLs "
+                         "are taken, not javascript:."));
+    // Its window takes the keyboard with its URL selected, and so the selection:
+    // the next text is selected once the window is there.
+    EXPECT_TRUE(testing_support::waitFor([] { return WindowsTitled("Download One Page").size() == 1; }, 20s));
+
+    // The launcher's action: a second start with --download-selection.
+    gtk_clipboard_set_text(selection, "https://example.org/two.html", -1);
+    const auto [status, err] = SecondStart({"--download-selection"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(LogHolds("Another program asks to download one page: https://example.org/two.html\r"))
+        << Log();
+}
+
 TEST_F(DesktopEndToEnd, TheQuitActionAndATerminationEndTheProgramCleanly)
 {
     StartPrimary();
@@ -296,57 +379,6 @@ TEST_F(DesktopEndToEnd, TheLaunchersProgressGoesOutOnTheSessionBus)
     g_dbus_connection_close_sync(dock, nullptr, nullptr);
     g_object_unref(dock);
 }
-
-namespace
-{
-// xdotool with the arguments, as a user's keys and clicks on the X server: its
-// standard output (the window IDs of a search), or nothing when it failed.
-std::optional<std::string> Xdotool(std::vector<std::string> inArguments)
-{
-    inArguments.insert(inArguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : inArguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int output[2];
-    if (::pipe(output) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    pid_t child = 0;
-    const bool spawned = ::posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; spawned && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(got));
-    ::close(output[0]);
-    int status = 0;
-    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
-}
-
-// The X windows of that title, oldest first.
-std::vector<std::string> WindowsTitled(const std::string& inTitle)
-{
-    std::vector<std::string> windows;
-    const auto found = Xdotool({"search", "--onlyvisible", "--name", "^" + inTitle + "$"});
-    for (std::size_t start = 0; found && start < found->size();)
-    {
-        std::size_t end = found->find('\n', start);
-        if (end == std::string::npos)
-            end = found->size();
-        if (end > start)
-            windows.push_back(found->substr(start, end - start));
-        start = end + 1;
-    }
-    return windows;
-}
-} // namespace
 
 TEST_F(DesktopEndToEnd, AHandedOverURLIsGrabbedInAGrabberWindowAndQuittingAsksWhileItRuns)
 {

@@ -281,6 +281,9 @@ TEST_F(QuillfinGrabTest, BadStartsSayWhyAndHelpListsTheOptions)
         {{"--grab"}, 2, "--grab needs a value"},
         {{"--grab", "http://127.0.0.1:1/", "--bogus"}, 2, "unknown option --bogus"},
         {{"--grab", "http://127.0.0.1:1/", "--media", "sound"}, 2, "--media takes"},
+        // One window is either the media window or a download-one-page one.
+        {{"--grab", "http://127.0.0.1:1/", "--one-page", "--media", "pdf"}, 2, "cannot be combined"},
+        {{"--grab", "http://127.0.0.1:1/", "--media", "pdf", "--one-page"}, 2, "cannot be combined"},
         {{"--configuration", "No Such One", "--grab", "http://127.0.0.1:1/"}, 2, "no configuration named"},
     };
     // Never the display or the session bus of whoever runs the tests.

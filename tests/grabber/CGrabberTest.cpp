@@ -71,7 +71,6 @@ TEST_F(Grabber, ItStartsIdleWithItsClockRunning)
     Window window(OpenGrabber());
     EXPECT_EQ(gGrabbers.Count(), listed + 1);
     EXPECT_EQ(window->GetStateKey(), "Grabber Window");
-    EXPECT_TRUE(window->IsClassicGrabber());
     EXPECT_TRUE(PaneOf<LPushButton>(window.get(), FOUR_CHAR_CODE("Star"))->IsDefaultButton());
     EXPECT_TRUE(Enabled(window.get(), FOUR_CHAR_CODE("Star")));
     for (const char* disabled : {"CNCL", "SKIP", "Bwse", "SMAP"})

@@ -200,14 +200,31 @@ TEST_F(QuickerGrabber, TheMediaWindowsChoicesStartFromThePreferences)
         Click(window.get(), FOUR_CHAR_CODE("FLAT"));
         EXPECT_EQ(window->FlattenWhenSaving(), !c.expectFlatten);
         Choose(window.get(), FOUR_CHAR_CODE("MDIA"), "PDF Documents");
-        EXPECT_EQ(window->GetMediaKind(), CCrawlWindow::kMediaPDF);
+        EXPECT_EQ(window->GetMediaKind(), kMediaPDF);
         Choose(window.get(), FOUR_CHAR_CODE("ONLY"), "2 Levels");
         EXPECT_EQ(window->GetMediaLevels(), 2);
+
+        // A grab's crawl gets the choices in its request, with a copy of the configuration.
+        CConfiguration configuration;
+        configuration.linkDepth = 7;
+        const CCrawlRequest request = window->CrawlRequest(configuration, CURL("http://h/a/"));
+        EXPECT_EQ(request.mKind, ECrawlKind::kQuickerGrabber);
+        EXPECT_EQ(request.mMode, ECrawlMode::kMedia);
+        EXPECT_EQ(request.mStayInFolder, !c.expectStay);
+        EXPECT_EQ(request.mMediaLevels, 2);
+        EXPECT_EQ(request.mMediaKind, kMediaPDF);
+        EXPECT_EQ(request.mFlatten, !c.expectFlatten);
+        EXPECT_EQ(request.mConfiguration.linkDepth, 7);
+        EXPECT_STREQ(request.mStartURL.mURLText.c_str(), "http://h/a/");
     }
     // Only the media window has the kind, levels and flatten controls.
     SetPreference("true", kPrefFlattenWhenSaving);
     Window standard(Open(PPob_StandardGrabber));
     EXPECT_FALSE(standard->FlattenWhenSaving());
+    EXPECT_EQ(standard->CrawlRequest(CConfiguration(), CURL("http://h/")).mMode, ECrawlMode::kSite);
+    Window onePage(Open(PPob_QuickGrabber));
+    onePage->SetDownloadOnePage();
+    EXPECT_EQ(onePage->CrawlRequest(CConfiguration(), CURL("http://h/")).mMode, ECrawlMode::kOnePage);
 }
 
 TEST_F(QuickerGrabber, TheConfigurationPopupFollowsTheConfigurationsFolder)

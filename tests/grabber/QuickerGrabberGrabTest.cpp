@@ -182,6 +182,17 @@ TEST_F(QuickerGrabberGrab, AGrabRunsToItsEndAndTheWindowShowsItAll)
     EXPECT_FALSE(gQuickerGrabbers.Contains(closing));
 }
 
+TEST_F(QuickerGrabberGrab, PagesThatCouldNotBeGrabbedAreSaidInTheFinalStatus)
+{
+    Serve({{"/lost/", R"(<html><body><a href="gone.html">gone</a> <a href="/b.html">b</a></body></html>)"}});
+    Window window(Open(PPob_QuickGrabber));
+    StartGrab(window.get(), URL("/lost/"));
+    ASSERT_TRUE(WaitForTheEnd(window.get()));
+    const std::string status = Text(window.get(), FOUR_CHAR_CODE("Mess"));
+    EXPECT_EQ(status.rfind("Done. Elapsed time = ", 0), 0u) << status;
+    EXPECT_NE(status.find("(1 URL could not be grabbed or saved: see the log)"), std::string::npos) << status;
+}
+
 TEST_F(QuickerGrabberGrab, PauseHoldsTheCrawlResumeGoesOnAndStopEndsIt)
 {
     Window window(Open(PPob_QuickGrabber));

@@ -6,6 +6,8 @@
 #include "GtkToolkit.h"
 #include "LApplication.h"
 #include "LException.h"
+#include "LPanePeer.h"
+#include "LWindow.h"
 #include "LauncherProgress.h"
 #include "OutsideInput.h"
 #include "SelectedText.h"
@@ -81,7 +83,14 @@ void Quit(GSimpleAction*, GVariant*, gpointer)
 
 void Activate(GApplication*, gpointer)
 {
-    Post([](CQuillfinApp& app) { app.HandleOpenApplication(); });
+    Post(
+        [](CQuillfinApp& app)
+        {
+            app.HandleOpenApplication();
+            // In front of the other programs' windows too, not just of ours.
+            if (LWindow* front = LWindow::GetActiveWindow(); front && front->GetPeer())
+                gtk_window_present(GTK_WINDOW(front->GetPeer()->GetWidget()));
+        });
 }
 
 gboolean QuitOnSignal(gpointer)

@@ -20,7 +20,6 @@
 #include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "FileChooser.h"
-#include "GtkTextPrinter.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
 #include "LCanvas.h"
@@ -178,7 +177,6 @@ bool StartGtkToolkit()
     SetModalWindowsShown(true);
     SetBeepHandler([](SInt16) { gdk_display_beep(gdk_display_get_default()); });
     SetFileChooser(&RunGtkFileChooser);
-    SetTextPrinter(&PrintTextWithGtkDialog);
     // A change of the menus shows in every window's menu bar.
     LMenu::SetChangeHook(
         []
@@ -203,7 +201,6 @@ void StopGtkToolkit()
     SetModalWindowsShown(false);
     SetBeepHandler(nullptr);
     SetFileChooser(nullptr);
-    SetTextPrinter(nullptr);
     LMenu::SetChangeHook(nullptr);
     gStarted = false;
 }
@@ -222,8 +219,8 @@ OSStatus CaptureWindowToPNG(LWindow* inWindow, const std::string& inPath)
     if (!peer || !gtk_widget_get_mapped(peer->GetWidget()))
         return paramErr;
     GtkWidget* window = peer->GetWidget();
-    // The changes just brought over may have asked for a new layout (a caption's
-    // new text): it is made now, as GTK would before its next frame.
+    // A change just brought to the widgets may wait for its layout: drawing
+    // before it would draw the old one (and GTK refuses).
     gtk_container_check_resize(GTK_CONTAINER(window));
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);
