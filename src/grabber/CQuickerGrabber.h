@@ -20,6 +20,7 @@
 #include "CConfiguration.h"
 #include "CCrawlRequest.h"
 #include "CCrawlWindow.h"
+#include "CDeferredPanes.h"
 #include "CFixedString.h"
 #include "CPooledList.h"
 #include "FSRef.h"
@@ -200,6 +201,8 @@ private:
 
     // ---- the crawl's side (CQuickerGrabberCrawl.cpp)
     void QueueMessage(std::string inText, bool inProgress);
+    // AppendLogLine without the turn of the other threads.
+    void AddLogLine(const char* inText);
     // The progress picture and the media preview the crawl asked for last, drawn
     // on the main thread at most a few times a second.
     void ShowPendingPictures();
@@ -243,6 +246,9 @@ private:
     CDirtyText* mLogView = nullptr;
     CQuickTimeView* mMediaView = nullptr;
     CQuickTimeView* mProgressView = nullptr;
+
+    // What the crawl thread shows, brought to the panes by the drain.
+    CDeferredPanes mShown{std::chrono::milliseconds(100)};
 
     struct SProgress
     {

@@ -39,10 +39,10 @@ SInt32 ClampToInt32(SInt64 inValue)
     return SInt32(std::clamp<SInt64>(inValue, INT32_MIN, INT32_MAX));
 }
 
-void ShowCaption(LPane* inCaption, std::string_view inText)
+// A caption's text: at most 255 characters, as the pane holds them.
+std::string CaptionText(std::string_view inText)
 {
-    if (inCaption)
-        inCaption->SetDescriptorText(inText.substr(0, 255));
+    return std::string(inText.substr(0, 255));
 }
 } // namespace
 
@@ -51,7 +51,7 @@ void CQuickerGrabber::SetStatus(const char* inText)
     // The crawl shows URLs here ("Redirected to: " and the target): their logins
     // never reach the caption or a log.
     const std::string text = URLWithoutLogin(inText ? inText : "");
-    ShowCaption(mStatusCaption, text);
+    mShown.SetText(mStatusCaption, CaptionText(text));
     if (gAppGlobals)
         gAppGlobals->WriteLogLine(text.c_str());
     if (mGrabLog)
@@ -59,14 +59,13 @@ void CQuickerGrabber::SetStatus(const char* inText)
         (void)mGrabLog->AppendText(text.c_str());
         (void)mGrabLog->AppendText("\r");
     }
-    if (mLogView)
-        mLogView->Insert((text + "\r").c_str(), SInt32(text.size() + 1));
+    mShown.AppendLog(mLogView, text + "\r");
 }
 
 void CQuickerGrabber::SetActivity(const char* inText)
 {
     const std::string_view text(inText ? inText : "");
-    ShowCaption(mActivityCaption, text);
+    mShown.SetText(mActivityCaption, CaptionText(text));
     if (mGrabLog)
     {
         (void)mGrabLog->Append(text.data(), SInt64(text.size()));
@@ -76,7 +75,7 @@ void CQuickerGrabber::SetActivity(const char* inText)
 
 void CQuickerGrabber::SetLevelCaption(const char* inText)
 {
-    ShowCaption(mCurrentCaption, inText ? inText : "");
+    mShown.SetText(mCurrentCaption, CaptionText(inText ? inText : ""));
 }
 
 void CQuickerGrabber::HideByteCaption()
@@ -102,20 +101,14 @@ void CQuickerGrabber::ShowLevelProgress(bool inShow)
 
 void CQuickerGrabber::SetProgressRange(SInt64 inMinimum, SInt64 inMaximum)
 {
-    if (!mProgressBar)
-        return;
-    // The maximum first when growing, the minimum first when shrinking, so the
-    // value never leaves the range on the way.
-    mProgressBar->SetMaxValue(ClampToInt32(std::max(inMaximum, inMinimum)));
-    mProgressBar->SetMinValue(ClampToInt32(inMinimum));
+    mShown.SetRange(mProgressBar, ClampToInt32(inMinimum), ClampToInt32(std::max(inMaximum, inMinimum)));
 }
 
 void CQuickerGrabber::SetLevelProgress(SInt32 inLevel, SInt64 inValue)
 {
-    if (mProgressBar)
-        mProgressBar->SetValue(ClampToInt32(inValue));
+    mShown.SetValue(mProgressBar, ClampToInt32(inValue));
     if (!mDownloadOnePage)
-        ShowCaption(mLevelCaption, "Level: " + std::to_string(inLevel));
+        mShown.SetText(mLevelCaption, "Level: " + std::to_string(inLevel));
 }
 
 void CQuickerGrabber::UpdateProgressImage(SInt32 inLevel, SInt64 inIndex, SInt64 inCount)
@@ -267,31 +260,41 @@ void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
     }
     ::pthread_mutex_unlock(&inWindow->mQueueMutex);
 
-    // Shown after the mutex is released: a log line yields to the other threads.
+    // Shown after the mutex is released. The other threads get a turn once the
+    // lines are in, not after each line: every turn costs two switches of threads.
     std::string transfer;
+    bool logged = false;
     texts.Walk(
         [&](std::string& text)
         {
             if (!text.empty() && text[0] == '\r')
-                inWindow->AppendLogLine(text.c_str());
+            {
+                inWindow->AddLogLine(text.c_str());
+                logged = true;
+            }
             else
                 transfer = std::move(text);
         });
+    if (logged)
+        YieldToAnyThread();
     if (!transfer.empty())
-        ShowCaption(inWindow->mTransferCaption, transfer);
+        inWindow->mShown.SetText(inWindow->mTransferCaption, CaptionText(transfer));
+    const bool ended = inWindow->mCrawlThread && inWindow->mCrawlEnded.IsSignalled();
+    inWindow->mShown.Apply(ended);
     inWindow->ShowPendingPictures();
-    if (inWindow->mCrawlThread && inWindow->mCrawlEnded.IsSignalled())
+    if (ended)
         inWindow->CrawlThreadEnded();
+}
+
+void CQuickerGrabber::AddLogLine(const char* inText)
+{
+    if (gAppGlobals)
+        gAppGlobals->WriteLogLine(inText);
+    mShown.AppendLog(mLogView, std::string(inText) + "\r");
 }
 
 void CQuickerGrabber::AppendLogLine(const char* inText)
 {
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(inText);
-    if (mLogView)
-    {
-        const std::string line = std::string(inText) + "\r";
-        mLogView->Insert(line.c_str(), SInt32(line.size()));
-    }
+    AddLogLine(inText);
     YieldToAnyThread();
 }

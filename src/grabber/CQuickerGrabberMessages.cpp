@@ -43,8 +43,7 @@ void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
         // the window waits.
         if (mState == kPaused)
             Resume();
-        if (mStatusCaption)
-            mStatusCaption->SetDescriptorText("Stopping. Please wait.");
+        mShown.SetText(mStatusCaption, "Stopping. Please wait.");
         if (mStartButton)
             mStartButton->Disable();
         if (mState == kRunning)

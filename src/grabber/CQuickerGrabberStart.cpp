@@ -200,8 +200,7 @@ void CQuickerGrabber::Pause()
     mState = kPaused;
     if (mPauseButton)
         mPauseButton->SetDescriptorText("Resume");
-    if (mStatusCaption)
-        mStatusCaption->SetDescriptorText("Grabber paused.");
+    mShown.SetText(mStatusCaption, "Grabber paused.");
     // Called on the crawl thread itself (a network error), this returns once resumed.
     mCrawlThread->Suspend();
 }
@@ -215,8 +214,7 @@ void CQuickerGrabber::Resume()
     mState = kRunning;
     if (mPauseButton)
         mPauseButton->SetDescriptorText("Pause");
-    if (mStatusCaption)
-        mStatusCaption->SetDescriptorText("Grabber Resumed.");
+    mShown.SetText(mStatusCaption, "Grabber Resumed.");
 }
 
 void CQuickerGrabber::PauseForNetworkError()
@@ -271,6 +269,7 @@ void CQuickerGrabber::StopAndHide()
 void CQuickerGrabber::CrawlThreadEnded()
 {
     mCrawlThread = nullptr;
+    mShown.Apply(true);
     // A thread stopped before it built its crawl leaves no final status of its own.
     if (mBusyIndicator && mBusyIndicator->IsVisible())
     {
