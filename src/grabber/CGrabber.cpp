@@ -24,7 +24,11 @@
 #include "LPopupButton.h"
 #include "LPushButton.h"
 #include "Preferences.h"
+#include "StandardAlert.h"
 #include "TextPrinting.h"
+
+#include <exception>
+#include <string>
 
 using namespace grabber_panes;
 
@@ -139,7 +143,26 @@ void CGrabber::SetStartURLAndConfiguration(const char* inURL, const char* inConf
 
 void CGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
 {
-    const SInt32 value = ioParam ? *static_cast<const SInt32*>(ioParam) : 0;
+    // The controls' messages arrive from the toolkit's callbacks: nothing may be
+    // thrown through them. What fails is said and the window goes on.
+    try
+    {
+        HandleMessage(inMessage, ioParam);
+    }
+    catch (const std::exception& error)
+    {
+        const std::string line = std::string("The action could not be done: ") + error.what();
+        if (gAppGlobals)
+            gAppGlobals->WriteLogLine(line.c_str());
+        SysBeep(30);
+    }
+}
+
+void CGrabber::HandleMessage(MessageT inMessage, void* ioParam)
+{
+    // A control's value message points at its value; the field's key message at
+    // a 16-bit character.
+    const auto value = [ioParam] { return ioParam ? *static_cast<const SInt32*>(ioParam) : SInt32(0); };
     switch (inMessage)
     {
     case msg_FieldKeyPress:
@@ -186,17 +209,17 @@ void CGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
             links.mEditConfiguration(ConfigurationName().c_str(), this);
         break;
     case kConfigurationPopup:
-        ChooseConfiguration(value);
+        ChooseConfiguration(value());
         break;
     case kRecentPopup:
-        ChooseRecentItem(value);
+        ChooseRecentItem(value());
         break;
     case kSearchButton:
         if (const SGrabberLinks& links = GetGrabberLinks(); links.mSearch)
             links.mSearch(mURLField->GetText().c_str(), ConfigurationName().c_str());
         break;
     case kStayCheckBox:
-        mStayInFolder = value == 1;
+        mStayInFolder = value() == 1;
         break;
     case msg_UpdateConfigurations:
         if (mConfigurationPopup)

@@ -113,6 +113,8 @@ public:
     void PauseForNetworkError() override;
 
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
+    // What each message does (ListenToMessage catches what it throws).
+    void HandleMessage(MessageT inMessage, void* ioParam);
     Boolean ObeyCommand(CommandT inCommand, void* ioParam) override;
     void FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                            Str255 outName) override;

@@ -21,6 +21,7 @@
 #include "LChasingArrows.h"
 #include "LControl.h"
 #include "LDialogBox.h"
+#include "LException.h"
 #include "LPopupButton.h"
 #include "LProgressBar.h"
 #include "StDialogHandler.h"
@@ -126,9 +127,21 @@ void CGrabber::Start()
     CCrawlRequest request(ECrawlKind::kGrabber, mConfiguration, startURL);
     request.mStayInFolder = mStayInFolder;
     auto* thread = new CSiteIteratorThread(*this, std::move(request));
+    try
+    {
+        thread->Resume();
+    }
+    catch (const LException& error)
+    {
+        // No thread could be made: the object never ran, so it is deleted here.
+        delete thread;
+        Log((std::string("The grab could not be started: ") + error.what()).c_str());
+        ReturnToIdle();
+        return;
+    }
+    // Set only once the thread exists: one that never ran signals no end.
     thread->SetEndEvent(&mCrawlEnded);
     mCrawlThread = thread;
-    thread->Resume();
     mEndWatch.StartRepeating();
     for (LPane* pane : {mCancelButton, mSkipButton})
         if (pane)

@@ -155,6 +155,8 @@ public:
     // the other threads get a turn.
     void AppendLogLine(const char* inText);
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
+    // What each message does (ListenToMessage catches what it throws).
+    void HandleMessage(MessageT inMessage, void* ioParam);
     Boolean ObeyCommand(CommandT inCommand, void* ioParam) override;
     void FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                            Str255 outName) override;

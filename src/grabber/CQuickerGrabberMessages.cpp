@@ -19,12 +19,35 @@
 #include "LCheckBox.h"
 #include "LPopupButton.h"
 #include "LPushButton.h"
+#include "StandardAlert.h"
+
+#include <exception>
+#include <string>
 
 using namespace grabber_panes;
 
 void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
 {
-    const SInt32 value = ioParam ? *static_cast<const SInt32*>(ioParam) : 0;
+    // The controls' messages arrive from the toolkit's callbacks: nothing may be
+    // thrown through them. What fails is said and the window goes on.
+    try
+    {
+        HandleMessage(inMessage, ioParam);
+    }
+    catch (const std::exception& error)
+    {
+        const std::string line = std::string("The action could not be done: ") + error.what();
+        if (gAppGlobals)
+            gAppGlobals->WriteLogLine(line.c_str());
+        SysBeep(30);
+    }
+}
+
+void CQuickerGrabber::HandleMessage(MessageT inMessage, void* ioParam)
+{
+    // A control's value message points at its value; the field's key message at
+    // a 16-bit character.
+    const auto value = [ioParam] { return ioParam ? *static_cast<const SInt32*>(ioParam) : SInt32(0); };
     switch (inMessage)
     {
     case msg_FieldKeyPress:
@@ -59,7 +82,7 @@ void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
             Pause();
         break;
     case kConfigurationPopup:
-        ChooseConfiguration(value);
+        ChooseConfiguration(value());
         break;
     case kEditButton:
         OpenEditor();
@@ -80,7 +103,7 @@ void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
         WriteSiteMap();
         break;
     case kRecentPopup:
-        ChooseRecentItem(value);
+        ChooseRecentItem(value());
         break;
     case kBrowserButton:
         TakeBrowserURL();
@@ -89,16 +112,16 @@ void CQuickerGrabber::ListenToMessage(MessageT inMessage, void* ioParam)
         OpenHelp();
         break;
     case kMediaPopup:
-        mMediaType = value;
+        mMediaType = value();
         break;
     case kLevelsPopup:
-        mLevels = value;
+        mLevels = value();
         break;
     case kPreviewsCheckBox:
-        mPreviewsOn = value == 1;
+        mPreviewsOn = value() == 1;
         break;
     case kStayCheckBox:
-        mStayInFolder = value == 1;
+        mStayInFolder = value() == 1;
         break;
     case msg_UpdateConfigurations:
         if (mConfigurationPopup)

@@ -17,6 +17,7 @@
 #include "LChasingArrows.h"
 #include "LCheckBox.h"
 #include "LDialogBox.h"
+#include "LException.h"
 #include "LPopupButton.h"
 #include "LPushButton.h"
 #include "StDialogHandler.h"
@@ -181,9 +182,22 @@ void CQuickerGrabber::StartCrawlThread(const CURL& inStartURL)
     mCrawlEnded.Reset();
     // The crawl works on its own copy of the configuration; the window keeps its record.
     auto* thread = new CSiteIteratorThread(*this, CrawlRequest(mConfiguration, inStartURL));
+    try
+    {
+        thread->Resume();
+    }
+    catch (const LException& error)
+    {
+        // No thread could be made: the object never ran, so it is deleted here.
+        delete thread;
+        StopBusyIndicator();
+        SetStatus((std::string("The grab could not be started: ") + error.what()).c_str());
+        ReturnToIdle();
+        return;
+    }
+    // Set only once the thread exists: one that never ran signals no end.
     thread->SetEndEvent(&mCrawlEnded);
     mCrawlThread = thread;
-    thread->Resume();
     if (mPauseButton)
     {
         mPauseButton->SetDescriptorText("Pause");
