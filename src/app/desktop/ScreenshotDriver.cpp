@@ -74,6 +74,22 @@ GtkWidget* Widget(LPane* inPane)
     return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
 }
 
+// Shown in the size of its description, with its menu bar above when it has one.
+bool LaidOut(LWindow* inWindow)
+{
+    GtkWidget* widget = Widget(inWindow);
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
+    auto* peer = dynamic_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+    const gint bar = peer && peer->GetMenuBar() && gtk_widget_get_visible(peer->GetMenuBar()->GetWidget())
+                         ? gtk_widget_get_allocated_height(peer->GetMenuBar()->GetWidget())
+                         : 0;
+    Rect bounds;
+    inWindow->GetGlobalBounds(bounds);
+    return gtk_widget_get_allocated_height(widget) == RectHeight(bounds) + bar &&
+           gtk_widget_get_allocated_width(widget) >= RectWidth(bounds);
+}
+
 class CShotApp : public CQuillfinApp
 {
 public:
@@ -97,14 +113,14 @@ public:
     bool Capture(LWindow* inWindow, const std::string& inPath, bool inModal)
     {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!Widget(inWindow) || !gtk_widget_get_mapped(Widget(inWindow)))
+        while (!LaidOut(inWindow))
         {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             RunFor(20ms, inModal);
         }
-        // Some frames for the size the window manager settles on.
-        RunFor(400ms, inModal);
+        // A few frames to paint what was laid out.
+        RunFor(100ms, inModal);
         return CaptureWindowToPNG(inWindow, inPath) == noErr;
     }
 
@@ -154,7 +170,12 @@ void OpenMenu(CShotApp& ioApp)
     GtkWidget* title = peer && peer->GetMenuBar() ? peer->GetMenuBar()->FindItem(grab, 0) : nullptr;
     if (!title)
         return;
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()), title);
+    // A click on the menu's title, through the X server, as the user's.
+    GtkAllocation area;
+    gtk_widget_get_allocation(title, &area);
+    for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        gdk_test_simulate_button(gtk_widget_get_window(title), area.x + area.width / 2,
+                                 area.y + area.height / 2, 1, GdkModifierType(0), type);
     ioApp.RunFor(500ms, false);
     GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
     GtkWidget* menuWindow = submenu ? gtk_widget_get_toplevel(submenu) : nullptr;
@@ -228,7 +249,8 @@ int main(int argc, char** argv)
         return 2;
     }
     // Pinned, so the pictures look the same on every machine.
-    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
+                 "gtk-enable-animations", FALSE, nullptr);
 
     int status = 0;
     {
