@@ -2,7 +2,8 @@
 // the program's own event loop: each form drawn with its controls, a grab typed,
 // pressed and watched in the GTK widgets to its end, paused and resumed, a URL
 // dragged onto the field through XDND, and the windows captured to PNG (in the
-// build's test folder) to look at. Any GTK critical or warning fails the test.
+// build's test folder) to look at. Any GTK critical or warning fails the test
+// that logged it (the shared GtkFixture's watch).
 
 #include "CDirtyText.h"
 #include "CGtkMenuBar.h"
@@ -15,12 +16,12 @@
 #include "LProgressBar.h"
 
 #include "GrabberWindowFixture.h"
+#include "GtkTestFixture.h"
 #include "SystemLibraryLeaks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -41,17 +42,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// Criticals and warnings of GLib, GDK and GTK, counted while a test runs.
-std::atomic<int> gToolkitComplaints{0};
-
-GLogWriterOutput CountComplaints(GLogLevelFlags inLevel, const GLogField* inFields, gsize inCount,
-                                 gpointer inData)
-{
-    if (inLevel & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
-        ++gToolkitComplaints;
-    return g_log_writer_default(inLevel, inFields, inCount, inData);
-}
-
 // Exposes the start-up, which attaches the idle pump that drains the windows.
 class TestApp : public CQuillfinApp
 {
@@ -59,21 +49,39 @@ public:
     using CQuillfinApp::StartUp;
 };
 
+// The shared GTK fixture's toolkit, log watch, loop and layout waits, run by
+// the grabber fixture's test (which owns the sandbox, the site and the windows).
+class GtkSide : public testing_support::GtkFixture
+{
+public:
+    using GtkFixture::SetUpTestSuite;
+    void SetUp() override
+    {
+        GtkFixture::SetUp();
+        // The program's application object in place of the fixture's plain one.
+        auto app = std::make_unique<TestApp>();
+        mQuillfin = app.get();
+        mApp = std::move(app);
+    }
+    using GtkFixture::Capture;
+    using GtkFixture::RunUntil;
+    using GtkFixture::TearDown;
+    using GtkFixture::WaitUntilLaidOut;
+    void TestBody() override {}
+
+    TestApp* mQuillfin = nullptr; // owned by mApp
+};
+
 class GtkGrabbers : public testing_support::GrabberWindowFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-        g_log_set_writer_func(&CountComplaints, nullptr, nullptr);
-    }
+    static void SetUpTestSuite() { GtkSide::SetUpTestSuite(); }
 
     void SetUp() override
     {
         GrabberWindowFixture::SetUp();
-        mComplaints = gToolkitComplaints;
-        mApp = std::make_unique<TestApp>();
+        mGtk.SetUp();
+        mApp = mGtk.mQuillfin;
         mApp->StartUp();
         // The tests open the windows they look at: the start-up's goes.
         CQuickerGrabber::CloseAll();
@@ -89,24 +97,16 @@ protected:
     void TearDown() override
     {
         GrabberWindowFixture::TearDown();
-        CGtkPeerHost::Get().Flush();
         // The application deletes the settings object it finds; this one is the test's.
         gAppGlobals = nullptr;
-        mApp.reset();
+        mApp = nullptr;
+        mGtk.TearDown(); // fails the test on GTK's warnings and criticals
         gAppGlobals = mSettings.Get();
-        EXPECT_EQ(gToolkitComplaints - mComplaints, 0) << "GTK complained (see the log above)";
     }
 
     bool Loop(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 60s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
+        return mGtk.RunUntil(inDone, inTimeout);
     }
 
     static GtkWidget* Widget(CQuickerGrabber* inWindow, PaneIDT inID)
@@ -188,7 +188,7 @@ protected:
 
     CQuickerGrabber* Show(ResIDT inResID)
     {
-        CQuickerGrabber* window = Open(inResID, mApp.get());
+        CQuickerGrabber* window = Open(inResID, mApp);
         EXPECT_TRUE(Loop(
             [&]
             { return Mapped(window, FOUR_CHAR_CODE("URL ")) && Mapped(window, FOUR_CHAR_CODE("GRAB")); }));
@@ -243,20 +243,19 @@ protected:
                                           : 0;
     }
 
-    std::unique_ptr<Capture> Take(CQuickerGrabber* inWindow, const std::string& inName)
+    // The window's picture, once GTK has laid out and painted what changed last.
+    std::unique_ptr<Capture> Take(LWindow* inWindow, const std::string& inName)
     {
-        // A few frames, so GTK has laid out and styled what changed last.
-        Loop([] { return false; }, 300ms);
         const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(CaptureWindowToPNG(inWindow, path), noErr);
+        EXPECT_EQ(mGtk.Capture(inWindow, path), noErr);
         auto capture = std::make_unique<Capture>();
         capture->picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
         EXPECT_NE(capture->picture, nullptr);
         return capture;
     }
 
-    std::unique_ptr<TestApp> mApp;
-    int mComplaints = 0;
+    GtkSide mGtk;
+    TestApp* mApp = nullptr; // the application of mGtk, while a test runs
 };
 } // namespace
 
@@ -317,7 +316,9 @@ TEST_F(GtkGrabbers, AGrabTypedAndPressedIsWatchedToItsEnd)
     ASSERT_TRUE(Loop([&] { return Text(window, FOUR_CHAR_CODE("URL ")) == URL("/"); }));
     Choose(window, FOUR_CHAR_CODE("MENU"), "Site");
     gtk_button_clicked(GTK_BUTTON(Widget(window, FOUR_CHAR_CODE("GRAB"))));
-    EXPECT_TRUE(Loop([&] { return ButtonLabel(window, FOUR_CHAR_CODE("GRAB")) == "Stop"; }));
+    // Looked at before the loop runs again: so small a site is grabbed within a pass or two.
+    CGtkPeerHost::Get().Flush();
+    EXPECT_EQ(ButtonLabel(window, FOUR_CHAR_CODE("GRAB")), "Stop");
     EXPECT_FALSE(Sensitive(window, FOUR_CHAR_CODE("URL ")));
 
     ASSERT_TRUE(Loop(
@@ -490,7 +491,7 @@ TEST_F(GtkGrabbers, ALinkDroppedOnTheFieldBecomesItsText)
 
 TEST_F(GtkGrabbers, TheSecondClassShowsItsCountersAndPrintsItsLogInPages)
 {
-    CGrabber* window = OpenGrabber(mApp.get());
+    CGrabber* window = OpenGrabber(mApp);
     LPane* clock = window->FindPaneByID(FOUR_CHAR_CODE("TIME"));
     ASSERT_TRUE(
         Loop([&] { return clock->GetPeer() && gtk_widget_get_mapped(clock->GetPeer()->GetWidget()); }));
@@ -505,15 +506,12 @@ TEST_F(GtkGrabbers, TheSecondClassShowsItsCountersAndPrintsItsLogInPages)
     for (int line = 0; line < 300; ++line)
         window->Log(("Line " + std::to_string(line) + " of the log").c_str());
     window->LogDownloadError("http://example.com/missing could not be grabbed");
-    auto* capture = new Capture;
-    Loop([] { return false; }, 300ms);
-    const std::string picture = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/grabber-classic.png";
-    EXPECT_EQ(CaptureWindowToPNG(window, picture), noErr);
-    capture->picture = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
-    ASSERT_NE(capture->picture, nullptr);
-    const int top = ContentTop(window);
-    EXPECT_GT(capture->Dark(16, 144 + top, 300, 250 + top), 100) << "the counters' labels are drawn";
-    delete capture;
+    {
+        auto capture = Take(window, "grabber-classic");
+        ASSERT_NE(capture->picture, nullptr);
+        const int top = ContentTop(window);
+        EXPECT_GT(capture->Dark(16, 144 + top, 300, 250 + top), 100) << "the counters' labels are drawn";
+    }
 
     // GTK's print operation lays the log out in pages, each headed by the title.
     SPrintRequest request;
