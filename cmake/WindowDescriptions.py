@@ -233,6 +233,10 @@ CLASSES = {
     # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
     "QGRB": ("GRAY", []),
     "GRAB": ("GRAY", []),
+    # CSearcher (a GGrayscaleWindow)
+    "Srch": ("wind", []),
+    # CQuickLookPanel
+    "QkLk": ("wind", []),
 }
 
 

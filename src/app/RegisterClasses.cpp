@@ -9,10 +9,12 @@
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
+#include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CQuickerGrabber.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
+#include "CSearcher.h"
 #include "CURLPushButton.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
@@ -84,4 +86,7 @@ void RegisterClasses()
     // The grabber windows.
     URegistrar::RegisterClass_<CQuickerGrabber>();
     URegistrar::RegisterClass_<CGrabber>();
+    // The search window and the Quick Look window.
+    URegistrar::RegisterClass_<CSearcher>();
+    URegistrar::RegisterClass_<CQuickLookPanel>();
 }

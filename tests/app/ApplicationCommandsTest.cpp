@@ -7,6 +7,7 @@
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuickerGrabber.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
@@ -71,9 +72,9 @@ void SetBooleanPreference(const char* inKey, bool inValue)
 
 // The program's descriptions, with plain stand-ins (tests/app/windows/StandIn*.txt)
 // for the windows whose IDs are given.
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
+// The search window is part of the program: its own description, not a stand-in.
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_UpdateWindow, PPob_ConfigurationsWindow};
 
 // The windows of kAllStandIns that are not in inStandIns are missing, even those
 // the program ships.
@@ -328,6 +329,8 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     TestApp app;
     UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
+    // The file aggregator is part of the program; the search window too, with its
+    // own description (not a stand-in).
     const CommandT kAlways[] = {cmd_About,
                                 cmd_Quit,
                                 cmd_PageSetup,
@@ -338,13 +341,14 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
                                 cmd_OpenURL,
                                 cmd_ImageURL,
                                 cmd_ImageBrowserURL,
-                                cmd_ImageBrowserURLToClipboard};
+                                cmd_ImageBrowserURLToClipboard,
+                                cmd_AggregateByDate,
+                                cmd_AggregateByExtension};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
                                           cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {
-        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
-        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension};
+    const CommandT kToCome[] = {cmd_Batch, cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
+                                cmd_ShowPreferences};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -405,7 +409,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     // the chosen one forward.
     LMenu* windows = app.GetMenuBar()->FetchMenu(kWindowMenuID);
     LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-    ASSERT_EQ(windows->CountItems(), SInt16(2 + LWindow::GetWindowList().size()));
+    // (The hidden Quick Look window is not listed.)
+    const auto shown = std::count_if(LWindow::GetWindowList().begin(), LWindow::GetWindowList().end(),
+                                     [](const LWindow* inWindow) { return inWindow->IsVisible(); });
+    ASSERT_EQ(windows->CountItems(), SInt16(2 + shown));
     SInt16 grabberItem = 0;
     for (SInt16 item = 3; item <= windows->CountItems(); ++item)
         if (windows->GetItemText(item) == "Standard Grabber")
@@ -524,7 +531,6 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
 {
     TestApp app;
     app.StartUp();
-    const auto before = WindowTitles(); // the start-up's grabber window
     // A damaged description: the window cannot be made.
     UReanimator::SetDescriptionLookup(
         [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
@@ -542,12 +548,14 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
             inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
                 ->SimulateHotSpotClick(kControlButtonPart);
         });
+    // The start-up's own windows (the hidden Quick Look window) stay as they were.
+    const auto windowsBefore = LWindow::GetWindowList();
     EXPECT_TRUE(IsEnabled(app, cmd_Search));
     EXPECT_TRUE(app.ProcessCommand(cmd_Search));
     EXPECT_EQ(message, "The command could not be carried out.");
     EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
     EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
-    EXPECT_EQ(WindowTitles(), before) << "no window was made";
+    EXPECT_EQ(LWindow::GetWindowList(), windowsBefore) << "no window left from the command";
     CloseAllGrabberWindows();
 }
 
@@ -556,7 +564,10 @@ TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
     TestApp app;
     UseNoDescriptions();
     app.StartUp();
+    // Not even the Quick Look window, which is made hidden when its description is there.
     EXPECT_TRUE(LWindow::GetWindowList().empty());
+    ASSERT_NE(gQuickLookWindow, nullptr);
+    EXPECT_EQ(gQuickLookWindow->GetWindow(), nullptr);
     EXPECT_TRUE(app.HasStartedUp());
 }
 
