@@ -273,6 +273,14 @@ void CPageProcessor::CollectLinks(bool inOnePage)
                                                                inOnePage, false, nullptr);
                                         });
                                 });
+    // Then the style sheets' url() references: one written between blanks
+    // ("url( a.png )") is no plain-text token, and no pair ends at its blank.
+    link_scan::ForEachStyleURL(mPageText.View(),
+                               [&](std::string_view inValue)
+                               {
+                                   if (!StopRequested())
+                                       HandleLinkText(inValue, inOnePage, false, nullptr);
+                               });
 }
 
 void CPageProcessor::CollectDelimitedLinks(bool inOnePage)

@@ -266,7 +266,8 @@ TEST_F(CPageProcessorTest, ResolvesLinksAgainstABaseInTheHead)
          "<HEAD><bc HREF=\"\"></HEAD><img src='http://o/b.gif'><div style=\"x:url(http://o/dir/c.png)\">",
          {{"http://o/b.gif", "http://o/b.gif"},
           {"http://o/dir/c.png", "http://o/dir/c.png"},
-          {"http://o/b.gif", "http://o/b.gif"}}},
+          {"http://o/b.gif", "http://o/b.gif"},
+          {"http://o/dir/c.png", "http://o/dir/c.png"}}},
         // A link with a scheme of its own stays: an address stays an address.
         {"addresses and scripts under a base",
          "<head><base href=\"http://o/\"></head><a href=\"mailto:ann@x.com\">Ann</a>"
