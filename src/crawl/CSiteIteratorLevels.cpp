@@ -5,6 +5,7 @@
 
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 
 #include <string>
 
@@ -86,7 +87,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             mCurrentURL = &url;
             if (classic)
             {
-                mWindow->Log(("\r\xA5" + record.mURL).c_str());
+                mWindow->Log(URLLogLine(record.mURL).c_str());
                 UpdateProgress();
             }
             url.mParentURL.Assign(record.mParentURL.c_str());

@@ -1,6 +1,7 @@
 #include "CrawlOutputText.h"
 
 #include "CTextBuffer.h"
+#include "TextEncoding.h"
 
 #include <algorithm>
 
@@ -37,4 +38,11 @@ std::string OutputFilePath(const char* inFolder, const char* inStartHost, const 
     std::string host(inStartHost ? inStartHost : "");
     std::replace(host.begin(), host.end(), ':', '-');
     return path + host + inSuffix;
+}
+
+std::string URLLogLine(std::string_view inURL)
+{
+    // The bullet in UTF-8, then back to a program text: MacRoman when every
+    // character has a MacRoman byte, else UTF-8 as it is.
+    return UTF8ToProgramText("\r\xE2\x80\xA2" + ProgramTextToUTF8(inURL));
 }
