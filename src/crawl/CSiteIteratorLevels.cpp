@@ -110,8 +110,9 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             }
             mCurrentURL = nullptr;
             ++mLevelIndex;
+            // The URLs of the level done so far: never more than the level holds.
             if (!classic)
-                mWindow->SetLevelProgress(mLevel, mLevelIndex);
+                mWindow->SetLevelProgress(mLevel, mLevelIndex - 1);
         }
         ++mLevel;
         mLevelURLs.Assign(mNextLevelURLs);

@@ -38,7 +38,11 @@ CSiteIteratorThread::~CSiteIteratorThread()
         else
         {
             text.Assign(mWindow->WasAbortedByUser() ? "Aborted. Elapsed time = " : "Done. Elapsed time = ");
-            AppendDuration(UInt64(mElapsed < 0 ? 0 : mElapsed), text);
+            // A crawl shorter than a second still says how long it took.
+            if (mElapsed <= 0)
+                text.Append("less than 1 sec ");
+            else
+                AppendDuration(UInt64(mElapsed), text);
         }
         mWindow->SetStatus(text.c_str());
         mWindow->HideLevelProgress();

@@ -273,8 +273,27 @@ TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
         SCOPED_TRACE(test.linkDepth * 100 + test.directoryDepth);
         mConfiguration.linkDepth = test.linkDepth;
         mConfiguration.directoryDepth = test.directoryDepth;
+        mWindow.mCalls.clear();
         CrawlFrom("/");
         EXPECT_EQ(Gets(), test.gets);
+        // The level's progress counts the URLs done: from 0 to the level's count, never past it.
+        SInt64 count = 0, done = 0;
+        for (const std::string& call : mWindow.mCalls)
+        {
+            if (call.rfind("SetProgressRange: 0 ", 0) == 0)
+            {
+                EXPECT_EQ(done, count) << "the level before ended short";
+                count = std::stoll(call.substr(20));
+                done = -1;
+            }
+            else if (call.rfind("SetLevelProgress: ", 0) == 0 && count > 0)
+            {
+                const SInt64 value = std::stoll(call.substr(call.rfind(' ') + 1));
+                EXPECT_EQ(value, done + 1) << call;
+                done = value;
+            }
+        }
+        EXPECT_EQ(done, count);
     }
 }
 
