@@ -5,7 +5,9 @@
 #include "CSiteIterator.h"
 
 #include "CConfiguration.h"
+#include "CDownloadThread.h"
 #include "CSiteIteratorThread.h"
+#include "ExtendedAttributes.h"
 #include "LThread.h"
 #include "LThreadEvent.h"
 #include "ThreadManager.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +349,22 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_EQ(UnixTimeFromMacTime(page.mLastModified), 784111777);
     EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Download completed...").empty());
 
+    // The transfer's bar goes from 0 to its end and never back.
+    mWindow.mCalls.clear();
+    mWindow.mBarMaximum = 1000;
+    CURL trickle(URL("/trickle?chunks=4&size=100&pause=0.3").c_str());
+    ASSERT_TRUE(trickle.GetForGrabberWithAgent(&mWindow, kUserAgent));
+    std::vector<SInt64> values;
+    for (const std::string& call : mWindow.CallsStartingWith("SetBarValue: HPRO "))
+        values.push_back(std::stoll(call.substr(18)));
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), 1000);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << testing::PrintToString(values);
+    EXPECT_FALSE(
+        mWindow.CallsStartingWith("SetCaption: TASK  Downloading data...( 100 of 400 bytes. )").empty());
+    mWindow.mBarMaximum = 0;
+
     // The crawl's stop skips the transfer: a failure, never a success.
     CURL slow(URL("/slow?delay=60").c_str());
     crawl.mCurrentURL = &slow;
@@ -377,6 +397,127 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Skipping").empty());
     crawl.mCurrentURL = nullptr;
+}
+
+namespace
+{
+// The messages of a download thread, in order: 'Mesg' with its text, the
+// progress records with their bytes and total, the others by their code.
+struct DownloadMessages : LListener
+{
+    std::vector<std::string> mMessages;
+    bool mEnded = false;
+    std::function<void(MessageT)> mOnMessage;
+    void ListenToMessage(MessageT inMessage, void* ioParam) override
+    {
+        const char code[] = {char(inMessage >> 24), char(inMessage >> 16), char(inMessage >> 8),
+                             char(inMessage), '\0'};
+        std::string line = code;
+        if (inMessage == msg_DownloadText || inMessage == msg_DownloadChanged)
+            line += " " + *static_cast<const std::string*>(ioParam);
+        else if (inMessage == msg_DownloadAvailable || inMessage == msg_DownloadProgress)
+        {
+            const auto* progress = static_cast<const CDownloadProgress*>(ioParam);
+            line += " " + std::to_string(progress->mBytes) + "/" + std::to_string(progress->mTotal);
+        }
+        if (inMessage != msg_DownloadTime && inMessage != msg_BroadcasterDied)
+            mMessages.push_back(line);
+        if (inMessage == msg_DownloadComplete || inMessage == msg_DownloadAborted)
+            mEnded = true;
+        if (mOnMessage)
+            mOnMessage(inMessage);
+    }
+    std::vector<std::string> Starting(const std::string& inPrefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& message : mMessages)
+            if (message.rfind(inPrefix, 0) == 0)
+                found.push_back(message);
+        return found;
+    }
+};
+} // namespace
+
+// The second window class's download thread reports each step of a transfer as
+// the URL Access one it stands for did, and keeps its body for a file.
+TEST_F(CrawlLoopTest, TheDownloadThreadReportsEveryStep)
+{
+    Serve({{"/", ""}});
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        bool cancel;
+        bool pause;
+        const char* ending;
+    };
+    const Case kCases[] = {
+        {"announced length", "/trickle?chunks=3&size=100&pause=0.2", false, false, "Cmpl"},
+        {"no length", "/trickle?chunks=3&size=100&pause=0.2&chunked=1", false, false, "Cmpl"},
+        {"cancelled", "/trickle?chunks=20&size=100&pause=0.3", true, false, "DAbt"},
+        {"paused and resumed", "/trickle?chunks=3&size=100&pause=0.2", false, true, "Cmpl"},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        DownloadMessages messages;
+        std::filesystem::create_directories(mSandbox.Root() / "saved");
+        auto* download = new CDownloadThread(nullptr, URL(test.path), 30, false, "", "", "", nullptr);
+        download->AddListener(&messages);
+        bool paused = false;
+        const std::filesystem::path saved = mSandbox.Root() / "saved" / "trickle.bin";
+        OSErr savedError = 1;
+        messages.mOnMessage = [&](MessageT inMessage)
+        {
+            // The body goes into a file of its own while the thread still holds it.
+            if (inMessage == msg_DownloadComplete)
+                savedError = download->SaveDataToFile(saved.string());
+            if (inMessage != msg_DownloadAvailable)
+                return;
+            if (test.cancel)
+                download->ListenToMessage(msg_DownloadCancel, nullptr);
+            if (test.pause)
+                download->ListenToMessage(msg_DownloadPaused, nullptr);
+            paused = test.pause;
+        };
+        download->Resume();
+        if (test.pause)
+        {
+            ASSERT_TRUE(YieldUntil([&] { return paused; }, std::chrono::milliseconds(20000)));
+            // Paused, the thread reports nothing, even when the transfer ends meanwhile.
+            const std::size_t count = messages.mMessages.size();
+            YieldUntil([] { return false; }, std::chrono::milliseconds(1500));
+            EXPECT_EQ(messages.mMessages.size(), count);
+            download->ListenToMessage(msg_DownloadPaused, nullptr);
+        }
+        ASSERT_TRUE(YieldUntil([&] { return messages.mEnded; }, std::chrono::milliseconds(30000)));
+        const std::vector<std::string>& got = messages.mMessages;
+        EXPECT_EQ(got.back(), test.ending);
+        const std::vector<std::string> kStart = {"Mesg Download initiated...", "Init",
+                                                 "Mesg Data available...", "Chng trickle"};
+        ASSERT_GE(got.size(), kStart.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4), kStart);
+        const bool announced = std::string(test.path).find("chunked") == std::string::npos;
+        const std::string total = announced ? (test.cancel ? "2000" : "300") : "0";
+        EXPECT_EQ(got[4].rfind("Mesg Downloading data...( ", 0), 0u) << got[4];
+        EXPECT_EQ(got[4].find(" of "),
+                  announced ? got[4].find(" of " + total + " bytes. )") : std::string::npos)
+            << got[4];
+        EXPECT_EQ(got[5], "Avai 0/" + total);
+        EXPECT_EQ(messages.Starting("Abrt").size(), test.cancel ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Mesg Abort initiated...").size(), test.cancel ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Paus").size(), test.pause ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Rsme").size(), test.pause ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Mesg Download completed...").size(), test.cancel ? 0u : 1u);
+        if (!test.cancel)
+        {
+            EXPECT_EQ(savedError, noErr);
+            EXPECT_EQ(testing_support::FileText(saved).size(), 300u);
+            std::string comment;
+            EXPECT_EQ(GetUserAttribute(saved.string(), kCommentAttribute, comment), noErr);
+            EXPECT_EQ(comment, URL(test.path));
+        }
+    }
 }
 
 TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)
