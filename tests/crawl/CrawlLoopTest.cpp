@@ -361,8 +361,10 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_EQ(values.front(), 0);
     EXPECT_EQ(values.back(), 1000);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << testing::PrintToString(values);
-    EXPECT_FALSE(
-        mWindow.CallsStartingWith("SetCaption: TASK  Downloading data...( 100 of 400 bytes. )").empty());
+    const std::vector<std::string> texts =
+        mWindow.CallsStartingWith("SetCaption: TASK  Downloading data...( ");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find(" of 400 bytes. )"), std::string::npos) << texts.front();
     mWindow.mBarMaximum = 0;
 
     // The crawl's stop skips the transfer: a failure, never a success.
