@@ -48,5 +48,5 @@ private:
     LThreadEvent* mDoneEvent;
     bool mSkipped = false;
     SInt64 mBarValue = 0; // the progress bar's value this transfer set: it only moves forward
-    LThreadEvent mWake; // the download ended, or the record was skipped
+    LThreadEvent mWake;   // the download ended, or the record was skipped
 };

@@ -281,6 +281,13 @@ void CPageProcessor::CollectLinks(bool inOnePage)
                                    if (!StopRequested())
                                        HandleLinkText(inValue, inOnePage, false, nullptr);
                                });
+    // And a META refresh's target, which stands inside a content value.
+    link_scan::ForEachRefreshURL(mPageText.View(),
+                                 [&](std::string_view inValue)
+                                 {
+                                     if (!StopRequested())
+                                         HandleLinkText(inValue, inOnePage, false, nullptr);
+                                 });
 }
 
 void CPageProcessor::CollectDelimitedLinks(bool inOnePage)

@@ -206,7 +206,8 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
     }
 }
 
-static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLinkDictionary& inLinks)
+static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLinkDictionary& inLinks,
+                         const CDelimiterList& inPairs)
 {
     if (inLinks.IsEmpty())
         return false;
@@ -214,7 +215,7 @@ static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLin
         ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     const SInt64 total = inLinks.Count();
     const SInt64 replaced = link_scan::ReplaceDelimitedKeys(
-        ioText, inLinks, ioCrawl.mRelinkDelimiters, true,
+        ioText, inLinks, inPairs, true,
         [&](SInt64 inCount, SInt64 inDistinct)
         {
             if (inCount % quantum == 0)
@@ -234,7 +235,7 @@ bool CSiteIterator::ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText
         return false;
     CLinkDictionary links;
     CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRelinkTarget}, links);
-    return ReplaceLinks(*this, ioText, links);
+    return ReplaceLinks(*this, ioText, links, mRelinkDelimiters);
 }
 
 bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText,
@@ -244,7 +245,7 @@ bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioTe
         return false;
     CLinkDictionary links;
     CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRemapTable}, links);
-    return ReplaceLinks(*this, ioText, links);
+    return ReplaceLinks(*this, ioText, links, mRelinkDelimiters);
 }
 
 // Unquoted root-relative values ("src=/x") become relative to the page: the
@@ -293,7 +294,9 @@ void CSiteIterator::RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts)
         *this, ioPage, inLinkTexts,
         {ELinkStep::kRelinkTarget, ELinkStep::kRemapTable, ELinkStep::kStartHost, ELinkStep::kDiskName},
         links);
-    ReplaceLinks(*this, text, links);
+    ReplaceLinks(*this, text, links, mRelinkDelimiters);
+    // A META refresh's target stands after "url=" inside its content value.
+    ReplaceLinks(*this, text, links, link_scan::RefreshDelimiters());
     RelativizeUnquotedRoots(ioPage, text);
     WritePage(ioPage, text);
 }
@@ -321,6 +324,7 @@ void CSiteIterator::RebasePage(CURL& ioCopy, const CURL& inSaved)
                                         { found.emplace_back(inValue.substr(inBegin, inEnd - inBegin)); });
                                 });
     link_scan::ForEachStyleURL(text.View(), [&](std::string_view inValue) { found.emplace_back(inValue); });
+    link_scan::ForEachRefreshURL(text.View(), [&](std::string_view inValue) { found.emplace_back(inValue); });
     CLinkDictionary links;
     std::string reached;
     for (const std::string& link : found)
@@ -347,6 +351,8 @@ void CSiteIterator::RebasePage(CURL& ioCopy, const CURL& inSaved)
     pairs.Assign(mRelinkDelimiters);
     pairs.Append(CDelimiterPair("=", " ", true));
     pairs.Append(CDelimiterPair("=", ">", true));
+    for (const CDelimiterPair& pair : link_scan::RefreshDelimiters())
+        pairs.Append(pair);
     if (link_scan::ReplaceDelimitedKeys(text, links, pairs, true,
                                         [this](SInt64, SInt64) { return !mStopRequested; }) > 0)
         WritePage(ioCopy, text);

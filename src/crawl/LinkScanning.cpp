@@ -349,6 +349,50 @@ void ForEachStyleURL(std::string_view inText, FunctionRef<void(std::string_view)
     }
 }
 
+void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit)
+{
+    constexpr std::string_view kMeta = "<meta", kRefresh = "refresh", kURL = "url=";
+    for (std::size_t at = 0; at + kMeta.size() < inText.size(); ++at)
+    {
+        if (inText[at] != '<' || !EqualsNoCase(inText.substr(at, kMeta.size()), kMeta))
+            continue;
+        const std::size_t end = inText.find('>', at);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view tag = inText.substr(at, end - at);
+        at = end;
+        if (FindNoCaseIn(tag, kRefresh) == std::string_view::npos)
+            continue;
+        const std::size_t url = FindNoCaseIn(tag, kURL);
+        if (url == std::string_view::npos)
+            continue;
+        std::size_t value = url + kURL.size();
+        while (value < tag.size() && IsListBlank(tag[value]))
+            ++value;
+        if (value < tag.size() && tag[value] == '\'')
+            ++value;
+        std::size_t stop = value;
+        while (stop < tag.size() && tag[stop] != '"' && tag[stop] != '\'')
+            ++stop;
+        while (stop > value && IsListBlank(tag[stop - 1]))
+            --stop;
+        if (stop > value)
+            inVisit(tag.substr(value, stop - value));
+    }
+}
+
+const CDelimiterList& RefreshDelimiters()
+{
+    static const CDelimiterList pairs = []
+    {
+        CDelimiterList list;
+        list.Append(CDelimiterPair("url=", "\"", true));
+        list.Append(CDelimiterPair("url=", "'", true));
+        return list;
+    }();
+    return pairs;
+}
+
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
                             FunctionRef<bool(SInt64, SInt64)> inReplaced)

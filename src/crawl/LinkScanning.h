@@ -88,6 +88,13 @@ void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view
 // without the blanks and quotes around them, front to back.
 void ForEachStyleURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
 
+// The targets of the text's META refresh elements ("<meta http-equiv=refresh
+// content="0; url=dir/">"), without blanks and quotes, front to back.
+void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
+// The pairs around a refresh's target inside its content value: "url=" and the
+// value's closing quote or apostrophe.
+const CDelimiterList& RefreshDelimiters();
+
 void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
                         FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
 

@@ -158,6 +158,23 @@ TEST_F(CPageProcessorTest, FindsTheURLsOfSrcsetListsLast)
                                              {"e.gif", "http://h/d/e.gif"}}));
 }
 
+// A style sheet's url() between blanks and a META refresh's target are no
+// plain-text tokens and stand between no pair: they come after the srcset lists.
+TEST_F(CPageProcessorTest, FindsStyleAndRefreshURLsLast)
+{
+    const auto processor = Process(
+        "<head><meta http-equiv=\"Refresh\" content=\"5; URL=later/\"><style>@import url( base.css );"
+        " p { background: url( img/local.png ) } q { background: URL( \"img/q.png\" ) }</style></head>"
+        "<div style=\"background:url('bg.png')\"></div>");
+    EXPECT_EQ(FoundLinks(*processor), (Found{{"img/q.png", "http://h/d/img/q.png"},
+                                             {"bg.png", "http://h/d/bg.png"},
+                                             {"base.css", "http://h/d/base.css"},
+                                             {"img/local.png", "http://h/d/img/local.png"},
+                                             {"img/q.png", "http://h/d/img/q.png"},
+                                             {"bg.png", "http://h/d/bg.png"},
+                                             {"later/", "http://h/d/later/"}}));
+}
+
 TEST_F(CPageProcessorTest, TakesAddressesAndSkipsPlacesInThePage)
 {
     const char* const kPage = "<a href=\"#top\">Top</a> <a href=\"mailto:ann@x.com\">Ann</a>\n"

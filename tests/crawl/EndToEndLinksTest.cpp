@@ -39,7 +39,8 @@ TEST_F(EndToEndLinksTest, EverySavedLinkOfASiteOfAwkwardLinksWorksOffline)
               "<body id=\"top\"><a href=\"dir/\">dir</a> <a href=\"dir/#part0\">dir, part 0</a>"
               " <a href=\"./#top\">top</a>\n"
               "<a href=\"misc/noext\">page</a> <a href=\"misc/noext#part1\">page, part 1</a>\n"
-              "<a href=\"moved.html\">moved</a> <a href=\"refresh.html\">refresh</a>\n"
+              "<a href=\"moved.html\">moved</a> <a href=\"refresh.html\">refresh</a> <a "
+              "href=\"again.html\">again</a>\n"
               "<a href=\"odd/%2e%2e/dots.html\">dots</a> <a href=\"odd/a%2fb.html\">slash</a>\n"
               "<a href=\"javascript:void(0)\">print</a>\n"
               "<div style=\"background: url( _static/img/inline.png )\"></div></body></html>"},
@@ -52,6 +53,8 @@ TEST_F(EndToEndLinksTest, EverySavedLinkOfASiteOfAwkwardLinksWorksOffline)
         {"/dir/pic.png", "PNG"},
         SitePage::Redirect("/moved.html", "/dir/item.html"),
         SitePage::Refresh("/refresh.html", "dir/"),
+        // A refresh to the start page, grabbed already: not followed, the page is its own.
+        SitePage::Refresh("/again.html", "./"),
         {"/misc/noext", "<html><body><a href=\"../#part0\">home</a></body></html>", 200, kHTML},
         // The server reads "/odd/%2e%2e/dots.html" as "/dots.html" and "a%2fb.html" as "a/b.html".
         {"/dots.html", "<html><body><a href=\"../../#part0\">home</a></body></html>"},
@@ -81,17 +84,17 @@ TEST_F(EndToEndLinksTest, EverySavedLinkOfASiteOfAwkwardLinksWorksOffline)
     EXPECT_EQ(gets, (std::vector<std::string>{
                         "/", "/_static/_sphinx_javascript_frameworks_compat.js", "/_static/app.js?v=1",
                         "/_static/base.css", "/_static/img/inline.png", "/_static/img/local.png",
-                        "/_static/img/q.png", "/_static/pydoctheme.css?2022.1", "/_static/site.css", "/dir/",
-                        "/dir/item.html", "/dir/pic.png", "/misc/noext", "/moved.html",
-                        "/odd/%2e%2e/dots.html", "/odd/a%2fb.html", "/refresh.html"}));
+                        "/_static/img/q.png", "/_static/pydoctheme.css?2022.1", "/_static/site.css",
+                        "/again.html", "/dir/", "/dir/item.html", "/dir/pic.png", "/misc/noext",
+                        "/moved.html", "/odd/%2e%2e/dots.html", "/odd/a%2fb.html", "/refresh.html"}));
     // Escaped names on disk; a style sheet and a script with a query keep their suffix.
     EXPECT_EQ(SavedFiles(),
-              (std::vector<std::string>{"Index.html", "_static/UUID.css", "_static/UUID.js",
-                                        "_static/_sphinx_javascript_frameworks_compat.js", "_static/base.css",
-                                        "_static/img/inline.png", "_static/img/local.png",
-                                        "_static/img/q.png", "_static/site.css", "dir/Index.html",
-                                        "dir/item.html", "dir/pic.png", "misc/noext.html", "moved.html",
-                                        "odd/%2E%2E/dots.html", "odd/a%2Fb.html", "refresh.html"}));
+              (std::vector<std::string>{
+                  "Index.html", "_static/UUID.css", "_static/UUID.js",
+                  "_static/_sphinx_javascript_frameworks_compat.js", "_static/base.css",
+                  "_static/img/inline.png", "_static/img/local.png", "_static/img/q.png", "_static/site.css",
+                  "again.html", "dir/Index.html", "dir/item.html", "dir/pic.png", "misc/noext.html",
+                  "moved.html", "odd/%2E%2E/dots.html", "odd/a%2Fb.html", "refresh.html"}));
 
     const std::string home = SavedText("Index.html");
     for (const char* link : {"dir/Index.html\"", "dir/Index.html#part0\"", "Index.html#top\"",
@@ -105,6 +108,8 @@ TEST_F(EndToEndLinksTest, EverySavedLinkOfASiteOfAwkwardLinksWorksOffline)
               "<a href=\"moved.html\">moved</a> <img src=\"dir/pic.png\"></body></html>");
     EXPECT_NE(SavedText("refresh.html").find("<a href=\"dir/item.html\">item</a>"), std::string::npos);
     EXPECT_NE(SavedText("_static/site.css").find("url( img/local.png )"), std::string::npos);
+    EXPECT_NE(SavedText("again.html").find("content=\"0; url=Index.html\""), std::string::npos)
+        << SavedText("again.html");
 
     // The alias opens the start page.
     const std::string alias = testing_support::FileText(DownloadFolder() / (crawl->mStartHost + " alias"));
