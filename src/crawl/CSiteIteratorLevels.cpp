@@ -51,8 +51,14 @@ bool CSiteIterator::IsOnSite(CURL& ioURL)
 
 void CSiteIterator::CrawlLevels(CURL& ioStartURL)
 {
-    mStopRequested = false;
-    mStoppedOnError = false;
+    // A stop asked for during the set-up (the start URL's HEAD) ends the crawl
+    // before its first URL; otherwise the flag and the event start clear together,
+    // so no stale signal cuts a later pause or retry wait short.
+    if (!mStopRequested)
+    {
+        mStoppedOnError = false;
+        mStopEvent.Reset();
+    }
     const bool classic = mWindow->IsClassicGrabber();
     if (!classic)
     {
@@ -61,7 +67,8 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
     }
 
     mCurrentURL = &ioStartURL;
-    ProcessURL(ioStartURL, 0, 0);
+    if (!mStopRequested)
+        ProcessURL(ioStartURL, 0, 0);
     mCurrentURL = nullptr;
     // The pages of a frame set are one level further down.
     if (mOnePage && ioStartURL.DataContains("<frameset"))

@@ -8,6 +8,13 @@
 
 #include <string>
 
+namespace
+{
+// The second window class's states.
+constexpr SInt32 kCrawlRunning = 1;
+constexpr SInt32 kCrawlDone = 2;
+} // namespace
+
 CSiteIteratorThread::CSiteIteratorThread(CCrawlWindow& inGrabber, CConfiguration* inConfiguration,
                                          const CURL& inStartURL)
     : mConfiguration(inConfiguration), mStartURL(inStartURL), mStartTime(CurrentMacTime()),
@@ -56,8 +63,15 @@ CSiteIteratorThread::~CSiteIteratorThread()
 
 void CSiteIteratorThread::StopCrawl(bool inError)
 {
-    if (mSiteIterator)
-        mSiteIterator->Stop(inError);
+    // While the crawl object is being built (its start URL's HEAD), the window
+    // already knows it; before that, the stop waits for it.
+    if (CSiteIterator* crawl = mSiteIterator ? mSiteIterator : mWindow->GetCrawl())
+        crawl->Stop(inError);
+    else
+    {
+        mStopPending = true;
+        mStopPendingError = mStopPendingError || inError;
+    }
 }
 
 bool CSiteIteratorThread::StoppedOnError() const
@@ -71,8 +85,11 @@ void* CSiteIteratorThread::Run()
     {
         if (mClassic)
         {
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("CNCL"), true);
             mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Stop");
             mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Pause");
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Bwse"), true);
+            mWindow->SetCrawlState(kCrawlRunning);
             if (mConfiguration->misc.generateEmail)
             {
                 mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), " Sending start mail");
@@ -80,6 +97,8 @@ void* CSiteIteratorThread::Run()
             }
         }
         mSiteIterator = new CSiteIterator(*mWindow, *mConfiguration, mStartURL);
+        if (mStopPending)
+            mSiteIterator->Stop(mStopPendingError);
         mSiteIterator->Crawl();
         WriteOutputs();
         if (mClassic && mConfiguration->misc.generateEmail)
@@ -114,9 +133,22 @@ void CSiteIteratorThread::ShowFinished()
 {
     if (mClassic)
     {
+        mWindow->SetCrawlState(kCrawlDone);
+        mWindow->SetPaneEnabled(FOUR_CHAR_CODE("CNCL"), true);
         mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Done");
+        mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Star"), false);
         mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Start");
         mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), "Idle");
+        if (mWindow->HasSavedFile())
+        {
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Bwse"), true);
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("SMAP"), false);
+            mWindow->SetPaneVisible(FOUR_CHAR_CODE("SMAP"), false);
+        }
+        CFixedString256 finished;
+        FormatTimeWithSeconds(CurrentMacTime(), finished);
+        mWindow->SetCaption(FOUR_CHAR_CODE("FTIM"), finished.c_str());
     }
     mWindow->ShowCrawlEnded();
+    // No dock tile to restore on this desktop.
 }

@@ -330,6 +330,96 @@ TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
     EXPECT_EQ(mWindow.CallsStartingWith("ShowCrawlEnded").size(), 1u);
 }
 
+// The window's Stop ends the crawl at any moment after Start: before the crawl
+// object exists, and during the start URL's HEAD (the crawl's set-up).
+TEST_F(CrawlLoopTest, AStopDuringTheSetUpEndsTheCrawl)
+{
+    Serve({{"/", "<a href=\"a.html\">a</a>"}, {"/a.html", "a"}});
+    for (const bool beforeResume : {true, false})
+    {
+        SCOPED_TRACE(beforeResume ? "before the thread runs" : "during the start URL's HEAD");
+        mWindow.mCalls.clear();
+        mWindow.mAbortedByUser = false;
+        Site().ClearRequests();
+        LThreadEvent ended;
+        const char* start = beforeResume ? "/" : "/slow?delay=60";
+        auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL(start).c_str()), mWindow);
+        thread->SetEndEvent(&ended);
+        mWindow.mAbortedByUser = true;
+        if (beforeResume)
+            thread->StopCrawl(false);
+        thread->Resume();
+        const auto stopped = std::chrono::steady_clock::now();
+        if (!beforeResume)
+        {
+            ASSERT_TRUE(YieldUntil(
+                [&]
+                {
+                    const auto requests = Site().Requests();
+                    return std::find(requests.begin(), requests.end(), "HEAD /slow?delay=60") !=
+                           requests.end();
+                },
+                std::chrono::seconds(20)));
+            thread->StopCrawl(false);
+        }
+        ASSERT_TRUE(ended.Wait(std::chrono::seconds(20)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(15));
+        // No URL of the crawl was fetched, and it ended as stopped.
+        for (const std::string& request : Site().Requests())
+            EXPECT_NE(request.rfind("GET ", 0), 0u) << request;
+        EXPECT_EQ(mWindow.CallsStartingWith("SetStatus: Aborted. Elapsed time = ").size(), 1u);
+    }
+}
+
+// The crawl thread takes the second window class through its steps: running
+// (buttons, state) before the crawl, done (buttons, state, finish time) after it;
+// the quick window gets its final text, also for a crawl shorter than a second.
+TEST_F(CrawlLoopTest, TheThreadTakesTheWindowThroughItsStates)
+{
+    Serve({{"/", "<a href=\"a.html\">a</a>"}, {"/a.html", "a"}});
+    for (const bool classic : {true, false})
+    {
+        SCOPED_TRACE(classic ? "second window class" : "quick window");
+        mWindow.mCalls.clear();
+        mWindow.mClassic = classic;
+        mWindow.mFileSaved = mWindow.mAbortedByUser = false;
+        LThreadEvent ended;
+        const CURL start(URL("/").c_str());
+        auto* thread = classic ? new CSiteIteratorThread(mWindow, &mConfiguration, start)
+                               : new CSiteIteratorThread(&mConfiguration, start, mWindow);
+        thread->SetEndEvent(&ended);
+        thread->Resume();
+        ASSERT_TRUE(ended.Wait(std::chrono::seconds(30)));
+        std::vector<std::string> steps;
+        for (const std::string& call : mWindow.mCalls)
+            if (call.rfind("SetPaneEnabled", 0) == 0 || call.rfind("SetPaneVisible", 0) == 0 ||
+                call.rfind("SetCrawlState", 0) == 0 || call.rfind("SetCaption: CNCL", 0) == 0 ||
+                call.rfind("SetCaption: Star", 0) == 0 || call.rfind("SetCaption: TASK Idle", 0) == 0 ||
+                call.rfind("SetCaption: FTIM", 0) == 0 || call.rfind("ShowCrawlEnded", 0) == 0)
+                steps.push_back(call.rfind("SetCaption: FTIM ", 0) == 0 ? "SetCaption: FTIM" : call);
+        if (!classic)
+        {
+            EXPECT_EQ(steps, std::vector<std::string>{"ShowCrawlEnded"});
+            const auto done = mWindow.CallsStartingWith("SetStatus: Done. Elapsed time = ");
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_NE(done.front(), "SetStatus: Done. Elapsed time = ") << "the time is stated";
+            continue;
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{
+                             "SetPaneEnabled: CNCL on", "SetCaption: CNCL Stop", "SetCaption: Star Pause",
+                             "SetPaneEnabled: Bwse on", "SetCrawlState: 1",
+                             // done, after a save
+                             "SetCrawlState: 2", "SetPaneEnabled: CNCL on", "SetCaption: CNCL Done",
+                             "SetPaneEnabled: Star off", "SetCaption: Star Start", "SetCaption: TASK Idle",
+                             "SetPaneEnabled: Bwse on", "SetPaneEnabled: SMAP off",
+                             "SetPaneVisible: SMAP hidden", "SetCaption: FTIM", "ShowCrawlEnded"}));
+        // The finish time with its seconds.
+        const auto finish = mWindow.CallsStartingWith("SetCaption: FTIM ");
+        ASSERT_EQ(finish.size(), 1u);
+        EXPECT_EQ(std::count(finish.front().begin(), finish.front().end(), ':'), 3) << finish.front();
+    }
+}
+
 TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
 {
     Serve({{"/page.html",

@@ -98,6 +98,15 @@ public:
     {
         Record("SetCaption: ", PaneCode(inPane) + " " + inText);
     }
+    void SetPaneEnabled(OSType inPane, bool inEnabled) override
+    {
+        Record("SetPaneEnabled: ", PaneCode(inPane) + (inEnabled ? " on" : " off"));
+    }
+    void SetPaneVisible(OSType inPane, bool inVisible) override
+    {
+        Record("SetPaneVisible: ", PaneCode(inPane) + (inVisible ? " shown" : " hidden"));
+    }
+    void SetCrawlState(SInt32 inState) override { Record("SetCrawlState: ", std::to_string(inState)); }
     // The progress bars run from 0 to mBarMaximum.
     SInt64 mBarMaximum = 0;
     void SetBarValue(OSType inPane, SInt64 inValue) override
