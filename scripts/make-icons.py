@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Draws the program's small toolbar, menu and generic icons as 64 x 64 PNG files
-into resources/. Simple shapes, supersampled for smooth edges; run again after
-changing a shape (the PNGs are committed)."""
+into resources/, and the application's icon at the desktop's icon sizes into
+resources/icons/hicolor/<N>x<N>/apps/ (installed into the icon theme). Simple
+shapes, supersampled for smooth edges; run again after changing a shape (the
+PNGs are committed)."""
 import math, os, struct, zlib
 
 SIZE, SAMPLES = 64, 4
+
+APP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+APP_ICON_NAME = 'com.varnocksoftware.Quillfin.png'
 
 def png(path, pixels):
     raw = b''.join(b'\0' + bytes(v for px in row for v in px) for row in pixels)
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
     with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0))
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', len(pixels[0]), len(pixels), 8, 6, 0, 0, 0))
                 + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 # Shapes: functions of (x, y) in 0..1 returning True inside.
@@ -63,15 +68,15 @@ ICONS = {
                  (GREY, [poly([(0.6, 0.08), (0.8, 0.28), (0.6, 0.28)])])],
 }
 
-def render(layers):
+def render(layers, size=SIZE):
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             r = g = b = a = 0.0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    x, y = (px + (sx + 0.5) / SAMPLES) / SIZE, (py + (sy + 0.5) / SAMPLES) / SIZE
+                    x, y = (px + (sx + 0.5) / SAMPLES) / size, (py + (sy + 0.5) / SAMPLES) / size
                     colour = None
                     for fill, shapes in layers:
                         if any(shape(x, y) for shape in shapes):
@@ -87,3 +92,7 @@ if __name__ == '__main__':
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources')
     for name, layers in ICONS.items():
         png(os.path.join(out, name + '.png'), render(layers))
+    for size in APP_ICON_SIZES:
+        folder = os.path.join(out, 'icons', 'hicolor', '%dx%d' % (size, size), 'apps')
+        os.makedirs(folder, exist_ok=True)
+        png(os.path.join(folder, APP_ICON_NAME), render(ICONS['Quillfin'], size))

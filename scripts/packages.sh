@@ -21,6 +21,8 @@ quillfin_test_packages=(
   python3-aiosmtpd
   gnome-keyring dbus-daemon
   xvfb xauth xdotool
+  desktop-file-utils appstream
+  at-spi2-core python3-dogtail python3-pyatspi
 )
 
 # Installs those of the given packages that are missing (as root, else it says

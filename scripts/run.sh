@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quillfin (RelWithDebInfo, without the tests) and runs the program with
-# the arguments given, e.g.  scripts/run.sh --grab https://example.org/
+# the arguments given. With none (or with URLs) it starts the application on
+# your display:  scripts/run.sh
+# Without a display, grab from the terminal:  scripts/run.sh --grab https://example.org/
 # On a fresh Debian machine it first installs what the build needs.
 # QUILLFIN_JOBS sets the number of build jobs (default: one per processor).
 set -euo pipefail
@@ -24,4 +26,9 @@ build=build-run
   cmake --build "$build" -j "${QUILLFIN_JOBS:-$(nproc)}" --target quillfin quillfin_resources
 } >&2
 
+if [[ $# -eq 0 && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "There is no display to show Quillfin's windows on." >&2
+  echo "To grab a site from this terminal: scripts/run.sh --grab URL (scripts/run.sh --help lists the options)." >&2
+  exit 2
+fi
 exec "$build/src/app/quillfin" "$@"

@@ -36,7 +36,9 @@ struct Crawl
         mGlobals = std::make_unique<CAppGlobals>();
         gAppGlobals = mGlobals.get();
         mConfiguration = std::make_unique<CConfiguration>();
-        mCrawl = std::make_unique<CSiteIterator>(mWindow, *mConfiguration, CURL("http://127.0.0.1:9/"));
+        mCrawl = std::make_unique<CSiteIterator>(
+            mWindow,
+            CCrawlRequest(ECrawlKind::kQuickerGrabber, *mConfiguration, CURL("http://127.0.0.1:9/")));
     }
     std::unique_ptr<CAppGlobals> mGlobals;
     bench_pages::QuietWindow mWindow;

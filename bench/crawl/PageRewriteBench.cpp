@@ -40,7 +40,9 @@ struct Crawl
         mConfiguration = std::make_unique<CConfiguration>();
         mConfiguration->allowSecondaryDomains = true;
         mConfiguration->remapSecondaryDomains = true;
-        mCrawl = std::make_unique<CSiteIterator>(mWindow, *mConfiguration, CURL("http://127.0.0.1:9/"));
+        mCrawl = std::make_unique<CSiteIterator>(
+            mWindow,
+            CCrawlRequest(ECrawlKind::kQuickerGrabber, *mConfiguration, CURL("http://127.0.0.1:9/")));
         mCrawl->mStartHost = "www.example.com";
         for (SInt64 i = 0; i < inEntries; ++i)
         {

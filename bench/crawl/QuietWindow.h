@@ -1,5 +1,5 @@
 #pragma once
-// A crawl window for the benchmarks: it shows nothing and chooses nothing.
+// A crawl window for the benchmarks: it shows nothing.
 
 #include "CCrawlWindow.h"
 #include "FSRef.h"
@@ -9,12 +9,6 @@ namespace bench_pages
 class QuietWindow : public CCrawlWindow
 {
 public:
-    bool IsDownloadOnePage() const override { return false; }
-    bool IsMediaGrabber() const override { return false; }
-    SInt32 GetMediaKind() const override { return kMediaImages; }
-    SInt32 GetMediaLevels() const override { return 1; }
-    bool FlattenWhenSaving() const override { return false; }
-    bool StaysInFolder() const override { return false; }
     bool WasAbortedByUser() const override { return false; }
     void SetStatus(const char*) override {}
     void SetActivity(const char*) override {}

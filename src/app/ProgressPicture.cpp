@@ -2,6 +2,7 @@
 
 #include "CAppGlobals.h"
 #include "Icons.h"
+#include "LauncherProgress.h"
 #include "PictureCodec.h"
 
 #include <cairo.h>
@@ -101,9 +102,21 @@ void DrawProgressPicture(CBitmapContext& ioContext, const PieRect& inRect, SInt3
         DrawIcon(ioContext, gAppGlobals ? gAppGlobals->mPauseIcon : nullptr, inRect);
 }
 
-void DrawDockProgress(SInt32, SInt64, SInt64) {}
+void DrawDockProgress(SInt32, SInt64 inDone, SInt64 inTotal)
+{
+    ShowLauncherProgress(inDone, inTotal);
+}
 
-void DrawDockProgressPaused(SInt32, SInt64, SInt64) {}
+void DrawDockProgressPaused(SInt32, SInt64 inDone, SInt64 inTotal)
+{
+    // The launcher has no paused form: its bar stays where the grab paused.
+    ShowLauncherProgress(inDone, inTotal);
+}
+
+void RestoreDockTile()
+{
+    HideLauncherProgress();
+}
 
 Handle RenderProgressJPEG(SInt32 inNumber, SInt64 inDone, SInt64 inTotal)
 {

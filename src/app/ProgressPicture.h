@@ -2,9 +2,10 @@
 // Progress pictures: a pie of done against total over the application icon,
 // with a number. RenderProgressJPEG draws it into a 128 x 128 JPEG (the picture
 // the grabber windows show and the progress mails carry). The desktop has no
-// dock tile to draw into: DrawDockProgress and DrawDockProgressPaused draw and
-// show nothing; DrawProgressPicture draws the same picture into any bitmap
-// context for whoever shows one.
+// dock tile to draw into: DrawDockProgress and DrawDockProgressPaused put the
+// progress on the desktop's launcher instead (LauncherProgress.h), and
+// RestoreDockTile takes it off; DrawProgressPicture draws the picture into any
+// bitmap context for whoever shows one.
 //
 // The picture: the application icon; the whole disc in black at alpha 0.25; the
 // pie from 12 o'clock clockwise over done / total x 360 degrees (truncated to
@@ -46,9 +47,11 @@ int ProgressPieDegrees(SInt64 inDone, SInt64 inTotal);
 void DrawProgressPicture(CBitmapContext& ioContext, const PieRect& inRect, SInt32 inNumber, SInt64 inDone,
                          SInt64 inTotal, bool inDockForm, bool inPaused);
 
-// No dock tile on this desktop: nothing is drawn or shown.
+// The launcher's progress bar shows done / total (the number is the picture's only).
 void DrawDockProgress(SInt32 inNumber, SInt64 inDone, SInt64 inTotal);
 void DrawDockProgressPaused(SInt32 inNumber, SInt64 inDone, SInt64 inTotal);
+// The launcher shows no progress any more (the end of a grab or a batch run).
+void RestoreDockTile();
 
 // The progress picture as a 128 x 128 JPEG over opaque white, in a new handle the
 // caller disposes of; an empty handle (size 0) when it cannot be drawn or encoded.

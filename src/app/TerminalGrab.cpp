@@ -4,8 +4,8 @@
 #include "FSRef.h"
 #include "TextEncoding.h"
 
-TerminalGrab::TerminalGrab(const Choices& inChoices, bool inProgressLine, std::FILE* inOut, std::FILE* inErr)
-    : mChoices(inChoices), mProgressLine(inProgressLine), mOut(inOut), mErr(inErr)
+TerminalGrab::TerminalGrab(bool inProgressLine, std::FILE* inOut, std::FILE* inErr)
+    : mProgressLine(inProgressLine), mOut(inOut), mErr(inErr)
 {
 }
 

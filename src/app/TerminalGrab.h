@@ -1,7 +1,7 @@
 #pragma once
-// TerminalGrab: the crawl's window on a terminal, for `quillfin --grab`. It
-// takes the quick grabber window's choices from the command line and shows what
-// the crawl reports as lines: the status on standard output, the activity and
+// TerminalGrab: the crawl's window on a terminal, for `quillfin --grab` (whose
+// command line fills the crawl's request as the quick grabber window's controls
+// would). It shows what the crawl reports as lines: the status on standard output, the activity and
 // the level progress on standard error, where a terminal also gets one progress
 // line (level, URLs of the level, bytes) that is redrawn in place.
 //
@@ -20,30 +20,13 @@ class CSiteIteratorThread;
 class TerminalGrab : public CCrawlWindow
 {
 public:
-    struct Choices
-    {
-        bool mOnePage = false;
-        bool mMedia = false;
-        SInt32 mMediaKind = kMediaImages;
-        SInt32 mMediaLevels = 1;
-        bool mFlatten = false;
-        bool mStayInFolder = false;
-    };
-
     // inProgressLine: draw the redrawn progress line (standard error is a terminal).
-    TerminalGrab(const Choices& inChoices, bool inProgressLine, std::FILE* inOut = stdout,
-                 std::FILE* inErr = stderr);
+    explicit TerminalGrab(bool inProgressLine, std::FILE* inOut = stdout, std::FILE* inErr = stderr);
 
     // The thread whose crawl this window shows (its stop goes there).
     void SetCrawlThread(CSiteIteratorThread* inThread) { mThread = inThread; }
     bool StoppedOnError() const { return mStoppedOnError; }
 
-    bool IsDownloadOnePage() const override { return mChoices.mOnePage; }
-    bool IsMediaGrabber() const override { return mChoices.mMedia; }
-    SInt32 GetMediaKind() const override { return mChoices.mMediaKind; }
-    SInt32 GetMediaLevels() const override { return mChoices.mMediaLevels; }
-    bool FlattenWhenSaving() const override { return mChoices.mFlatten; }
-    bool StaysInFolder() const override { return mChoices.mStayInFolder; }
     bool WasAbortedByUser() const override { return mAbortedByUser; }
 
     void SetStatus(const char* inText) override;
@@ -85,7 +68,6 @@ private:
     void WriteHeldBack();
     void DrawProgress();
 
-    Choices mChoices;
     bool mProgressLine;
     std::FILE* mOut;
     std::FILE* mErr;

@@ -1,12 +1,15 @@
-// quillfin: the program. `quillfin --grab URL` runs the crawl of a quick
-// grabber window from a terminal, without a display; see --help.
+// quillfin: the program. With no arguments, or with URLs, it is the desktop
+// application (desktop/DesktopApplication.h); `quillfin --grab URL` runs the
+// crawl of a quick grabber window from a terminal, without a display; see --help.
 
 #include "AsciiText.h"
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
+#include "CCrawlRequest.h"
 #include "CSiteIteratorThread.h"
 #include "CURL.h"
 #include "ConfigurationFiles.h"
+#include "DesktopApplication.h"
 #include "LThreadEvent.h"
 #include "StartUpSettings.h"
 #include "TerminalGrab.h"
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -32,8 +36,12 @@ constexpr int kExitCannotStart = 2;
 constexpr int kExitQuit = 130;
 
 const char* const kUsage =
-    "Usage: quillfin --grab URL [options]\n"
-    "Downloads the site at URL for offline use, as the quick grabber window does.\n"
+    "Usage: quillfin [--download-selection] [URL...]\n"
+    "       quillfin --grab URL [options]\n"
+    "The first form starts the application on the display, or hands the URLs (or,\n"
+    "with --download-selection, the selected text as a page to download) to the one\n"
+    "running. The second downloads the site at URL for offline use, as the quick\n"
+    "grabber window does, from a terminal without a display.\n"
     "\n"
     "Options:\n"
     "  --grab URL             the start URL (\"http://\" is added when it has no scheme)\n"
@@ -59,7 +67,12 @@ struct Options
 {
     std::string mURL;
     std::string mConfiguration;
-    TerminalGrab::Choices mChoices;
+    // What the quick grabber window's controls would choose.
+    ECrawlMode mMode = ECrawlMode::kSite;
+    SInt32 mMediaKind = kMediaImages;
+    SInt32 mMediaLevels = 1;
+    bool mFlatten = false;
+    bool mStayInFolder = false;
     bool mHelp = false;
 };
 
@@ -95,22 +108,28 @@ bool ParseOptions(int argc, char** argv, Options& outOptions)
                 return false;
         }
         else if (option == "--one-page")
-            outOptions.mChoices.mOnePage = true;
+        {
+            if (outOptions.mMode == ECrawlMode::kMedia)
+                return Fail("--one-page and --media cannot be combined");
+            outOptions.mMode = ECrawlMode::kOnePage;
+        }
         else if (option == "--flatten")
-            outOptions.mChoices.mFlatten = true;
+            outOptions.mFlatten = true;
         else if (option == "--stay-in-folder")
-            outOptions.mChoices.mStayInFolder = true;
+            outOptions.mStayInFolder = true;
         else if (option == "--media")
         {
             if (!value("--media", text))
                 return false;
-            outOptions.mChoices.mMedia = true;
+            if (outOptions.mMode == ECrawlMode::kOnePage)
+                return Fail("--one-page and --media cannot be combined");
+            outOptions.mMode = ECrawlMode::kMedia;
             if (text == "images")
-                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaImages;
+                outOptions.mMediaKind = kMediaImages;
             else if (text == "video")
-                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaVideo;
+                outOptions.mMediaKind = kMediaVideo;
             else if (text == "pdf")
-                outOptions.mChoices.mMediaKind = CCrawlWindow::kMediaPDF;
+                outOptions.mMediaKind = kMediaPDF;
             else
                 return Fail("--media takes images, video or pdf");
         }
@@ -120,7 +139,7 @@ bool ParseOptions(int argc, char** argv, Options& outOptions)
                 return false;
             if (text != "1" && text != "2" && text != "3")
                 return Fail("--levels takes 1, 2 or 3");
-            outOptions.mChoices.mMediaLevels = text[0] - '0';
+            outOptions.mMediaLevels = text[0] - '0';
         }
         else
             return Fail("unknown option " + std::string(option) + " (see --help)");
@@ -179,9 +198,16 @@ int RunGrab(const Options& inOptions)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 
-    TerminalGrab window(inOptions.mChoices, ::isatty(STDERR_FILENO) == 1);
+    CCrawlRequest request(ECrawlKind::kQuickerGrabber, configuration, startURL);
+    request.mMode = inOptions.mMode;
+    request.mMediaKind = inOptions.mMediaKind;
+    request.mMediaLevels = inOptions.mMediaLevels;
+    request.mFlatten = inOptions.mFlatten;
+    request.mStayInFolder = inOptions.mStayInFolder;
+
+    TerminalGrab window(::isatty(STDERR_FILENO) == 1);
     LThreadEvent ended;
-    auto* thread = new CSiteIteratorThread(&configuration, startURL, window);
+    auto* thread = new CSiteIteratorThread(window, std::move(request));
     thread->SetEndEvent(&ended);
     window.SetCrawlThread(thread);
     thread->Resume();
@@ -219,6 +245,9 @@ int RunGrab(const Options& inOptions)
 
 int main(int argc, char** argv)
 {
+    // No arguments, URLs, or the desktop's own options: the desktop application.
+    if (IsDesktopStart(argc, argv))
+        return RunDesktopApplication(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options))
         return kExitCannotStart;

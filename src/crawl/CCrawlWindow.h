@@ -1,16 +1,19 @@
 #pragma once
-// CCrawlWindow: what a crawl calls of the window that runs it, and what it reads
-// of the window's choices. The grabber windows implement it (and a terminal, and
-// the tests' recording window), so the crawl engine never depends on them. It
-// is the crawl's fetch observer too: its fetches report their progress to it.
+// CCrawlWindow: what a crawl calls of the window that runs it. The grabber
+// windows implement it (and a terminal, and the tests' recording window), so the
+// crawl engine never depends on them. It is the crawl's fetch observer too: its
+// fetches report their progress to it. What the crawl is to do (its mode, media
+// kind and levels, flatten, stay-in-folder, and which window class it serves)
+// comes in its request (CCrawlRequest.h), not from here.
 //
 // Everything here is called on the crawl's cooperative thread while it holds the
 // run token (as the window's own code runs), except the CFetchObserver Post
 // operations, which come from the fetch's POSIX thread.
 //
 // The second grabber window class ('GRAB') shows a log and a set of counters
-// where the quick grabber shows status lines: IsClassicGrabber tells the crawl
-// which calls a window takes; the others keep their empty defaults.
+// where the quick grabber shows status lines: a crawl of that kind
+// (ECrawlKind::kGrabber) makes the calls of the last group; the others keep
+// their empty defaults.
 
 #include "CFetchObserver.h"
 #include "MacTypes.h"
@@ -22,25 +25,6 @@ struct FSRef;
 class CCrawlWindow : public CFetchObserver
 {
 public:
-    // The media window's kind popup ('MDIA').
-    enum EMediaKind : SInt32
-    {
-        kMediaImages = 1,
-        kMediaVideo = 2,
-        kMediaPDF = 3,
-    };
-
-    // ---- the window's choices, read when the crawl is built and while it runs
-    virtual bool IsDownloadOnePage() const = 0;
-    virtual bool IsMediaGrabber() const = 0;
-    // The media kind popup: 1 images, 2 video, 3 PDF documents (other values: any file).
-    virtual SInt32 GetMediaKind() const = 0;
-    // The media levels popup ('ONLY'): 1, 2 or 3 (link depths 2, 3 and 99).
-    virtual SInt32 GetMediaLevels() const = 0;
-    // Every file is saved directly in its host's folder ('FLAT').
-    virtual bool FlattenWhenSaving() const = 0;
-    // URLs outside the start URL's folder are skipped ('Stay').
-    virtual bool StaysInFolder() const = 0;
     // The user stopped the crawl (the window's Stop).
     virtual bool WasAbortedByUser() const = 0;
     // A log view that shows the servers' responses: CFetchObserver::WantsServerResponse.
@@ -102,7 +86,6 @@ public:
     bool IsFetchCancelled() override;
 
     // ---- the second window class ('GRAB')
-    virtual bool IsClassicGrabber() const { return false; }
     // One line of the window's log (program log, log view, log file).
     virtual void Log(const char* inText) { (void)inText; }
     // A start or finish notice by e-mail, as the configuration asks.

@@ -143,7 +143,7 @@ bool CPageProcessor::StopRequested() const
 void CPageProcessor::ShowCount(const std::string& inText) const
 {
     CCrawlWindow& window = *mSiteIterator->mWindow;
-    if (window.IsClassicGrabber())
+    if (mSiteIterator->IsClassicGrabber())
         window.SetCaption(FOUR_CHAR_CODE("TASK"), inText.c_str());
     else
         window.SetActivity(inText.c_str());

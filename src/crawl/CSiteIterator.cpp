@@ -14,6 +14,7 @@
 #include "TextConversions.h"
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -34,26 +35,26 @@ bool ReadCodePreference(const char* inKey, OSType& outCode)
 }
 } // namespace
 
-CSiteIterator::CSiteIterator(CCrawlWindow& inWindow, CConfiguration& inConfiguration, const CURL& inStartURL)
-    : mWindow(&inWindow), mConfiguration(&inConfiguration)
+CSiteIterator::CSiteIterator(CCrawlWindow& inWindow, CCrawlRequest inRequest)
+    : mWindow(&inWindow), mRequest(std::move(inRequest))
 {
-    if (!inWindow.IsClassicGrabber())
+    if (!IsClassicGrabber())
     {
-        mOnePage = inWindow.IsDownloadOnePage();
-        mMedia = inWindow.IsMediaGrabber();
+        mOnePage = mRequest.mMode == ECrawlMode::kOnePage;
+        mMedia = mRequest.mMode == ECrawlMode::kMedia;
     }
-    mReachability = std::make_unique<CNetworkReachability>(inStartURL.mHost.c_str());
+    mReachability = std::make_unique<CNetworkReachability>(mRequest.mStartURL.mHost.c_str());
     if (gAppGlobals)
         mUserAgent = gAppGlobals->mUserAgent;
     SetUpTypeAndCreator();
     // The window knows its crawl before the start URL's HEAD: the HEAD goes through
     // the crawl's session, and the window's Stop reaches the crawl (and ends the
     // HEAD) from the first moment.
-    mSession.SetStartURL(inStartURL.mURLText.c_str());
-    mSession.TakeSettings(inConfiguration);
+    mSession.SetStartURL(mRequest.mStartURL.mURLText.c_str());
+    mSession.TakeSettings(*mConfiguration);
     inWindow.SetCrawl(this);
-    SetUpStartURL(inStartURL);
-    for (const CDelimiterPair& pair : inConfiguration.delimiterList)
+    SetUpStartURL(mRequest.mStartURL);
+    for (const CDelimiterPair& pair : mConfiguration->delimiterList)
         mDelimiterEnds.AddIfAbsent(pair.end.c_str());
     SetUpTypeExtensions();
     mRelinkDelimiters.Append(CDelimiterPair("\"", "\"", true));
@@ -162,7 +163,7 @@ bool CSiteIterator::ConfirmNetwork()
 
 void CSiteIterator::ShowStep(const char* inText)
 {
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), (std::string(" ") + inText).c_str());
     else
         mWindow->SetActivity(inText);

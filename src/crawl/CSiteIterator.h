@@ -1,8 +1,9 @@
 #pragma once
 // CSiteIterator: the state of one crawl. The crawl thread builds it for one
-// window, from the window's configuration and the start URL, and runs it; every
-// step of the crawl (the level loop, the per-URL pipeline, link naming, saving,
-// the output files) works on this object.
+// window from the window's request (its own copy of the configuration, the start
+// URL, the window's kind and modes) and runs it; every step of the crawl (the
+// level loop, the per-URL pipeline, link naming, saving, the output files) works
+// on this object.
 //
 // Construction runs the common set-up: the start URL's HEAD (a start page without
 // a suffix is saved and linked under its name plus the extension of its type),
@@ -23,6 +24,7 @@
 
 #include "CCrawlRecordList.h"
 #include "CCrawlRecordSet.h"
+#include "CCrawlRequest.h"
 #include "CCrawlSession.h"
 #include "CDelimiterList.h"
 #include "CFixedString.h"
@@ -45,7 +47,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CConfiguration;
 class CCrawlWindow;
 class CInternetConfig;
 class CNetworkReachability;
@@ -62,11 +63,10 @@ public:
         "This computer does not seem to be connected to the Internet.";
     static constexpr const char* kOfflineExplanation = "Do you want to continue iterating?";
 
-    // A crawl for the window, over its configuration (changed in place by the
-    // one-page and media modes, so it must outlive the crawl) from a copy of the
-    // start URL. A window of the second class ('GRAB') never crawls in one-page
-    // or media mode; a quick grabber window's modes are read here.
-    CSiteIterator(CCrawlWindow& inWindow, CConfiguration& inConfiguration, const CURL& inStartURL);
+    // A crawl for the window, as the request asks. The request's configuration
+    // is the crawl's own (the one-page and media modes change it there). A crawl
+    // for the second window class ('GRAB') never runs in one-page or media mode.
+    CSiteIterator(CCrawlWindow& inWindow, CCrawlRequest inRequest);
     // Ends the mail timer and tells the window that its crawl is gone. Runs on
     // the crawl thread, after the crawl, so no fetch of the crawl is running.
     ~CSiteIterator();
@@ -91,7 +91,7 @@ public:
     const std::string* FindTypeExtension(std::string_view inMIMEType) const;
 
     // ---- the crawl's course
-    // The whole crawl: the window's modes applied to the configuration, the
+    // The whole crawl: the request's modes applied to the configuration, the
     // cookies and site links of an earlier crawl restored, the levels run, the
     // summary. Runs once, on the crawl thread.
     void Crawl();
@@ -194,10 +194,14 @@ public:
     void WriteOffsiteFile(const char* inFolder);
     void LogResponse(const CURL& inURL);
 
-    // ---- the crawl's state. The window the crawl serves, its configuration (not
-    // owned) and its modes.
+    // The crawl serves a window of the second class ('GRAB').
+    bool IsClassicGrabber() const { return mRequest.mKind == ECrawlKind::kGrabber; }
+
+    // ---- the crawl's state. The window the crawl serves, its request (the
+    // configuration in it is the crawl's own) and its modes.
     CCrawlWindow* mWindow;
-    CConfiguration* mConfiguration;
+    CCrawlRequest mRequest;
+    CConfiguration* const mConfiguration = &mRequest.mConfiguration;
     bool mOnePage = false; // download-one-page mode
     bool mMedia = false;   // media mode
 

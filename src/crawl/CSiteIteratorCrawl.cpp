@@ -39,7 +39,7 @@ struct MailTimerGuard
 void CSiteIterator::Crawl()
 {
     CConfiguration& configuration = *mConfiguration;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (gAppGlobals)
         gAppGlobals->ReloadMailSettings();
     StartMailTimer();
@@ -68,7 +68,7 @@ void CSiteIterator::Crawl()
         configuration.checkFileModificationDates = true;
         const bool rewrite = GetMediaGrabberRelinkAndRemap();
         configuration.relinkURLs = configuration.remapURLs = configuration.remapAllPHP = rewrite;
-        switch (mWindow->GetMediaLevels())
+        switch (mRequest.mMediaLevels)
         {
         case 1:
             configuration.linkDepth = 2;
@@ -142,7 +142,7 @@ void CSiteIterator::LoadCookies(const char* inLogFolder)
 
 void CSiteIterator::LoadSiteLinks(const char* inLogFolder)
 {
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (classic)
         ShowStep("Loading site links");
     else

@@ -106,7 +106,7 @@ bool CSiteIterator::FetchOnce(CURL& ioURL, bool& outNetworkError)
     FSRef diskFile;
     if (FindURLDiskFile(ioURL, diskFile))
         return ioURL.LoadFromDiskFile(diskFile);
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         return ioURL.GetForGrabberWithAgent(mWindow, FetchUserAgent());
     return ioURL.GetForQuickGrabberWithAgent(mWindow, FetchUserAgent(), mConfiguration->timeout,
                                              &outNetworkError);
@@ -114,7 +114,7 @@ bool CSiteIterator::FetchOnce(CURL& ioURL, bool& outNetworkError)
 
 bool CSiteIterator::FetchWithRetries(CURL& ioURL, bool inNumberAttempts)
 {
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     const SInt32 retries = RetryCount();
     const SInt32 interval = RetryInterval();
     bool fetched = false;
@@ -161,11 +161,11 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
         mSiteLinks->emplace_back(ioURL.mURLText.View());
     mRedirectCount = 0;
     mRedirectTargetCurrent = false;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
 
     if (!classic)
         mWindow->SetStatus(ioURL.mURLText.c_str());
-    if (mWindow->StaysInFolder() && !IsInStartFolder(ioURL))
+    if (mRequest.mStayInFolder && !IsInStartFolder(ioURL))
     {
         if (classic)
             ShowStep("Skipping URL outside starting folder");
@@ -233,7 +233,7 @@ void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)
 {
     if (mRedirectCount >= kMaxRedirects)
         return;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     ShowStep("Processing response");
     if (classic)
         LogResponse(ioURL);
@@ -263,7 +263,7 @@ void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)
 
 void CSiteIterator::FollowRedirect(CURL& ioURL, bool& ioFetched)
 {
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     CURLString target = ioURL.mLocation;
     if (target.IsEmpty() || target.View() == ioURL.mURLText.View())
         return;
@@ -309,7 +309,7 @@ void CSiteIterator::FollowRedirect(CURL& ioURL, bool& ioFetched)
 
 void CSiteIterator::AnswerUnauthorized(CURL& ioURL, bool& ioFetched)
 {
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (mConfiguration->misc.errorLinks)
         mUnauthorizedURLs.AddIfAbsent(ioURL.mURLText.View());
     ++mUnauthorizedCount;

@@ -59,7 +59,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
         mStoppedOnError = false;
         mStopEvent.Reset();
     }
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (!classic)
     {
         mWindow->SetLevelProgress(0, 0);

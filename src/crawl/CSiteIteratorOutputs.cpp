@@ -81,7 +81,7 @@ OSErr CSiteIterator::SaveCookies(const char* inFolder)
 
 void CSiteIterator::LogResponse(const CURL& inURL)
 {
-    if (!mWindow->IsClassicGrabber())
+    if (!IsClassicGrabber())
         return;
     std::string text = "\rURL: " + URLWithoutLogin(inURL.mURLText.View());
     text += "\rParent URL: " + URLWithoutLogin(inURL.mParentURL.View());

@@ -37,13 +37,13 @@ bool CSiteIterator::WouldScan(const CURL& inURL)
 
 bool CSiteIterator::IsOfMediaKind(const CURL& inURL, bool inOtherKindMatches) const
 {
-    switch (mWindow->GetMediaKind())
+    switch (mRequest.mMediaKind)
     {
-    case CCrawlWindow::kMediaImages:
+    case kMediaImages:
         return inURL.IsImage();
-    case CCrawlWindow::kMediaVideo:
+    case kMediaVideo:
         return inURL.IsVideo();
-    case CCrawlWindow::kMediaPDF:
+    case kMediaPDF:
         return inURL.IsPDF();
     default:
         return inOtherKindMatches;
@@ -54,7 +54,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
 {
     if (!ConfirmNetwork())
         return;
-    const bool classic = mWindow->IsClassicGrabber();
+    const bool classic = IsClassicGrabber();
     if (mConfiguration->checkFileModificationDates && !NeedsUpdate(ioURL))
     {
         ShowStep("File is up to date");
@@ -158,7 +158,7 @@ void CSiteIterator::AddAskedToSiteTree(const CURL& inAsked, const CCrawlRecord& 
 
 void CSiteIterator::SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
 {
-    const bool media = mMedia && !mWindow->IsClassicGrabber();
+    const bool media = mMedia && !IsClassicGrabber();
     // The start URL is saved whatever the filters say.
     if (inLevel + inIndex != 0)
     {
@@ -198,7 +198,7 @@ bool CSiteIterator::NeedsUpdate(CURL& ioURL)
     // Pages that lead further are always fetched again.
     if (WouldScan(ioURL))
         return true;
-    if (mMedia && !mWindow->IsClassicGrabber() && !IsOfMediaKind(ioURL, true))
+    if (mMedia && !IsClassicGrabber() && !IsOfMediaKind(ioURL, true))
         return false;
     ShowStep("Comparing modification dates");
     if (mConfiguration->localPath.IsEmpty())
@@ -235,7 +235,7 @@ bool CSiteIterator::IsLocalCopyCurrent(CURL& ioURL)
     const SInt64 modified = FileModificationTime(file, found);
     if (!found || modified < ioURL.mLastModified)
         return false;
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         mWindow->Log("No update required.");
     return ioURL.LoadFromDiskFile(file);
 }

@@ -48,13 +48,13 @@ UInt64 SecondsBetween(MacTime inStart, MacTime inEnd)
 
 void CSiteIterator::PauseBetweenURLs(SInt32 inSeconds)
 {
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         mWindow->SetCaption(Pane("TASK"), " Idling");
     if (inSeconds > 0)
     {
         const std::string text =
             "Pausing " + std::to_string(inSeconds) + (inSeconds == 1 ? " second." : " seconds.");
-        if (mWindow->IsClassicGrabber())
+        if (IsClassicGrabber())
             mWindow->Log(text.c_str());
         else
             mWindow->SetActivity(text.c_str());
@@ -69,7 +69,7 @@ void CSiteIterator::PauseBetweenURLs(SInt32 inSeconds)
 
 void CSiteIterator::UpdateProgress()
 {
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
     {
         const auto number = [this](const char* inPane, SInt64 inValue)
         { mWindow->SetCaption(Pane(inPane), std::to_string(inValue).c_str()); };
@@ -113,7 +113,7 @@ void CSiteIterator::UpdateProgress()
 
 void CSiteIterator::ClearProgress()
 {
-    if (!mWindow->IsClassicGrabber())
+    if (!IsClassicGrabber())
         return;
     mWindow->SetBarValue(Pane("HPRO"), 0);
     for (const char* pane : {"HFIL", "HSIZ", "HTRA", "LEVE", "CLFI", "LFIL", "NXTL"})

@@ -50,11 +50,10 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
             settings.mSaveAddress = ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()),
                                                        std::string_view(entry->mValue.mLocalURL));
 
-    if (!mWindow->IsClassicGrabber())
+    if (!IsClassicGrabber())
     {
-        settings.mFlatten = mWindow->FlattenWhenSaving();
-        settings.mImportPhoto =
-            mWindow->GetMediaKind() == CCrawlWindow::kMediaImages && GetMediaGrabberImportIPhoto();
+        settings.mFlatten = mRequest.mFlatten;
+        settings.mImportPhoto = mRequest.mMediaKind == kMediaImages && GetMediaGrabberImportIPhoto();
     }
     return settings;
 }
@@ -115,7 +114,7 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
 
     if (configuration.saveAction == 2)
     {
-        if (mWindow->IsClassicGrabber())
+        if (IsClassicGrabber())
             ShowStep("Saving to bookmark");
         if (const OSErr err = ioURL.SaveBookmarkFile(configuration.localPath.c_str(), settings.mCreator,
                                                      settings.mType, configuration.indexFilename.c_str()))
@@ -164,7 +163,7 @@ void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
     const std::string line =
         "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " + std::to_string(inError) + ")";
     mWindow->SetStatus(line.c_str());
-    if (mWindow->IsClassicGrabber())
+    if (IsClassicGrabber())
         mWindow->Log(line.c_str());
 }
 

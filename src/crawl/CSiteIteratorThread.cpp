@@ -7,6 +7,7 @@
 #include "LThreadEvent.h"
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -15,19 +16,12 @@ constexpr SInt32 kCrawlRunning = 1;
 constexpr SInt32 kCrawlDone = 2;
 } // namespace
 
-CSiteIteratorThread::CSiteIteratorThread(CCrawlWindow& inGrabber, CConfiguration* inConfiguration,
-                                         const CURL& inStartURL)
-    : mConfiguration(inConfiguration), mStartURL(inStartURL), mStartTime(CurrentMacTime()),
-      mWindow(&inGrabber), mClassic(true)
+CSiteIteratorThread::CSiteIteratorThread(CCrawlWindow& inWindow, CCrawlRequest inRequest)
+    : mRequest(std::move(inRequest)), mStartTime(CurrentMacTime()), mWindow(&inWindow),
+      mClassic(mRequest->mKind == ECrawlKind::kGrabber)
 {
-}
-
-CSiteIteratorThread::CSiteIteratorThread(CConfiguration* inConfiguration, const CURL& inStartURL,
-                                         CCrawlWindow& inQuickGrabber)
-    : mConfiguration(inConfiguration), mStartURL(inStartURL), mStartTime(CurrentMacTime()),
-      mWindow(&inQuickGrabber), mClassic(false)
-{
-    mWindow->StartBusyIndicator();
+    if (!mClassic)
+        mWindow->StartBusyIndicator();
 }
 
 CSiteIteratorThread::~CSiteIteratorThread()
@@ -90,21 +84,26 @@ void* CSiteIteratorThread::Run()
             mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Pause");
             mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Bwse"), true);
             mWindow->SetCrawlState(kCrawlRunning);
-            if (mConfiguration->misc.generateEmail)
+            const CMiscSettings& misc = mRequest->mConfiguration.misc;
+            if (misc.generateEmail)
             {
                 mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), " Sending start mail");
-                mWindow->SendNotice(mConfiguration->misc.startMessage.c_str());
+                mWindow->SendNotice(misc.startMessage.c_str());
             }
         }
-        mSiteIterator = new CSiteIterator(*mWindow, *mConfiguration, mStartURL);
+        CCrawlRequest request = std::move(*mRequest);
+        mRequest.reset();
+        mSiteIterator = new CSiteIterator(*mWindow, std::move(request));
         if (mStopPending)
             mSiteIterator->Stop(mStopPendingError);
         mSiteIterator->Crawl();
         WriteOutputs();
-        if (mClassic && mConfiguration->misc.generateEmail)
+        // The configuration as the crawl's modes left it.
+        const CMiscSettings& misc = mSiteIterator->mConfiguration->misc;
+        if (mClassic && misc.generateEmail)
         {
             mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), " Sending finish mail");
-            mWindow->SendNotice(mConfiguration->misc.finishMessage.c_str());
+            mWindow->SendNotice(misc.finishMessage.c_str());
         }
     }
     catch (const CStopException&)
@@ -118,14 +117,16 @@ void* CSiteIteratorThread::Run()
 
 void CSiteIteratorThread::WriteOutputs()
 {
-    const CMiscSettings& misc = mConfiguration->misc;
+    // The crawl's own configuration: its driver may have turned the site map on.
+    const CConfiguration& configuration = *mSiteIterator->mConfiguration;
+    const CMiscSettings& misc = configuration.misc;
     const char* folder = misc.logFolder.c_str();
     if (misc.generateSiteMap)
         mSiteIterator->WriteSiteMap(misc.siteMapSuffixes, folder, misc.siteMapFormat, misc.siteMapSuffixMode,
                                     false);
     if (misc.extractEmailAddresses)
         mSiteIterator->WriteEmailFile(folder);
-    if (mConfiguration->useCookies)
+    if (configuration.useCookies)
         mSiteIterator->SaveCookies(folder);
 }
 

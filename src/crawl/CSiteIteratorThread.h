@@ -1,21 +1,22 @@
 #pragma once
 // CSiteIteratorThread: the cooperative thread that runs one crawl for one
-// window. The window makes it (suspended) with its own configuration, which the
-// crawl reads and may change in place, and the start URL, and resumes it. Its
-// body builds the crawl object, crawls, writes the output files the
-// configuration asks for and puts the window into its done state; the thread
-// then deletes itself. The window and the configuration must outlive it: a
-// window waits for the end it is told of (SetEndEvent, or its crawl's end).
+// window. The window makes it (suspended) with its request (CCrawlRequest: the
+// crawl's own copy of the configuration, the start URL, the window's kind and
+// modes) and resumes it. Its body builds the crawl object, crawls, writes the
+// output files the configuration asks for and puts the window into its done
+// state; the thread then deletes itself. The window must outlive it: a window
+// waits for the end it is told of (SetEndEvent, or its crawl's end).
 //
-// Exactly one of the two window classes is served: the second class ('GRAB',
-// IsClassicGrabber) or a quick grabber window.
+// The request's kind names the window class served: a quick grabber window
+// (ECrawlKind::kQuickerGrabber) or the second class (ECrawlKind::kGrabber).
 
+#include "CCrawlRequest.h"
 #include "CThread.h"
-#include "CURL.h"
 #include "DateTime.h"
 #include "MacTypes.h"
 
-class CConfiguration;
+#include <optional>
+
 class CCrawlWindow;
 class CSiteIterator;
 class LThreadEvent;
@@ -23,11 +24,9 @@ class LThreadEvent;
 class CSiteIteratorThread : public CThread
 {
 public:
-    // For a window of the second class.
-    CSiteIteratorThread(CCrawlWindow& inGrabber, CConfiguration* inConfiguration, const CURL& inStartURL);
-    // For a quick grabber window: its busy indicator starts.
-    CSiteIteratorThread(CConfiguration* inConfiguration, const CURL& inStartURL,
-                        CCrawlWindow& inQuickGrabber);
+    // A crawl of the request for the window; a quick grabber window's busy
+    // indicator starts.
+    CSiteIteratorThread(CCrawlWindow& inWindow, CCrawlRequest inRequest);
     // The final texts of a quick grabber window, then the crawl object goes and
     // the end event (when set) is signalled.
     ~CSiteIteratorThread() override;
@@ -51,8 +50,7 @@ private:
     void WriteOutputs();
     void ShowFinished();
 
-    CConfiguration* mConfiguration;
-    CURL mStartURL;
+    std::optional<CCrawlRequest> mRequest; // handed to the crawl object when it is built
     MacTime mStartTime;
     MacTime mEndTime = 0;
     SInt64 mElapsed = 0;

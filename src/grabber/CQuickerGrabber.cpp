@@ -28,6 +28,21 @@ CQuickerGrabber::CQuickerGrabber(bool inHasLogView, bool inMediaGrabber)
     gQuickerGrabbers.Append(this);
 }
 
+CCrawlRequest CQuickerGrabber::CrawlRequest(const CConfiguration& inConfiguration,
+                                            const CURL& inStartURL) const
+{
+    CCrawlRequest request(ECrawlKind::kQuickerGrabber, inConfiguration, inStartURL);
+    if (mMediaGrabber)
+        request.mMode = ECrawlMode::kMedia;
+    else if (mDownloadOnePage)
+        request.mMode = ECrawlMode::kOnePage;
+    request.mMediaKind = mMediaKind;
+    request.mMediaLevels = mMediaLevels;
+    request.mFlatten = FlattenWhenSaving();
+    request.mStayInFolder = mStayInFolder;
+    return request;
+}
+
 CQuickerGrabber::~CQuickerGrabber()
 {
     gQuickerGrabbers.Remove(this);

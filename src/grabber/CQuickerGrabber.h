@@ -4,10 +4,12 @@
 // mutex; the idle pump drains it on the main thread on every pass of the event
 // loop, so that no POSIX thread ever touches a pane. The window is the crawl's
 // window (CCrawlWindow): the crawl calls it for its texts, progress and saves,
-// reads its choices, and observes its fetches through it.
+// and observes its fetches through it; the window's choices go to the crawl in
+// its request (CrawlRequest).
 //
 // Until the window's panes exist, what it shows is kept in Shown.
 
+#include "CCrawlRequest.h"
 #include "CCrawlWindow.h"
 #include "CFixedString.h"
 #include "CPooledList.h"
@@ -82,14 +84,20 @@ public:
     // ---- called by the thread that starts a fetch
     bool WantsServerResponse() const override { return mHasLogView; }
 
-    // ---- the crawl's window (the crawl thread)
-    bool IsDownloadOnePage() const override { return mDownloadOnePage; }
-    bool IsMediaGrabber() const override { return mMediaGrabber; }
-    SInt32 GetMediaKind() const override { return mMediaKind; }
-    SInt32 GetMediaLevels() const override { return mMediaLevels; }
+    // ---- the window's choices
+    bool IsDownloadOnePage() const { return mDownloadOnePage; }
+    bool IsMediaGrabber() const { return mMediaGrabber; }
+    SInt32 GetMediaKind() const { return mMediaKind; }
+    SInt32 GetMediaLevels() const { return mMediaLevels; }
     // The flatten check box exists only in the media window.
-    bool FlattenWhenSaving() const override { return mMediaGrabber && mFlatten; }
-    bool StaysInFolder() const override { return mStayInFolder; }
+    bool FlattenWhenSaving() const { return mMediaGrabber && mFlatten; }
+    bool StaysInFolder() const { return mStayInFolder; }
+    // A crawl of the start URL with the configuration (copied into the request)
+    // as the window's choices ask: its mode (media window, download-one-page),
+    // media kind and levels, flatten and stay-in-folder.
+    CCrawlRequest CrawlRequest(const CConfiguration& inConfiguration, const CURL& inStartURL) const;
+
+    // ---- the crawl's window (the crawl thread)
     bool WasAbortedByUser() const override { return mAbortedByUser; }
     // The status caption, the program log and the log view.
     void SetStatus(const char* inText) override;

@@ -36,6 +36,7 @@ public:
     // The text of a cell (program text); empty for a cell that is not there.
     std::string GetCellText(const STableCell& inCell) const;
     void SetCellText(const STableCell& inCell, std::string_view inText);
+    std::string GetCellAccessibleText(const STableCell& inCell) const override { return GetCellText(inCell); }
 
     void Draw(LCanvas& inCanvas) override;
     void DrawOverlay(LCanvas& inCanvas) override;

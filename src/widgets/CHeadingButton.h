@@ -28,6 +28,7 @@ public:
     SInt16 GetTextTraitsID() const { return mTextTraitsID; }
 
     void Draw(LCanvas& inCanvas) override;
+    EAccessibleRole GetAccessibleRole() const override { return EAccessibleRole::kColumnHeader; }
 
 protected:
     // Sticky: a click presses a button that is up; one that is down stays down.

@@ -91,6 +91,11 @@ void CHeadingTable::FinishCreateSelf()
     CreateDummyButton();
 }
 
+LPane* CHeadingTable::GetColumnHeaderPane(TableIndexT inCol) const
+{
+    return GetColumnButton(inCol);
+}
+
 CHeadingButton* CHeadingTable::GetColumnButton(TableIndexT inColumn) const
 {
     auto* geometry = dynamic_cast<LTablePaneHostingGeometry*>(mTableGeometry);

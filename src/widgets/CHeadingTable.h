@@ -60,6 +60,10 @@ public:
     bool ShowsScrollBars() const override { return false; }
     void LeaderScrolledTo(SInt32 inLeft, Boolean inRefresh) override;
     void LeaderGone() override { mLinkedTable = nullptr; }
+    // The linked table's column headers are this heading's buttons.
+    LPane* GetColumnHeaderPane(TableIndexT inCol) const override;
+    // To assistive technology the heading is its buttons, not a table of its own.
+    bool IsAccessibleTable() const override { return false; }
 
 protected:
     void FinishCreateSelf() override;

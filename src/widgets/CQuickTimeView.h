@@ -32,6 +32,7 @@ public:
     const CImageImporter* GetImage() const { return mImage.get(); }
 
     void Draw(LCanvas& inCanvas) override;
+    EAccessibleRole GetAccessibleRole() const override { return EAccessibleRole::kImage; }
     SInt16 GetDrawingOutset() const override;
 
 private:

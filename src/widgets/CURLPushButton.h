@@ -70,6 +70,7 @@ public:
     // ---- drawing
     void Draw(LCanvas& inCanvas) override;
     SInt16 GetCursorAt(Point) override { return kThemePointingHandCursor; }
+    EAccessibleRole GetAccessibleRole() const override { return EAccessibleRole::kLink; }
     // The colour the title is drawn in now.
     RGBColor GetTitleColor() const;
 

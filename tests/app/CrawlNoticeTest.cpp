@@ -63,7 +63,7 @@ TEST_F(CrawlNoticeTest, ProgressAndCompletionMailsArriveWithTheirPicture)
     CConfiguration configuration;
     testing_support::RecordingCrawlWindow window;
     // Nothing listens on port 1: the start URL's HEAD fails at once.
-    CSiteIterator crawl(window, configuration, CURL("http://127.0.0.1:1/start.html"));
+    CSiteIterator crawl(window, window.Request(configuration, CURL("http://127.0.0.1:1/start.html")));
     crawl.mStartTime = CurrentMacTime() - 3661;
     crawl.mLevel = 2;
     crawl.mLevelIndex = 3;

@@ -114,7 +114,7 @@ TEST_F(EndToEndMailTest, ProgressAndCompletionMailsOfAWholeCrawlArrive)
     window.mFireIndex = 3;
     window.mFireCount = 4;
     {
-        CSiteIterator crawl(window, mConfiguration, CURL(URL("/").c_str()));
+        CSiteIterator crawl(window, window.Request(mConfiguration, CURL(URL("/").c_str())));
         crawl.Crawl();
         EXPECT_EQ(crawl.mFilesGrabbed, 5);
         EXPECT_EQ(crawl.mErrorCount, 0);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -274,12 +275,21 @@ TEST_F(QuillfinGrabTest, BadStartsSayWhyAndHelpListsTheOptions)
     };
     const Case kCases[] = {
         {{"--help"}, 0, "--grab URL"},
-        {{}, 2, "no URL to grab"},
+        // No arguments start the desktop application, which needs a display.
+        {{}, 2, "quillfin --grab URL"},
+        {{"--stay-in-folder"}, 2, "no URL to grab"},
         {{"--grab"}, 2, "--grab needs a value"},
         {{"--grab", "http://127.0.0.1:1/", "--bogus"}, 2, "unknown option --bogus"},
         {{"--grab", "http://127.0.0.1:1/", "--media", "sound"}, 2, "--media takes"},
+        // One window is either the media window or a download-one-page one.
+        {{"--grab", "http://127.0.0.1:1/", "--one-page", "--media", "pdf"}, 2, "cannot be combined"},
+        {{"--grab", "http://127.0.0.1:1/", "--media", "pdf", "--one-page"}, 2, "cannot be combined"},
         {{"--configuration", "No Such One", "--grab", "http://127.0.0.1:1/"}, 2, "no configuration named"},
     };
+    // Never the display or the session bus of whoever runs the tests.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(testing::PrintToString(test.arguments));

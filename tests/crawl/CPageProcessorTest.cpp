@@ -32,7 +32,8 @@ protected:
     CSiteIterator& Crawl()
     {
         if (!mCrawl)
-            mCrawl = std::make_unique<CSiteIterator>(mWindow, mConfiguration, CURL(URL("/").c_str()));
+            mCrawl = std::make_unique<CSiteIterator>(mWindow,
+                                                     mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         return *mCrawl;
     }
 
@@ -198,7 +199,7 @@ TEST_F(CPageProcessorTest, TakesAddressesAndSkipsPlacesInThePage)
     {
         SCOPED_TRACE(c.name);
         mEmails.Clear();
-        mConfiguration.misc.extractEmailAddresses = c.extract;
+        Crawl().mConfiguration->misc.extractEmailAddresses = c.extract;
         const auto processor = Process(kPage);
         EXPECT_TRUE(processor->mFoundLinks.IsEmpty());
         EXPECT_TRUE(processor->mLinkTexts.IsEmpty());
@@ -247,7 +248,7 @@ TEST_F(CPageProcessorTest, DropsLinksByConfigurationAndMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        mConfiguration.ignoreDynamicURLs = c.ignoreDynamic;
+        Crawl().mConfiguration->ignoreDynamicURLs = c.ignoreDynamic;
         SetPreference(c.grabAllHyperlinks ? "true" : "false", kPrefGrabAllHyperlinks);
         const auto processor =
             Process("<a href=\"page.php?id=1\">Q</a> (page.php) <a href=\"next.html\">Next</a>"
@@ -350,7 +351,7 @@ TEST_F(CPageProcessorTest, WritesTheServersContentTypeIntoTheHead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        mConfiguration.useServerContentType = c.useServerType;
+        Crawl().mConfiguration->useServerContentType = c.useServerType;
         mContentType = c.type;
         Process(c.page);
         EXPECT_EQ(PageBytes(), c.saved);

@@ -71,7 +71,7 @@ TEST_F(CSiteIteratorTest, TheStartURLsHeadNamesAStartPageWithoutSuffix)
         Serve({{test.path, "<html><body>start</body></html>", 200, {{"Content-Type", test.type}}}});
         Site().ClearRequests();
         const std::string start = URL(test.path);
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(start.c_str()));
+        CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(start.c_str())));
 
         EXPECT_EQ(Site().Requests(), std::vector<std::string>{std::string("HEAD ") + test.path});
         EXPECT_STREQ(crawl.mStartURL.mURLText.c_str(), start.c_str());
@@ -98,24 +98,26 @@ TEST_F(CSiteIteratorTest, TheWindowsModesTheTypeTablesAndTheCodesForSavedFiles)
     struct Case
     {
         const char* name;
-        bool classic, onePage, media;
+        ECrawlKind kind;
+        ECrawlMode mode;
         bool expectOnePage, expectMedia;
     };
     const Case kCases[] = {
-        {"quick grabber", false, false, false, false, false},
-        {"one page", false, true, false, true, false},
-        {"media", false, false, true, false, true},
+        {"quick grabber", ECrawlKind::kQuickerGrabber, ECrawlMode::kSite, false, false},
+        {"one page", ECrawlKind::kQuickerGrabber, ECrawlMode::kOnePage, true, false},
+        {"media", ECrawlKind::kQuickerGrabber, ECrawlMode::kMedia, false, true},
         // The second window class never crawls in these modes.
-        {"classic", true, true, true, false, false},
+        {"classic, one page", ECrawlKind::kGrabber, ECrawlMode::kOnePage, false, false},
+        {"classic, media", ECrawlKind::kGrabber, ECrawlMode::kMedia, false, false},
     };
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(test.name);
-        mWindow.mClassic = test.classic;
-        mWindow.mDownloadOnePage = test.onePage;
-        mWindow.mMediaGrabber = test.media;
+        CCrawlRequest request(test.kind, mConfiguration, CURL(URL("/").c_str()));
+        request.mMode = test.mode;
         {
-            CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+            CSiteIterator crawl(mWindow, std::move(request));
+            EXPECT_EQ(crawl.IsClassicGrabber(), test.kind == ECrawlKind::kGrabber);
             EXPECT_EQ(crawl.mOnePage, test.expectOnePage);
             EXPECT_EQ(crawl.mMedia, test.expectMedia);
             EXPECT_EQ(mWindow.GetCrawl(), &crawl);
@@ -125,7 +127,7 @@ TEST_F(CSiteIteratorTest, TheWindowsModesTheTypeTablesAndTheCodesForSavedFiles)
         EXPECT_EQ(mWindow.GetCrawlSession(), nullptr);
     }
 
-    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+    CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
     // Debian's mime.types maps image/jpeg to jpeg, jpg, jpe and jfif: the first one wins.
     ASSERT_NE(crawl.FindTypeExtension("image/jpeg"), nullptr);
     EXPECT_EQ(*crawl.FindTypeExtension("image/jpeg"), ".jpeg");
@@ -154,7 +156,7 @@ TEST_F(CSiteIteratorTest, TheWindowsModesTheTypeTablesAndTheCodesForSavedFiles)
 
     SetPreference("Quil", kPrefDefaultCreatorCode);
     SetPreference("HTML", kPrefDefaultTypeCode);
-    CSiteIterator coded(mWindow, mConfiguration, CURL(URL("/").c_str()));
+    CSiteIterator coded(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
     EXPECT_EQ(coded.mDefaultCreator, FOUR_CHAR_CODE("Quil"));
     EXPECT_EQ(coded.mDefaultType, FOUR_CHAR_CODE("HTML"));
 }
@@ -183,7 +185,7 @@ TEST_F(CSiteIteratorTest, AnUnreachableNetworkRaisesTheOfflineQuestionAndALoopba
         Site().ClearRequests();
         mServices.mQuestions.clear();
         mServices.mAnswers = {test.answer};
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(test.start.c_str()));
+        CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(test.start.c_str())));
         // A host that cannot be reached gets no HEAD: the question comes first.
         EXPECT_EQ(Requested("HEAD /about"), !test.asked);
         EXPECT_EQ(crawl.IsNetworkReachable(), !test.asked);
@@ -199,7 +201,7 @@ TEST_F(CSiteIteratorTest, AnUnreachableNetworkRaisesTheOfflineQuestionAndALoopba
 TEST_F(CSiteIteratorTest, StopTellsTheURLBeingFetchedToSkip)
 {
     Serve({{"/", "<html></html>"}});
-    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+    CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
     crawl.Stop(false); // no URL being fetched: only the flag
     EXPECT_TRUE(crawl.mStopRequested);
     EXPECT_FALSE(crawl.mStoppedOnError);

@@ -113,7 +113,7 @@ TEST_F(CrawlLoopTest, TheSiteFilterByHostDomainAndOffsiteList)
         SCOPED_TRACE(test.name);
         mConfiguration.grabOffsiteURLs = test.offsite;
         mConfiguration.allowSecondaryDomains = test.secondary;
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         crawl.mStartURL.Assign("http://www.site.com/");
         crawl.mStartHost = "www.site.com";
         crawl.mStartDomain = test.secondary ? "site.com" : "www.site.com";
@@ -135,7 +135,7 @@ TEST_F(CrawlLoopTest, StayingInTheStartFolderComparesWholeComponents)
            {"/A/B/case.html", "case"},
            {"/a/up.html", "up"}});
     mWindow.mStayInFolder = true;
-    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/a/b/index.html").c_str()));
+    CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/a/b/index.html").c_str())));
     struct Case
     {
         const char* path;
@@ -174,7 +174,7 @@ TEST_F(CrawlLoopTest, RetriesWhenTheFetchFails)
     {
         SCOPED_TRACE(test.retries);
         mSettings->mMessageRetries = test.retries;
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         mWindow.mCalls.clear();
         // Nothing listens on port 1 of this machine.
         CURL url("http://127.0.0.1:1/nothing.html");
@@ -221,7 +221,7 @@ TEST_F(CrawlLoopTest, RedirectsAndRefreshesAreFollowedAtMostThreeTimes)
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(test.path);
-        CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+        CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         crawl.mStartHost = crawl.mStartDomain = crawl.mStartURL.mHost.c_str();
         Site().ClearRequests();
         CURL url(URL(test.path).c_str());
@@ -238,7 +238,7 @@ TEST_F(CrawlLoopTest, RedirectsAndRefreshesAreFollowedAtMostThreeTimes)
 
     // A redirect to a URL already grabbed is not followed: a 301 still counts as
     // the page, a 300 as an error.
-    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/").c_str()));
+    CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
     crawl.mStartHost = crawl.mStartDomain = crawl.mStartURL.mHost.c_str();
     CURL target(URL("/target.html").c_str());
     crawl.mSiteTree.AddGrabbed(target.mPathComponents, CCrawlRecord(target));
@@ -307,7 +307,7 @@ TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
            {"/after.html", "after"}});
     mConfiguration.useCookies = true;
     LThreadEvent ended;
-    auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL("/").c_str()), mWindow);
+    auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
     thread->SetEndEvent(&ended);
     thread->Resume();
     ASSERT_TRUE(YieldUntil(
@@ -343,7 +343,8 @@ TEST_F(CrawlLoopTest, AStopDuringTheSetUpEndsTheCrawl)
         Site().ClearRequests();
         LThreadEvent ended;
         const char* start = beforeResume ? "/" : "/slow?delay=60";
-        auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL(start).c_str()), mWindow);
+        auto* thread =
+            new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL(start).c_str())));
         thread->SetEndEvent(&ended);
         mWindow.mAbortedByUser = true;
         if (beforeResume)
@@ -385,8 +386,7 @@ TEST_F(CrawlLoopTest, TheThreadTakesTheWindowThroughItsStates)
         mWindow.mFileSaved = mWindow.mAbortedByUser = false;
         LThreadEvent ended;
         const CURL start(URL("/").c_str());
-        auto* thread = classic ? new CSiteIteratorThread(mWindow, &mConfiguration, start)
-                               : new CSiteIteratorThread(&mConfiguration, start, mWindow);
+        auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, start));
         thread->SetEndEvent(&ended);
         thread->Resume();
         ASSERT_TRUE(ended.Wait(std::chrono::seconds(30)));
@@ -420,6 +420,53 @@ TEST_F(CrawlLoopTest, TheThreadTakesTheWindowThroughItsStates)
     }
 }
 
+TEST_F(CrawlLoopTest, TheModesChangeTheCrawlsOwnConfigurationNeverTheCallers)
+{
+    Serve({{"/", "<a href=\"a.html\">a</a> <img src=\"p.png\">"},
+           {"/a.html", "<a href=\"b.html\">b</a>"},
+           {"/b.html", "b"},
+           {"/p.png", "png"}});
+    mConfiguration.linkDepth = 5;
+    const CConfiguration before = mConfiguration;
+    const auto expectUnchanged = [&]
+    {
+        EXPECT_EQ(mConfiguration.linkDepth, before.linkDepth);
+        EXPECT_EQ(mConfiguration.relinkURLs, before.relinkURLs);
+        EXPECT_EQ(mConfiguration.remapURLs, before.remapURLs);
+        EXPECT_EQ(mConfiguration.allowSecondaryDomains, before.allowSecondaryDomains);
+        EXPECT_EQ(mConfiguration.grabOffsiteURLs, before.grabOffsiteURLs);
+        EXPECT_EQ(mConfiguration.checkForRedirection, before.checkForRedirection);
+        EXPECT_EQ(mConfiguration.checkFileModificationDates, before.checkFileModificationDates);
+    };
+
+    // One page through the thread, as a window starts it: the start page and what it shows.
+    mWindow.mDownloadOnePage = true;
+    LThreadEvent ended;
+    auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
+    thread->SetEndEvent(&ended);
+    Site().ClearRequests();
+    thread->Resume();
+    ASSERT_TRUE(ended.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(Gets(), (std::vector<std::string>{"/", "/p.png"}));
+    expectUnchanged();
+
+    // Media mode to every level changes the crawl's copy only.
+    mWindow.mDownloadOnePage = false;
+    mWindow.mMediaGrabber = true;
+    mWindow.mMediaLevels = 3;
+    auto media = CrawlFrom("/");
+    EXPECT_EQ(media->mConfiguration->linkDepth, 99);
+    EXPECT_TRUE(media->mConfiguration->grabOffsiteURLs);
+    expectUnchanged();
+
+    // The same configuration then crawls the whole site as it was set.
+    mWindow.mMediaGrabber = false;
+    CrawlFrom("/");
+    std::vector<std::string> gets = Gets();
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(gets, (std::vector<std::string>{"/", "/a.html", "/b.html", "/p.png"}));
+}
+
 TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
 {
     Serve({{"/page.html",
@@ -427,7 +474,7 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
             200,
             {{"Content-Type", "text/html"}, {"Last-Modified", testing_support::HTTPDate(784111777)}}}});
     mWindow.mClassic = true;
-    CSiteIterator crawl(mWindow, mConfiguration, CURL(URL("/page.html").c_str()));
+    CSiteIterator crawl(mWindow, mWindow.Request(mConfiguration, CURL(URL("/page.html").c_str())));
     CURL page(URL("/page.html").c_str());
     ASSERT_TRUE(page.GetForGrabberWithAgent(&mWindow, kUserAgent));
     EXPECT_EQ(page.mStatusCode, 200);

@@ -23,7 +23,8 @@ protected:
     CSiteIterator& Crawl()
     {
         if (!mCrawl)
-            mCrawl = std::make_unique<CSiteIterator>(mWindow, mConfiguration, CURL(URL("/").c_str()));
+            mCrawl = std::make_unique<CSiteIterator>(mWindow,
+                                                     mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         return *mCrawl;
     }
     std::filesystem::path LogFolder()

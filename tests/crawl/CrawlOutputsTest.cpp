@@ -82,7 +82,7 @@ TEST_F(CrawlOutputsTest, SiteMapListsTheTreeInEachFormatAndSuffixMode)
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(test.name);
-        mConfiguration.misc.includeAll = test.includeAll;
+        Crawl().mConfiguration->misc.includeAll = test.includeAll;
         Crawl().WriteSiteMap(suffixes, LogFolder().c_str(), test.format, test.suffixMode, false);
         EXPECT_EQ(OutputFile(".sitemap.html"), std::string(kHead) + test.list + kTail);
     }
@@ -193,7 +193,7 @@ TEST_F(CrawlOutputsTest, ResponseRecordGoesToTheLogOfTheSecondWindowClassWithout
     url.mStatusLine.Assign("HTTP/1.1 200 OK");
     crawl.LogResponse(url);
     EXPECT_TRUE(mWindow.CallsStartingWith("Log: ").empty()); // a quick grabber keeps no such log
-    mWindow.mClassic = true;
+    crawl.mRequest.mKind = ECrawlKind::kGrabber;
     crawl.LogResponse(url);
     EXPECT_EQ(mWindow.CallsStartingWith("Log: "),
               (std::vector<std::string>{"Log: \rURL: http://h/a.html\rParent URL: http://h/\rHeader:\r"

@@ -124,7 +124,7 @@ TEST_F(CrawlProgressTest, PausesSayHowLongAndRefreshTheProgress)
         }
         EXPECT_EQ(mWindow.CallsStartingWith("SetLevelCaption: ").size(), 1u);
     }
-    mWindow.mClassic = true;
+    crawl.mRequest.mKind = ECrawlKind::kGrabber;
     mWindow.mCalls.clear();
     crawl.Stop(false); // a stopped crawl does not wait
     const auto start = std::chrono::steady_clock::now();
@@ -151,7 +151,7 @@ TEST_F(CrawlProgressTest, LevelCaptionAndCountersFollowTheLevel)
 {
     Serve({{"/", "home"}});
     CSiteIterator& crawl = Crawl();
-    mConfiguration.linkDepth = 3;
+    crawl.mConfiguration->linkDepth = 3;
     struct Case
     {
         SInt32 level;
@@ -182,8 +182,8 @@ TEST_F(CrawlProgressTest, LevelCaptionAndCountersFollowTheLevel)
     }
 
     // The second window class: its counters, and its level bar at the level's share.
-    mWindow.mClassic = true;
-    mConfiguration.misc.extractEmailAddresses = true;
+    crawl.mRequest.mKind = ECrawlKind::kGrabber;
+    crawl.mConfiguration->misc.extractEmailAddresses = true;
     crawl.mEmailAddresses.Set("a@h", "");
     crawl.mFilesGrabbed = 12;
     crawl.mBytesGrabbed = 5000000000; // past 32 bits

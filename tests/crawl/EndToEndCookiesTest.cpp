@@ -38,7 +38,8 @@ protected:
     {
         Site().ClearRequests();
         LThreadEvent ended;
-        auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL(inPath).c_str()), mWindow);
+        auto* thread =
+            new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL(inPath).c_str())));
         thread->SetEndEvent(&ended);
         thread->Resume();
         ASSERT_TRUE(ended.Wait(std::chrono::seconds(30)));

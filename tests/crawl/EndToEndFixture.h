@@ -55,7 +55,8 @@ protected:
     std::unique_ptr<CSiteIterator> CrawlFrom(const std::string& inPath, bool inClearRequests = true)
     {
         const std::string url = inPath.find("://") == std::string::npos ? URL(inPath) : inPath;
-        auto crawl = std::make_unique<CSiteIterator>(mWindow, mConfiguration, CURL(url.c_str()));
+        auto crawl =
+            std::make_unique<CSiteIterator>(mWindow, mWindow.Request(mConfiguration, CURL(url.c_str())));
         if (inClearRequests)
             Site().ClearRequests();
         crawl->Crawl();

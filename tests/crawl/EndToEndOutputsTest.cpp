@@ -68,8 +68,7 @@ protected:
         mWindow.mClassic = inClassic;
         LThreadEvent ended;
         CURL start(URL("/").c_str());
-        auto* thread = inClassic ? new CSiteIteratorThread(mWindow, &mConfiguration, start)
-                                 : new CSiteIteratorThread(&mConfiguration, start, mWindow);
+        auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, start));
         thread->SetEndEvent(&ended);
         Site().ClearRequests();
         thread->Resume();

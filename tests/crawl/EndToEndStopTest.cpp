@@ -96,7 +96,8 @@ TEST_F(EndToEndStopTest, AStopDuringALevelWritesTheOutputsAndLeavesNothingHalfWr
                {"/b.html", "b"}});
 
         LThreadEvent ended;
-        auto* thread = new CSiteIteratorThread(&mConfiguration, CURL(URL("/").c_str()), mWindow);
+        auto* thread =
+            new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
         thread->SetEndEvent(&ended);
         Site().ClearRequests();
         thread->Resume();

@@ -309,7 +309,7 @@ TEST_F(EndToEndUpdateTest, TheWindowsModesAndTheWeblocForm)
          [](testing_support::RecordingCrawlWindow& window)
          {
              window.mMediaGrabber = true;
-             window.mMediaKind = CCrawlWindow::kMediaImages;
+             window.mMediaKind = kMediaImages;
          },
          {"/", "/a.html", "/b.html", "/img/one.png", "/img/two.png", "/other.png"},
          {"/a.html", "/b.html", "/img/one.png", "/img/two.png", "/files/doc.pdf", "/other.png"},
@@ -322,7 +322,7 @@ TEST_F(EndToEndUpdateTest, TheWindowsModesAndTheWeblocForm)
          [](testing_support::RecordingCrawlWindow& window)
          {
              window.mMediaGrabber = true;
-             window.mMediaKind = CCrawlWindow::kMediaPDF;
+             window.mMediaKind = kMediaPDF;
          },
          {"/", "/a.html", "/b.html", "/files/doc.pdf"},
          {"/a.html", "/b.html", "/img/one.png", "/img/two.png", "/files/doc.pdf", "/other.png"},
@@ -335,7 +335,7 @@ TEST_F(EndToEndUpdateTest, TheWindowsModesAndTheWeblocForm)
         SCOPED_TRACE(test.name);
         PreferenceGuard preferences;
         ClearDownloads();
-        // The modes change the configuration in place.
+        // Each case starts from the same configuration.
         mConfiguration = configuration;
         mWindow.mDownloadOnePage = mWindow.mMediaGrabber = false;
         test.prepare(mWindow);
@@ -399,7 +399,7 @@ TEST_F(EndToEndUpdateTest, AMediaCrawlAgainFetchesOnlyTheChangedImages)
     // date changed, and keeps the rest.
     ServeFirstVersion();
     mWindow.mMediaGrabber = true;
-    mWindow.mMediaKind = CCrawlWindow::kMediaImages;
+    mWindow.mMediaKind = kMediaImages;
     const CConfiguration configuration(mConfiguration);
     CrawlFrom("/");
     const std::vector<std::string> kFiles = {"127.0.0.1/PORT/Index.html", "127.0.0.1/PORT/img/one.png",

@@ -40,7 +40,8 @@ protected:
     {
         if (!mCrawl)
         {
-            mCrawl = std::make_unique<CSiteIterator>(mWindow, mConfiguration, CURL(URL("/").c_str()));
+            mCrawl = std::make_unique<CSiteIterator>(mWindow,
+                                                     mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
             // As the crawl's driver sets it before the first level.
             mCrawl->mStartHost = mCrawl->mStartURL.mHost.c_str();
         }
@@ -155,7 +156,7 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
     for (const bool remapAllPHP : {false, true})
     {
         SCOPED_TRACE(remapAllPHP ? "remapAllPHP" : "no remapAllPHP");
-        mConfiguration.remapAllPHP = remapAllPHP;
+        crawl.mConfiguration->remapAllPHP = remapAllPHP;
         crawl.mRemappedNames.Clear();
         auto page = Page(URL("/p.html"), "<a href=\"page.php?id=7\">7</a><a href='plain.php'>p</a>"
                                          "<a href=\"http://other.example/list.php?p=1\">o</a>");
@@ -179,7 +180,7 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
     }
 
     // When the other hosts' addresses become their folders, their names change too.
-    mConfiguration.allowSecondaryDomains = mConfiguration.remapSecondaryDomains = true;
+    crawl.mConfiguration->allowSecondaryDomains = crawl.mConfiguration->remapSecondaryDomains = true;
     auto page = Page(URL("/p.html"), "<a href=\"http://other.example/list.php?p=1\">o</a>"
                                      "<img src=//other.example/list.php?p=1>");
     crawl.RemapPage(*page, Found({other}));
@@ -231,7 +232,7 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(std::string(test.link) + (test.checkForRedirection ? " asking" : ""));
-        mConfiguration.checkForRedirection = test.checkForRedirection;
+        crawl.mConfiguration->checkForRedirection = test.checkForRedirection;
         CCrawlRecord record;
         record.mLinkText = test.link;
         record.mURL = ResolveRelativeURL(std::string_view(page->mURLText.c_str()), test.link);
@@ -260,8 +261,8 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
 TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
 {
     Serve({{"/", ""}});
-    CSiteIterator& crawl = Crawl();
     mConfiguration.checkForRedirection = false;
+    CSiteIterator& crawl = Crawl();
     const std::string longName(300, 'n');
     const std::string home = URL("/d/p.html");
     // A suffix-less page named by its type, as link naming enters it.

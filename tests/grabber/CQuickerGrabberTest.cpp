@@ -213,7 +213,23 @@ TEST(CQuickerGrabberAsCrawlWindow, ItsChoicesStartFromThePreferences)
         EXPECT_EQ(window.FlattenWhenSaving(), test.expectFlatten);
         EXPECT_FALSE(window.IsDownloadOnePage());
         EXPECT_FALSE(window.WasAbortedByUser());
+
+        // The crawl gets the choices in its request, with a copy of the configuration.
+        CConfiguration configuration;
+        configuration.linkDepth = 7;
+        const CCrawlRequest request = window.CrawlRequest(configuration, CURL("http://h/a/"));
+        EXPECT_EQ(request.mKind, ECrawlKind::kQuickerGrabber);
+        EXPECT_EQ(request.mMode, test.media ? ECrawlMode::kMedia : ECrawlMode::kSite);
+        EXPECT_EQ(request.mStayInFolder, test.expectStay);
+        EXPECT_EQ(request.mMediaLevels, test.expectLevels);
+        EXPECT_EQ(request.mMediaKind, test.expectKind);
+        EXPECT_EQ(request.mFlatten, test.expectFlatten);
+        EXPECT_EQ(request.mConfiguration.linkDepth, 7);
+        EXPECT_STREQ(request.mStartURL.mURLText.c_str(), "http://h/a/");
     }
+    CQuickerGrabber window(false, false);
+    window.SetDownloadOnePage(true);
+    EXPECT_EQ(window.CrawlRequest(CConfiguration(), CURL("http://h/")).mMode, ECrawlMode::kOnePage);
 }
 
 TEST(CQuickerGrabberAsCrawlWindow, LevelProgressShowsTheLevelCaptionOutsideOnePageMode)
@@ -345,7 +361,7 @@ TEST_F(DrainTest, StopStopsTheCrawlTheWindowRunsAndItsFetchesUseTheCrawlsSession
     CConfiguration configuration;
     CQuickerGrabber window;
     {
-        CSiteIterator crawl(window, configuration, CURL(URL("/").c_str()));
+        CSiteIterator crawl(window, window.CrawlRequest(configuration, CURL(URL("/").c_str())));
         EXPECT_EQ(window.GetCrawlSession(), &crawl.mSession);
         window.Stop(true);
         EXPECT_TRUE(crawl.mStopRequested);

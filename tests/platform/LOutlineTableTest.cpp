@@ -326,3 +326,46 @@ TEST_F(OutlineTableTest, OutlineKeySelector)
         EXPECT_EQ(selected->Name(), c.selected);
     }
 }
+
+TEST_F(OutlineTableTest, AssistiveTechnologyReadsTheTreeAndOpensAndClosesRows)
+{
+    using Change = SAccessibleTableChange;
+    mOutline->TakeAccessibleChanges();
+    ASSERT_TRUE(mOutline->IsAccessibleTree());
+    ASSERT_TRUE(mOutline->SetAccessibleRowExpanded(1, true));
+    EXPECT_EQ(mOutline->TakeAccessibleChanges(),
+              (std::vector<Change>{{Change::kRowsInserted, 1, 2}, {Change::kExpansion, 1, 1}}));
+
+    const struct
+    {
+        const char* text;
+        UInt32 level;
+        TableIndexT parent;
+        bool expandable;
+        bool expanded;
+    } rows[] = {
+        {"A", 1, 0, true, true},  {"A1", 2, 1, false, false}, {"A2", 2, 1, true, false},
+        {"B", 1, 0, true, false}, {"C", 1, 0, true, false},
+    };
+    ASSERT_EQ(mOutline->CountAccessibleRows(), 5u);
+    for (TableIndexT row = 1; row <= 5; ++row)
+    {
+        const auto& expected = rows[row - 1];
+        SCOPED_TRACE(expected.text);
+        EXPECT_EQ(mOutline->GetCellAccessibleText(STableCell(row, 1)), expected.text);
+        EXPECT_EQ(mOutline->GetCellAccessibleText(STableCell(row, 2)), "-");
+        EXPECT_EQ(mOutline->GetAccessibleRowLevel(row), expected.level);
+        EXPECT_EQ(mOutline->GetAccessibleParentRow(row), expected.parent);
+        EXPECT_EQ(mOutline->IsAccessibleRowExpandable(row), expected.expandable);
+        EXPECT_EQ(mOutline->IsAccessibleRowExpanded(row), expected.expanded);
+    }
+    EXPECT_FALSE(mOutline->SetAccessibleRowExpanded(2, true)); // A1 holds nothing
+
+    // Activating a cell is the item's double click; closing a row takes its rows.
+    EXPECT_TRUE(mOutline->ActivateAccessibleCell(STableCell(4, 1)));
+    EXPECT_EQ(mEvents.back(), "double B 1");
+    ASSERT_TRUE(mOutline->SetAccessibleRowExpanded(1, false));
+    EXPECT_EQ(mOutline->TakeAccessibleChanges(),
+              (std::vector<Change>{{Change::kRowsRemoved, 2, 2}, {Change::kExpansion, 1, 1}}));
+    EXPECT_EQ(mOutline->CountAccessibleRows(), 3u);
+}

@@ -1,9 +1,11 @@
 #pragma once
-// A crawl window for tests: its choices are plain fields a test sets, and every
-// call the crawl makes into it is kept, in order, as one line ("SetStatus: text").
+// A crawl window for tests: its choices are plain fields a test sets, which
+// Request puts into a crawl's request as a window's controls do, and every call
+// the crawl makes into it is kept, in order, as one line ("SetStatus: text").
 // Like the windows, it is the crawl's fetch observer and lends the fetches the
 // session of the crawl that set itself in it.
 
+#include "CCrawlRequest.h"
 #include "CCrawlWindow.h"
 #include "FSRef.h"
 
@@ -15,7 +17,7 @@ namespace testing_support
 class RecordingCrawlWindow : public CCrawlWindow
 {
 public:
-    // ---- the window's choices
+    // ---- the window's choices (mClassic: a window of the second class)
     bool mDownloadOnePage = false;
     bool mMediaGrabber = false;
     SInt32 mMediaKind = kMediaImages;
@@ -40,15 +42,23 @@ public:
         return found;
     }
 
-    bool IsDownloadOnePage() const override { return mDownloadOnePage; }
-    bool IsMediaGrabber() const override { return mMediaGrabber; }
-    SInt32 GetMediaKind() const override { return mMediaKind; }
-    SInt32 GetMediaLevels() const override { return mMediaLevels; }
-    bool FlattenWhenSaving() const override { return mFlatten; }
-    bool StaysInFolder() const override { return mStayInFolder; }
+    // A crawl of the start URL with a copy of the configuration, as the choices ask.
+    CCrawlRequest Request(const CConfiguration& inConfiguration, const CURL& inStartURL) const
+    {
+        CCrawlRequest request(mClassic ? ECrawlKind::kGrabber : ECrawlKind::kQuickerGrabber, inConfiguration,
+                              inStartURL);
+        request.mMode = mMediaGrabber      ? ECrawlMode::kMedia
+                        : mDownloadOnePage ? ECrawlMode::kOnePage
+                                           : ECrawlMode::kSite;
+        request.mMediaKind = mMediaKind;
+        request.mMediaLevels = mMediaLevels;
+        request.mFlatten = mFlatten;
+        request.mStayInFolder = mStayInFolder;
+        return request;
+    }
+
     bool WasAbortedByUser() const override { return mAbortedByUser; }
     bool WantsServerResponse() const override { return mHasLogView; }
-    bool IsClassicGrabber() const override { return mClassic; }
 
     void SetStatus(const char* inText) override { Record("SetStatus: ", inText); }
     void SetActivity(const char* inText) override { Record("SetActivity: ", inText); }

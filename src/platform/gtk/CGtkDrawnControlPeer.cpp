@@ -1,13 +1,14 @@
 #include "CGtkDrawnControlPeer.h"
 
 #include "CGtkCanvas.h"
+#include "DrawnArea.h"
 #include "GtkEvents.h"
 #include "LCanvas.h"
 #include "LControl.h"
 
 CGtkDrawnControlPeer::CGtkDrawnControlPeer(LControl* inControl) : LPanePeer(inControl)
 {
-    GtkWidget* area = gtk_drawing_area_new();
+    GtkWidget* area = DrawnAreaNew();
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(area, "draw", G_CALLBACK(&CGtkDrawnControlPeer::Draw), this);
     g_signal_connect(area, "button-press-event", G_CALLBACK(&CGtkDrawnControlPeer::ButtonPress), this);
@@ -109,4 +110,9 @@ gboolean CGtkDrawnControlPeer::ButtonRelease(GtkWidget*, GdkEventButton* inEvent
     if (peer->mPane && peer->Control()->IsTrackingHotSpot())
         peer->Control()->EndHotSpotTracking(peer->Inside(inEvent->x, inEvent->y));
     return TRUE;
+}
+
+void CGtkDrawnControlPeer::UpdateAccessibleSelf(AtkObject*)
+{
+    ShowDrawnRole(mWidget, *mPane, false);
 }

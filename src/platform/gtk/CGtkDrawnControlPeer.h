@@ -20,6 +20,7 @@ public:
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     LControl* Control() const;

@@ -1,6 +1,7 @@
 #include "CGtkDrawnPanePeer.h"
 
 #include "CGtkCanvas.h"
+#include "DrawnArea.h"
 #include "LCanvas.h"
 #include "LPane.h"
 #include "LView.h"
@@ -10,7 +11,7 @@
 
 CGtkDrawnPanePeer::CGtkDrawnPanePeer(LPane* inPane) : LPanePeer(inPane)
 {
-    GtkWidget* area = gtk_drawing_area_new();
+    GtkWidget* area = DrawnAreaNew();
     g_signal_connect(area, "draw", G_CALLBACK(&CGtkDrawnPanePeer::Draw), this);
     SetWidget(area);
 }
@@ -60,4 +61,9 @@ gboolean CGtkDrawnPanePeer::Draw(GtkWidget* inWidget, cairo_t* inCairo, gpointer
     drawable->Draw(canvas);
     drawable->DrawOverlay(canvas);
     return FALSE;
+}
+
+void CGtkDrawnPanePeer::UpdateAccessibleSelf(AtkObject*)
+{
+    ShowDrawnRole(mWidget, *mPane, false);
 }

@@ -16,6 +16,7 @@ public:
 protected:
     void UpdatePlacement() override;
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     LDrawable* Drawable() const;

@@ -1,11 +1,14 @@
 #include "CGtkDrawnViewPeer.h"
 
+#include "CAccessibleTable.h"
 #include "CGtkCanvas.h"
+#include "DrawnArea.h"
 #include "GtkEvents.h"
 #include "LCanvas.h"
 #include "LView.h"
 #include "LWindow.h"
 #include "PaneLayout.h"
+#include "TableAccessible.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +61,9 @@ private:
 CGtkDrawnViewPeer::CGtkDrawnViewPeer(LView* inView) : LPanePeer(inView)
 {
     GtkWidget* overlay = gtk_overlay_new();
-    mContent = PaneLayoutNew();
+    auto* table = dynamic_cast<CAccessibleTable*>(inView);
+    mContent = table && table->IsAccessibleTable() ? TableLayoutNew() : PaneLayoutNew();
+    TagWidget(mContent);
     gtk_widget_add_events(mContent, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                         GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     gtk_container_add(GTK_CONTAINER(overlay), mContent);
@@ -132,6 +137,15 @@ void CGtkDrawnViewPeer::UpdateSelf(UInt32 inChanges)
         gtk_widget_queue_draw(mContent);
     if (inChanges & (kPaneFrameChanged | kPaneRedrawNeeded))
         UpdateScrollBars();
+    if (inChanges & kPaneCellsChanged)
+        TableAccessibleSync(mContent);
+}
+
+void CGtkDrawnViewPeer::UpdateAccessibleSelf(AtkObject*)
+{
+    // A table's role is its accessible's own; another view may be a picture.
+    if (!dynamic_cast<CAccessibleTable*>(mPane))
+        ShowDrawnRole(mContent, *mPane, true);
 }
 
 void CGtkDrawnViewPeer::UpdateScrollBars()

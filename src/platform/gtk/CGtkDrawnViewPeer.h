@@ -14,6 +14,9 @@
 // handled, the model may follow the mouse (UMouseTracking): the steps come from
 // this widget's motion and release events, read by running GTK's loop. The
 // wheel scrolls the image; the cursor is the pane's (GetCursorAt).
+//
+// A view that is a table to its users (CAccessibleTable) shows as one to
+// assistive technology: its rows and cells, selection and outline structure.
 
 #include "LPanePeer.h"
 #include "UMouseTracking.h"
@@ -32,12 +35,15 @@ public:
 
     GtkLayout* GetChildContainer() override { return GTK_LAYOUT(mContent); }
     GtkWidget* GetContent() const { return mContent; }
+    // The content: for a table, its accessible is the table's (TableAccessible.h).
+    GtkWidget* GetAccessibleWidget() const override { return mContent; }
     // The widget's coordinates of a port point, and back.
     void PortToWidget(Point inPort, double& outX, double& outY) const;
     Point WidgetToPort(double inX, double inY) const;
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     class CMouseSource;

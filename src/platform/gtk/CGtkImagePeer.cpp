@@ -33,6 +33,14 @@ CGtkImagePeer::CGtkImagePeer(LPane* inPane) : LPanePeer(inPane)
         gtk_widget_set_valign(mImage, GTK_ALIGN_CENTER);
         SetWidget(mImage);
     }
+    TagWidget(mImage);
+}
+
+void CGtkImagePeer::UpdateAccessibleSelf(AtkObject* inAccessible)
+{
+    // A picture is an image; an icon stays GTK's icon.
+    if (dynamic_cast<LPicture*>(mPane))
+        atk_object_set_role(inAccessible, ATK_ROLE_IMAGE);
 }
 
 void CGtkImagePeer::UpdateSelf(UInt32 inChanges)

@@ -13,6 +13,7 @@ class CGtkImagePeer : public LPanePeer
 {
 public:
     explicit CGtkImagePeer(LPane* inPane);
+    GtkWidget* GetAccessibleWidget() const override { return mImage; }
 
     GtkLayout* GetChildContainer() override { return mContainer; }
     // The file the image shows; empty when none.
@@ -20,6 +21,7 @@ public:
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     GtkWidget* mImage = nullptr;

@@ -27,6 +27,9 @@ CGtkLittleArrowsPeer::CGtkLittleArrowsPeer(LLittleArrows* inArrows) : LPanePeer(
     gtk_widget_show_all(box);
     g_signal_connect(mUp, "clicked", G_CALLBACK(&CGtkLittleArrowsPeer::Clicked), this);
     g_signal_connect(mDown, "clicked", G_CALLBACK(&CGtkLittleArrowsPeer::Clicked), this);
+    // Icon-only buttons: their names say which way they step.
+    atk_object_set_name(gtk_widget_get_accessible(mUp), "Up");
+    atk_object_set_name(gtk_widget_get_accessible(mDown), "Down");
     SetWidget(box);
 }
 

@@ -2,6 +2,7 @@
 
 #include "LMenuBar.h"
 #include "TextEncoding.h"
+#include "WindowEvents.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,8 @@ CGtkMenuBar::CGtkMenuBar()
 
 CGtkMenuBar::~CGtkMenuBar()
 {
+    if (mTooltipSource)
+        g_source_remove(mTooltipSource);
     gtk_widget_destroy(mBar);
     g_object_unref(mBar);
 }
@@ -45,6 +48,12 @@ void CGtkMenuBar::Update()
 void CGtkMenuBar::Rebuild()
 {
     mShown.clear();
+    mTagItem = nullptr;
+    if (mTooltipSource)
+    {
+        g_source_remove(mTooltipSource);
+        mTooltipSource = 0;
+    }
     GList* children = gtk_container_get_children(GTK_CONTAINER(mBar));
     for (GList* child = children; child; child = child->next)
         gtk_widget_destroy(GTK_WIDGET(child->data));
@@ -87,6 +96,8 @@ void CGtkMenuBar::Rebuild()
             }
             gtk_container_add(GTK_CONTAINER(item), box);
             g_signal_connect(item, "activate", G_CALLBACK(&CGtkMenuBar::Activate), this);
+            gtk_widget_set_has_tooltip(item, TRUE);
+            g_signal_connect(item, "query-tooltip", G_CALLBACK(&CGtkMenuBar::QueryTooltip), this);
             gtk_menu_shell_append(GTK_MENU_SHELL(submenu), item);
             mShown.push_back(SShown{menu, index, item, mark, icon, label});
         }
@@ -100,6 +111,15 @@ void CGtkMenuBar::Refresh()
     if (!bar)
         return;
     const auto& menus = bar->GetMenus();
+    // In a menu where some items have icons, the others keep the icon's place, so
+    // the texts line up.
+    const auto hasIcons = [](const LMenu* inMenu)
+    {
+        for (const LMenu::SItem& item : inMenu->GetItems())
+            if (!item.iconPath.empty())
+                return true;
+        return false;
+    };
     for (const SShown& shown : mShown)
     {
         // A menu that went is shown no more (the next update rebuilds the bar).
@@ -125,7 +145,8 @@ void CGtkMenuBar::Refresh()
             gtk_image_set_from_pixbuf(GTK_IMAGE(shown.icon), pixbuf);
             g_object_unref(pixbuf);
         }
-        gtk_widget_set_visible(shown.icon, !icon.empty());
+        gtk_widget_set_size_request(shown.icon, 16, 16);
+        gtk_widget_set_visible(shown.icon, !icon.empty() || hasIcons(shown.menu));
     }
 }
 
@@ -160,4 +181,49 @@ void CGtkMenuBar::Activate(GtkMenuItem* inItem, gpointer inBar)
             bar->ChooseItem(menu, index);
             return;
         }
+}
+
+gboolean CGtkMenuBar::QueryTooltip(GtkWidget* inItem, gint, gint, gboolean, GtkTooltip* inTooltip,
+                                   gpointer inBar)
+{
+    auto* self = static_cast<CGtkMenuBar*>(inBar);
+    std::string help;
+    for (const SShown& shown : self->mShown)
+        if (shown.item == inItem && shown.index > 0)
+        {
+            help = shown.menu->GetItemHelp(shown.index);
+            break;
+        }
+    if (help.empty())
+    {
+        self->mTagItem = nullptr;
+        return FALSE;
+    }
+    // GTK's own hover delay has passed; the tag delay counts from when the
+    // pointer came onto this item.
+    const auto now = MonotonicClock::now();
+    if (inItem != self->mTagItem)
+    {
+        self->mTagItem = inItem;
+        self->mTagSince = now;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - self->mTagSince).count();
+    if (waited < HMGetTagDelay())
+    {
+        if (!self->mTooltipSource)
+            self->mTooltipSource =
+                g_timeout_add(guint(HMGetTagDelay() - waited), &CGtkMenuBar::RetriggerTooltip, self);
+        return FALSE;
+    }
+    gtk_tooltip_set_text(inTooltip, ProgramTextToUTF8(help).c_str());
+    return TRUE;
+}
+
+gboolean CGtkMenuBar::RetriggerTooltip(gpointer inBar)
+{
+    auto* self = static_cast<CGtkMenuBar*>(inBar);
+    self->mTooltipSource = 0;
+    if (self->mTagItem)
+        gtk_widget_trigger_tooltip_query(self->mTagItem);
+    return G_SOURCE_REMOVE;
 }

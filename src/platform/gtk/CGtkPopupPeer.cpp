@@ -18,6 +18,25 @@ CGtkPopupPeer::CGtkPopupPeer(LPopupButton* inPopup) : LPanePeer(inPopup)
     gtk_widget_show_all(box);
     g_signal_connect(mCombo, "changed", G_CALLBACK(&CGtkPopupPeer::Changed), this);
     SetWidget(box);
+    TagWidget(mCombo);
+}
+
+void CGtkPopupPeer::UpdateAccessibleSelf(AtkObject* inAccessible)
+{
+    // The title beside the menu labels it.
+    AtkObject* label = gtk_widget_get_accessible(mLabel);
+    if (gtk_widget_get_visible(mLabel) && !mTitleLabelled)
+    {
+        atk_object_add_relationship(inAccessible, ATK_RELATION_LABELLED_BY, label);
+        atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, inAccessible);
+        mTitleLabelled = true;
+    }
+    else if (!gtk_widget_get_visible(mLabel) && mTitleLabelled)
+    {
+        atk_object_remove_relationship(inAccessible, ATK_RELATION_LABELLED_BY, label);
+        atk_object_remove_relationship(label, ATK_RELATION_LABEL_FOR, inAccessible);
+        mTitleLabelled = false;
+    }
 }
 
 gboolean CGtkPopupPeer::IsSeparator(GtkTreeModel* inModel, GtkTreeIter* inIter, gpointer)

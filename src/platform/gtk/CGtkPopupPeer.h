@@ -12,11 +12,14 @@ class CGtkPopupPeer : public LPanePeer
 {
 public:
     explicit CGtkPopupPeer(LPopupButton* inPopup);
+    // The combo box: its name is the popup's title (or the caption beside it).
+    GtkWidget* GetAccessibleWidget() const override { return mCombo; }
 
     GtkComboBox* GetComboBox() const { return GTK_COMBO_BOX(mCombo); }
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;
+    void UpdateAccessibleSelf(AtkObject* inAccessible) override;
 
 private:
     void Rebuild();
@@ -25,5 +28,6 @@ private:
 
     GtkWidget* mLabel = nullptr;
     GtkWidget* mCombo = nullptr;
+    bool mTitleLabelled = false;
     UInt64 mMenuRevision = 0;
 };

@@ -25,6 +25,7 @@ CGtkTextViewPeer::CGtkTextViewPeer(LTextEditView* inView) : LPanePeer(inView)
     g_signal_connect(mTextView, "key-press-event", G_CALLBACK(&CGtkTextViewPeer::KeyPress), this);
     g_signal_connect(mTextView, "focus-in-event", G_CALLBACK(&CGtkTextViewPeer::FocusIn), this);
     SetWidget(scrolled);
+    TagWidget(mTextView);
 }
 
 LTextEditView* CGtkTextViewPeer::View() const

@@ -17,6 +17,7 @@ public:
     explicit CGtkTextViewPeer(LTextEditView* inView);
 
     GtkTextView* GetTextView() const { return GTK_TEXT_VIEW(mTextView); }
+    GtkWidget* GetAccessibleWidget() const override { return mTextView; }
 
 protected:
     void UpdateSelf(UInt32 inChanges) override;

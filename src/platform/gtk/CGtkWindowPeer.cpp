@@ -74,6 +74,10 @@ void CGtkWindowPeer::UpdatePlacement()
     Window()->GetGlobalBounds(bounds);
     const gint width = std::max<gint>(1, RectWidth(bounds));
     const gint height = std::max<gint>(1, RectHeight(bounds)) + MenuBarHeight();
+    // A window the user cannot resize takes its size from its content's request:
+    // GTK gives it no other size (a dialog would get GTK's fallback height).
+    if (!Window()->HasAttribute(windAttr_Resizable))
+        gtk_widget_set_size_request(GTK_WIDGET(mContent), width, std::max<gint>(1, RectHeight(bounds)));
     gtk_window_set_default_size(GTK_WINDOW(mWidget), width, height);
     gtk_window_resize(GTK_WINDOW(mWidget), width, height);
     gtk_window_move(GTK_WINDOW(mWidget), bounds.left, bounds.top);
@@ -128,9 +132,16 @@ void CGtkWindowPeer::BoundsReported()
     gtk_window_get_position(GTK_WINDOW(mWidget), &x, &y);
     gtk_window_get_size(GTK_WINDOW(mWidget), &width, &height);
     height = std::max(1, height - MenuBarHeight());
-    const Rect reported = MakeRect(x, y, x + width, y + height);
     Rect current;
     Window()->GetGlobalBounds(current);
+    // The user cannot resize such a window: a size GTK reports is its own layout
+    // on the way (a menu bar that just appeared), never the user's; the model's stays.
+    if (!Window()->HasAttribute(windAttr_Resizable))
+    {
+        width = RectWidth(current);
+        height = RectHeight(current);
+    }
+    const Rect reported = MakeRect(x, y, x + width, y + height);
     if (reported == current)
         return;
     const bool sized =

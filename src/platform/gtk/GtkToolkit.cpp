@@ -82,11 +82,27 @@ void TakeScreenBounds()
 std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inRequest)
 {
     const bool folder = inRequest.kind == SFileChooserRequest::kChooseFolder;
-    const std::string title = inRequest.title.empty() ? (folder ? "Choose a Folder" : "Choose a File")
-                                                      : ProgramTextToUTF8(inRequest.title);
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        title.c_str(), nullptr, folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
-        "_Cancel", GTK_RESPONSE_CANCEL, folder ? "_Choose" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    const bool save = inRequest.kind == SFileChooserRequest::kSaveFile;
+    const std::string title = !inRequest.title.empty() ? ProgramTextToUTF8(inRequest.title)
+                              : folder                 ? "Choose a Folder"
+                              : save                   ? "Save As"
+                                                       : "Choose a File";
+    const GtkFileChooserAction action = folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                        : save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    folder ? "_Choose"
+                                    : save ? "_Save"
+                                           : "_Open",
+                                    GTK_RESPONSE_ACCEPT, nullptr);
+    if (save)
+    {
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+        if (!inRequest.defaultName.empty())
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
+                                              ProgramTextToUTF8(inRequest.defaultName).c_str());
+    }
     if (!inRequest.extensions.empty())
     {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -203,6 +219,9 @@ OSStatus CaptureWindowToPNG(LWindow* inWindow, const std::string& inPath)
     if (!peer || !gtk_widget_get_mapped(peer->GetWidget()))
         return paramErr;
     GtkWidget* window = peer->GetWidget();
+    // A change just brought to the widgets may wait for its layout: drawing
+    // before it would draw the old one (and GTK refuses).
+    gtk_container_check_resize(GTK_CONTAINER(window));
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);
     if (width <= 1 || height <= 1)

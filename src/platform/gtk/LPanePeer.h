@@ -9,6 +9,10 @@
 // superview's frame, at the pane's size. Containers are GtkLayouts: they clip
 // their subpanes to their frame, as views do, and ask for no size of their own,
 // so a window can be made smaller than what it shows.
+//
+// Assistive technology: the widget's accessible carries the pane's name
+// (AccessibleNames.h) and, for a pane a caption labels, the relation to the
+// caption's accessible; a caption whose text changes renames what it labels.
 
 #include "MacTypes.h"
 
@@ -37,6 +41,14 @@ public:
     // How many times Update ran (tests count redraws with it).
     UInt64 GetUpdateCount() const { return mUpdateCount; }
 
+    // The widget assistive technology reads for the pane (the entry of a popup's
+    // box, the text view in its scroller); the pane's widget by default.
+    virtual GtkWidget* GetAccessibleWidget() const { return mWidget; }
+    // The peer whose widget (or accessible widget) this is; null for none.
+    static LPanePeer* FromWidget(GtkWidget* inWidget);
+    // Gives the accessible the pane's name and labelling again.
+    void UpdateAccessible();
+
 protected:
     // The kind-specific part of Update (text, value, ...); the base did the
     // placement, visibility and sensitivity.
@@ -47,11 +59,20 @@ protected:
     bool IsUpdating() const { return mUpdating; }
     // Places the widget in its superview's container; windows override it.
     virtual void UpdatePlacement();
+    // The kind-specific part of UpdateAccessible (a role, names of parts); the
+    // base gave the accessible its name.
+    virtual void UpdateAccessibleSelf(AtkObject* /*inAccessible*/) {}
+    // Marks a widget as showing this pane (FromWidget finds the peer by it).
+    void TagWidget(GtkWidget* inWidget);
 
     LPane* mPane;
     GtkWidget* mWidget = nullptr;
 
 private:
+    void UpdateLabelRelation(AtkObject* inAccessible);
+
     bool mUpdating = false;
     UInt64 mUpdateCount = 0;
+    bool mNamed = false;         // the accessible got a name from us
+    AtkObject* mLabel = nullptr; // the caption's accessible it is labelled by (weak)
 };

@@ -52,6 +52,11 @@ GType PaneLayoutGetType()
 }
 } // namespace
 
+GType PaneLayoutType()
+{
+    return PaneLayoutGetType();
+}
+
 GtkWidget* PaneLayoutNew()
 {
     return GTK_WIDGET(g_object_new(PaneLayoutGetType(), nullptr));

@@ -7,5 +7,7 @@
 #include <gtk/gtk.h>
 
 GtkWidget* PaneLayoutNew();
+// The layout's type (for kinds of layout made from it).
+GType PaneLayoutType();
 // Puts inChild into the layout (or moves it there) at that place and size.
 void PaneLayoutPlace(GtkLayout* inLayout, GtkWidget* inChild, int inX, int inY, int inWidth, int inHeight);

@@ -16,11 +16,14 @@ struct SFileChooserRequest
     {
         kChooseFile,
         kChooseFolder,
+        kSaveFile, // a new or existing file's path to write to (replacing is confirmed)
     };
     EKind kind = kChooseFile;
     std::string title;
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
+    // kSaveFile: the name offered.
+    std::string defaultName = {};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;

@@ -9,7 +9,8 @@
 //
 // Texts are program texts (MacRoman where they are not UTF-8, see TextEncoding.h).
 
-#include "LDrawingPort.h" // RGBColor
+#include "AccessibleNames.h" // EAccessibleRole
+#include "LDrawingPort.h"    // RGBColor
 #include "LRegion.h"
 #include "PaneTypes.h"
 
@@ -95,4 +96,6 @@ public:
     // kThemePointingHandCursor the pointing hand (a link), any other ID a resize
     // cursor (the toolkit's column-resize cursor).
     virtual SInt16 GetCursorAt(Point /*inPortPt*/) { return 0; }
+    // What the pane is to assistive technology.
+    virtual EAccessibleRole GetAccessibleRole() const { return EAccessibleRole::kDefault; }
 };

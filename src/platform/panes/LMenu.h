@@ -74,6 +74,16 @@ public:
     void SetItemIcon(SInt16 inIndex, std::string inIconPath);
     char GetItemCommandKey(SInt16 inIndex) const;
 
+    // The help tag of an item, asked each time the pointer rests on it (so the
+    // text may change with the program's state); "" for none. The provider is
+    // the menu's owner's (the application installs one on its menus).
+    using ItemHelpProvider = std::function<std::string(const LMenu& inMenu, SInt16 inIndex)>;
+    void SetItemHelpProvider(ItemHelpProvider inProvider) { mItemHelp = std::move(inProvider); }
+    std::string GetItemHelp(SInt16 inIndex) const
+    {
+        return mItemHelp ? mItemHelp(*this, inIndex) : std::string();
+    }
+
     // Goes up with every change; the toolkit rebuilds what it shows when it moved.
     UInt64 GetRevision() const { return mRevision; }
     // Goes up with every change of any menu (and of the menu bar).
@@ -93,6 +103,7 @@ private:
     std::vector<SItem> mItems;
     UInt64 mRevision = 1;
     LPane* mOwner = nullptr;
+    ItemHelpProvider mItemHelp;
     static inline UInt64 sChanges = 1;
 };
 

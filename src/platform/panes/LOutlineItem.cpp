@@ -31,6 +31,7 @@ void LOutlineItem::Expand()
             after += mOutlineTable->InsertItemRows(item, after);
     }
     ExpandSelf();
+    mOutlineTable->NoteRowExpansion(this);
     mOutlineTable->Refresh();
 }
 
@@ -41,6 +42,7 @@ void LOutlineItem::Collapse()
     CollapseSelf();
     mOutlineTable->RemoveSubItemRows(this);
     mExpanded = false;
+    mOutlineTable->NoteRowExpansion(this);
     std::vector<LOutlineItem*> gone;
     gone.swap(mSubItems);
     for (LOutlineItem* item : gone)
@@ -89,6 +91,13 @@ void LOutlineItem::GetDrawContents(const STableCell& inCell, const Rect& inCellR
         left = SInt16(left + kIconSize + kIconTextGap);
     }
     ioContents.prTextFrame = Rect{cell.top, left, cell.bottom, std::max(left, cell.right)};
+}
+
+std::string LOutlineItem::GetAccessibleText(const STableCell& inCell, const Rect& inCellRect)
+{
+    SOutlineDrawContents contents;
+    GetDrawContents(inCell, inCellRect, contents);
+    return contents.outTextString;
 }
 
 void LOutlineItem::DrawCell(LCanvas& inCanvas, const STableCell& inCell, const Rect& inCellRect)

@@ -74,6 +74,8 @@ public:
     virtual void DrawCell(LCanvas& inCanvas, const STableCell& inCell, const Rect& inCellRect);
     // The triangle's rectangle in a column-1 cell rectangle.
     Rect CalcTriangleRect(const Rect& inCellRect) const;
+    // The cell's text for assistive technology: by default the text it draws.
+    virtual std::string GetAccessibleText(const STableCell& inCell, const Rect& inCellRect);
 
     // ---- clicks
     virtual void ClickCell(const STableCell& inCell, const SMouseDownEvent& inMouseDown);

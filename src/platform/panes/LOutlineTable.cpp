@@ -210,3 +210,74 @@ void LOutlineTable::Draw(LCanvas& inCanvas)
     }
     LTableView::Draw(inCanvas);
 }
+
+std::string LOutlineTable::GetCellAccessibleText(const STableCell& inCell) const
+{
+    LOutlineItem* item = FindItemForRow(inCell.row);
+    if (!item || !IsValidCol(inCell.col))
+        return std::string();
+    Rect cellRect;
+    GetLocalCellRect(inCell, cellRect);
+    return item->GetAccessibleText(inCell, cellRect);
+}
+
+UInt32 LOutlineTable::GetAccessibleRowLevel(TableIndexT inRow) const
+{
+    const LOutlineItem* item = FindItemForRow(inRow);
+    return item ? item->GetIndentDepth() + 1 : 0;
+}
+
+TableIndexT LOutlineTable::GetAccessibleParentRow(TableIndexT inRow) const
+{
+    const LOutlineItem* item = FindItemForRow(inRow);
+    return item ? FindRowForItem(item->GetSuperItem()) : 0;
+}
+
+bool LOutlineTable::IsAccessibleRowExpandable(TableIndexT inRow) const
+{
+    const LOutlineItem* item = FindItemForRow(inRow);
+    return item && item->CanExpand();
+}
+
+bool LOutlineTable::IsAccessibleRowExpanded(TableIndexT inRow) const
+{
+    const LOutlineItem* item = FindItemForRow(inRow);
+    return item && item->CanExpand() && item->IsExpanded();
+}
+
+bool LOutlineTable::SetAccessibleRowExpanded(TableIndexT inRow, bool inExpanded)
+{
+    LOutlineItem* item = FindItemForRow(inRow);
+    if (!item || !item->CanExpand())
+        return false;
+    if (inExpanded)
+        item->Expand();
+    else
+        item->Collapse();
+    return true;
+}
+
+bool LOutlineTable::ActivateAccessibleCell(const STableCell& inCell)
+{
+    LOutlineItem* item = FindItemForRow(inCell.row);
+    if (!item || !IsValidCol(inCell.col))
+        return false;
+    Rect cellRect;
+    GetLocalCellRect(inCell, cellRect);
+    SOutlineDrawContents contents;
+    item->GetDrawContents(inCell, cellRect, contents);
+    SMouseDownEvent mouse;
+    mouse.macEvent.what = mouseDown;
+    mouse.whereLocal = Point{SInt16((cellRect.top + cellRect.bottom) / 2), contents.prTextFrame.left};
+    mouse.wherePort = mouse.whereLocal;
+    LocalToPortPoint(mouse.wherePort);
+    mouse.clickCount = 2;
+    item->DoubleClick(inCell, mouse, contents, true);
+    return true;
+}
+
+void LOutlineTable::NoteRowExpansion(const LOutlineItem* inItem)
+{
+    if (const TableIndexT row = FindRowForItem(inItem))
+        NoteAccessibleChange({SAccessibleTableChange::kExpansion, row, 1});
+}

@@ -3,7 +3,9 @@
 // (LOutlineItem), top-level items and the sub items of the open ones, each row
 // directly below its super item's row and the rows of the sub items before it.
 // The table owns its items (deleting the top-level ones deletes the rest).
-// Clicks and drawing of a row go to its item.
+// Clicks and drawing of a row go to its item. To assistive technology it is a
+// tree: each row has its item's level, opens and closes, and its cells say
+// what the item draws (LOutlineItem::GetAccessibleText).
 
 #include "LTableView.h"
 
@@ -35,8 +37,22 @@ public:
 
     void Draw(LCanvas& inCanvas) override;
 
+    // ---- assistive technology (CAccessibleTable)
+    bool IsAccessibleTree() const override { return true; }
+    std::string GetCellAccessibleText(const STableCell& inCell) const override;
+    UInt32 GetAccessibleRowLevel(TableIndexT inRow) const override;
+    TableIndexT GetAccessibleParentRow(TableIndexT inRow) const override;
+    bool IsAccessibleRowExpandable(TableIndexT inRow) const override;
+    bool IsAccessibleRowExpanded(TableIndexT inRow) const override;
+    bool SetAccessibleRowExpanded(TableIndexT inRow, bool inExpanded) override;
+    // The item's double click on the cell.
+    bool ActivateAccessibleCell(const STableCell& inCell) override;
+
 protected:
     friend class LOutlineItem;
+
+    // The item's row was opened or closed.
+    void NoteRowExpansion(const LOutlineItem* inItem);
 
     // A click on the triangle opens or closes the row instead of selecting it.
     Boolean ClickSelect(const STableCell& inCell, const SMouseDownEvent& inMouseDown) override;

@@ -440,3 +440,19 @@ void LPane::Changed(UInt32 inChanges)
     if (wasClean && sObserver)
         sObserver->PaneChanged(this);
 }
+
+void LPane::SetAccessibleName(std::string_view inName)
+{
+    if (inName == mAccessibleName)
+        return;
+    mAccessibleName = inName;
+    Changed(kPaneNameChanged);
+}
+
+void LPane::SetLabelledBy(PaneIDT inCaptionID)
+{
+    if (inCaptionID == mLabelledBy)
+        return;
+    mLabelledBy = inCaptionID;
+    Changed(kPaneNameChanged);
+}

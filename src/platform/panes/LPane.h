@@ -153,6 +153,17 @@ public:
     void GlobalToPortPoint(Point& ioPoint) const;
     void PortToGlobalPoint(Point& ioPoint) const;
 
+    // ---- assistive technology (AccessibleNames.h works out what is said)
+    // The name a screen reader says for the pane, set by the window when neither
+    // the pane's own text nor a caption beside it says what it is (an icon-only
+    // button, a log view); empty: none set.
+    void SetAccessibleName(std::string_view inName);
+    const std::string& GetAccessibleNameSetting() const { return mAccessibleName; }
+    // The caption (by pane ID, in the same window) that labels the pane;
+    // PaneIDT_Unspecified: the caption placed beside it, if any.
+    void SetLabelledBy(PaneIDT inCaptionID);
+    PaneIDT GetLabelledBy() const { return mLabelledBy; }
+
     // ---- creation from a description
     // Runs FinishCreateSelf, then the msg_FinishCreate attachments with this pane.
     void FinishCreate();
@@ -200,5 +211,7 @@ protected:
 private:
     LPanePeer* mPeer = nullptr;
     UInt32 mPendingChanges = 0;
+    std::string mAccessibleName;
+    PaneIDT mLabelledBy = PaneIDT_Unspecified;
     static LPaneObserver* sObserver;
 };

@@ -25,6 +25,8 @@ enum EPaneChange : UInt32
     kPaneTargetChanged = 1u << 9,     // the pane (a field) became the target or stopped being it
     kPaneSelectionChanged = 1u << 10, // a field's or text view's selection
     kPaneMenuChanged = 1u << 11,      // the menu bar (a window shows it)
+    kPaneCellsChanged = 1u << 12,     // a table's rows, selection or cells (CAccessibleTable's notes)
+    kPaneNameChanged = 1u << 13,      // the accessible name or the caption that labels the pane
     kPaneAllChanged = 0xFFFFFFFFu,
 };
 

@@ -56,6 +56,7 @@ void LTable::InsertRows(UInt32 inHowMany, TableIndexT inAfterRow, const void* in
     mRows += inHowMany;
     if (mSelectedCell.row > inAfterRow)
         mSelectedCell.row += inHowMany;
+    NoteAccessibleChange({SAccessibleTableChange::kRowsInserted, inAfterRow, inHowMany});
     AdjustImageSize();
     Refresh();
 }
@@ -84,6 +85,7 @@ void LTable::InsertCols(UInt32 inHowMany, TableIndexT inAfterCol, const void* in
     mCols += inHowMany;
     if (mSelectedCell.col > inAfterCol)
         mSelectedCell.col += inHowMany;
+    NoteAccessibleChange({SAccessibleTableChange::kColsInserted, inAfterCol, inHowMany});
     AdjustImageSize();
     Refresh();
 }
@@ -97,10 +99,14 @@ void LTable::RemoveRows(UInt32 inHowMany, TableIndexT inFromRow)
     const auto first = mData.begin() + std::ptrdiff_t((inFromRow - 1) * rowBytes);
     mData.erase(first, first + std::ptrdiff_t(inHowMany * rowBytes));
     mRows -= inHowMany;
+    NoteAccessibleChange({SAccessibleTableChange::kRowsRemoved, inFromRow, inHowMany});
     if (mSelectedCell.row >= inFromRow + inHowMany)
         mSelectedCell.row -= inHowMany;
     else if (mSelectedCell.row >= inFromRow)
+    {
         mSelectedCell = STableCell();
+        NoteAccessibleChange({SAccessibleTableChange::kSelection, 0, 0});
+    }
     AdjustImageSize();
     Refresh();
 }
@@ -123,10 +129,14 @@ void LTable::RemoveCols(UInt32 inHowMany, TableIndexT inFromCol)
     }
     mData.swap(data);
     mCols -= inHowMany;
+    NoteAccessibleChange({SAccessibleTableChange::kColsRemoved, inFromCol, inHowMany});
     if (mSelectedCell.col >= inFromCol + inHowMany)
         mSelectedCell.col -= inHowMany;
     else if (mSelectedCell.col >= inFromCol)
+    {
         mSelectedCell = STableCell();
+        NoteAccessibleChange({SAccessibleTableChange::kSelection, 0, 0});
+    }
     AdjustImageSize();
     Refresh();
 }
@@ -140,6 +150,7 @@ void LTable::SetCellData(const STableCell& inCell, const void* inData)
         std::memcpy(cell, inData, mCellDataSize);
     else
         std::memset(cell, 0, mCellDataSize);
+    NoteAccessibleChange({SAccessibleTableChange::kCellText, inCell.row, 1});
     RefreshCell(inCell);
 }
 
@@ -219,6 +230,7 @@ void LTable::SelectCell(const STableCell& inCell)
     if (!mSelectedCell.IsNullCell())
         UnhiliteRow(mSelectedCell.row);
     mSelectedCell = cell;
+    NoteAccessibleChange({SAccessibleTableChange::kSelection, 0, 0});
     if (!mSelectedCell.IsNullCell())
         RefreshCell(mSelectedCell);
 }
@@ -280,4 +292,48 @@ void LTable::ActivateSelf()
 void LTable::DeactivateSelf()
 {
     RefreshCell(mSelectedCell);
+}
+
+std::string LTable::GetCellAccessibleText(const STableCell& inCell) const
+{
+    if (!IsValidCell(inCell) || mCellDataSize == 0)
+        return std::string();
+    const UInt8* cell =
+        mData.data() + (std::size_t(inCell.row - 1) * mCols + (inCell.col - 1)) * mCellDataSize;
+    return AccessibleTextOfCellData(cell, mCellDataSize);
+}
+
+bool LTable::GetAccessibleCellRect(const STableCell& inCell, Rect& outRect) const
+{
+    if (!IsValidCell(inCell))
+        return false;
+    GetLocalCellRect(inCell, outRect);
+    return true;
+}
+
+bool LTable::IsAccessibleRowSelected(TableIndexT inRow) const
+{
+    return inRow >= 1 && mSelectedCell.row == inRow;
+}
+
+bool LTable::SelectAccessibleRow(TableIndexT inRow, bool)
+{
+    if (inRow < 1 || inRow > mRows || mCols == 0)
+        return false;
+    SelectCell(STableCell(inRow, mSelectedCell.col ? mSelectedCell.col : 1));
+    return true;
+}
+
+bool LTable::UnselectAccessibleRow(TableIndexT inRow)
+{
+    if (!IsAccessibleRowSelected(inRow))
+        return false;
+    SelectCell(STableCell());
+    return true;
+}
+
+bool LTable::UnselectAllAccessibleRows()
+{
+    SelectCell(STableCell());
+    return true;
 }

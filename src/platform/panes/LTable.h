@@ -3,15 +3,18 @@
 // size, every row as high and every column as wide as the others, and at most
 // one selected cell. The program's drag-and-drop tables build on it. A click on a
 // cell goes to ClickRow (which selects it); drawing goes cell by cell through
-// DrawCellText and then shows the selected row with HiliteRow.
+// DrawCellText and then shows the selected row with HiliteRow. Assistive
+// technology reads it as a CAccessibleTable (the cells' texts from
+// GetCellAccessibleText, by default the cell data's text).
 
+#include "CAccessibleTable.h"
 #include "LCanvas.h"
 #include "LView.h"
 #include "TableTypes.h"
 
 #include <vector>
 
-class LTable : public LView, public LDrawable
+class LTable : public LView, public LDrawable, public CAccessibleTable
 {
 public:
     static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("tabl");
@@ -55,7 +58,20 @@ public:
     bool ShowsScrollBars() const override { return true; }
     virtual void RefreshCell(const STableCell& inCell);
 
+    // ---- assistive technology (CAccessibleTable)
+    TableIndexT CountAccessibleRows() const override { return mRows; }
+    TableIndexT CountAccessibleCols() const override { return mCols; }
+    // The cell data's text (a length-prefixed or NUL-ended string); tables that
+    // draw other texts say what they draw.
+    std::string GetCellAccessibleText(const STableCell& inCell) const override;
+    bool GetAccessibleCellRect(const STableCell& inCell, Rect& outRect) const override;
+    bool IsAccessibleRowSelected(TableIndexT inRow) const override;
+    bool SelectAccessibleRow(TableIndexT inRow, bool inExtend) override;
+    bool UnselectAccessibleRow(TableIndexT inRow) override;
+    bool UnselectAllAccessibleRows() override;
+
 protected:
+    void AccessibleChangesPending() override { Changed(kPaneCellsChanged); }
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
     // The click on a cell; the default selects it.
     virtual void ClickRow(const STableCell& inCell, const SMouseDownEvent& inMouseDown);

@@ -6,6 +6,7 @@
 #include "LTableStorage.h"
 
 #include <algorithm>
+#include <vector>
 
 LTableView::LTableView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo)
     : LView(inPaneInfo, inViewInfo)
@@ -66,6 +67,7 @@ void LTableView::InsertRows(UInt32 inHowMany, TableIndexT inAfterRow, const void
         mTableSelector->InsertRows(inHowMany, inAfterRow);
     if (mTableStorage)
         mTableStorage->InsertRows(inHowMany, inAfterRow, inDataPtr, inDataSize);
+    NoteAccessibleChange({SAccessibleTableChange::kRowsInserted, inAfterRow, inHowMany});
     AdjustImageSize(false);
     if (inRefresh)
         Refresh();
@@ -84,6 +86,7 @@ void LTableView::InsertCols(UInt32 inHowMany, TableIndexT inAfterCol, const void
         mTableSelector->InsertCols(inHowMany, inAfterCol);
     if (mTableStorage)
         mTableStorage->InsertCols(inHowMany, inAfterCol, inDataPtr, inDataSize);
+    NoteAccessibleChange({SAccessibleTableChange::kColsInserted, inAfterCol, inHowMany});
     AdjustImageSize(false);
     if (inRefresh)
         Refresh();
@@ -99,6 +102,7 @@ void LTableView::RemoveRows(UInt32 inHowMany, TableIndexT inFromRow, Boolean inR
         mTableGeometry->RemoveRows(inHowMany, inFromRow);
     if (mTableStorage)
         mTableStorage->RemoveRows(inHowMany, inFromRow);
+    NoteAccessibleChange({SAccessibleTableChange::kRowsRemoved, inFromRow, inHowMany});
     // Last: a lost selection is told to the table, which may look at the cells.
     if (mTableSelector)
         mTableSelector->RemoveRows(inHowMany, inFromRow);
@@ -117,6 +121,7 @@ void LTableView::RemoveCols(UInt32 inHowMany, TableIndexT inFromCol, Boolean inR
         mTableGeometry->RemoveCols(inHowMany, inFromCol);
     if (mTableStorage)
         mTableStorage->RemoveCols(inHowMany, inFromCol);
+    NoteAccessibleChange({SAccessibleTableChange::kColsRemoved, inFromCol, inHowMany});
     // Last: a lost selection is told to the table, which may look at the cells.
     if (mTableSelector)
         mTableSelector->RemoveCols(inHowMany, inFromCol);
@@ -130,6 +135,7 @@ void LTableView::SetCellData(const STableCell& inCell, const void* inDataPtr, UI
     if (mTableStorage && IsValidCell(inCell))
     {
         mTableStorage->SetCellData(inCell, inDataPtr, inDataSize);
+        NoteAccessibleChange({SAccessibleTableChange::kCellText, inCell.row, 1});
         RefreshCell(inCell);
     }
 }
@@ -286,6 +292,7 @@ void LTableView::UnselectAllCells()
 
 void LTableView::SelectionChanged()
 {
+    NoteAccessibleChange({SAccessibleTableChange::kSelection, 0, 0});
     Refresh();
 }
 
@@ -368,4 +375,78 @@ void LTableView::ActivateSelf()
 void LTableView::DeactivateSelf()
 {
     Refresh();
+}
+
+std::string LTableView::GetCellAccessibleText(const STableCell& inCell) const
+{
+    if (!mTableStorage || !IsValidCell(inCell))
+        return std::string();
+    UInt32 size = 0;
+    mTableStorage->GetCellData(inCell, nullptr, size);
+    std::vector<UInt8> data(size);
+    mTableStorage->GetCellData(inCell, data.data(), size);
+    return AccessibleTextOfCellData(data.data(), size);
+}
+
+LPane* LTableView::GetColumnHeaderPane(TableIndexT inCol) const
+{
+    return mScrollFollower && IsValidCol(inCol) ? mScrollFollower->GetColumnHeaderPane(inCol) : nullptr;
+}
+
+bool LTableView::GetAccessibleCellRect(const STableCell& inCell, Rect& outRect) const
+{
+    if (!IsValidCell(inCell))
+        return false;
+    GetLocalCellRect(inCell, outRect);
+    return true;
+}
+
+bool LTableView::IsAccessibleRowSelected(TableIndexT inRow) const
+{
+    if (!IsValidRow(inRow))
+        return false;
+    for (TableIndexT col = 1; col <= mCols; ++col)
+        if (CellIsSelected(STableCell(inRow, col)))
+            return true;
+    return false;
+}
+
+bool LTableView::AllowsMultipleRowSelection() const
+{
+    return dynamic_cast<LTableRowSelector*>(mTableSelector) != nullptr;
+}
+
+bool LTableView::SelectAccessibleRow(TableIndexT inRow, bool inExtend)
+{
+    if (!mTableSelector || !IsValidRow(inRow) || mCols == 0)
+        return false;
+    if (!inExtend || !AllowsMultipleRowSelection())
+        UnselectAllCells();
+    SelectCell(STableCell(inRow, 1));
+    return IsAccessibleRowSelected(inRow);
+}
+
+bool LTableView::UnselectAccessibleRow(TableIndexT inRow)
+{
+    if (!mTableSelector || !IsAccessibleRowSelected(inRow))
+        return false;
+    for (TableIndexT col = 1; col <= mCols; ++col)
+        UnselectCell(STableCell(inRow, col));
+    return !IsAccessibleRowSelected(inRow);
+}
+
+bool LTableView::UnselectAllAccessibleRows()
+{
+    if (!mTableSelector)
+        return false;
+    UnselectAllCells();
+    return true;
+}
+
+bool LTableView::SelectAllAccessibleRows()
+{
+    if (!AllowsMultipleRowSelection())
+        return false;
+    SelectAllCells();
+    return true;
 }

@@ -10,7 +10,12 @@
 //
 // A table view that is also a commander becomes the target when clicked, so the
 // key attachments on it (LTableKeySelector, LKeyScrollAttachment) get the keys.
+//
+// Assistive technology reads it as a CAccessibleTable: the cells' texts come
+// from GetCellAccessibleText (by default the storage's text), the column headers
+// from the heading that follows its scrolling.
 
+#include "CAccessibleTable.h"
 #include "LCanvas.h"
 #include "LView.h"
 #include "TableTypes.h"
@@ -28,9 +33,11 @@ public:
     virtual ~LTableScrollFollower() = default;
     virtual void LeaderScrolledTo(SInt32 inLeft, Boolean inRefresh) = 0;
     virtual void LeaderGone() = 0;
+    // The pane that heads the leader's column (a heading's button); null for none.
+    virtual LPane* GetColumnHeaderPane(TableIndexT /*inCol*/) const { return nullptr; }
 };
 
-class LTableView : public LView, public LDrawable
+class LTableView : public LView, public LDrawable, public CAccessibleTable
 {
 public:
     static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("tabv");
@@ -115,7 +122,24 @@ public:
     void RefreshCell(const STableCell& inCell);
     void RefreshRow(TableIndexT inRow);
 
+    // ---- assistive technology (CAccessibleTable)
+    TableIndexT CountAccessibleRows() const override { return mRows; }
+    TableIndexT CountAccessibleCols() const override { return mCols; }
+    // The storage's text of the cell (a length-prefixed or NUL-ended string);
+    // tables that draw other texts say what they draw.
+    std::string GetCellAccessibleText(const STableCell& inCell) const override;
+    LPane* GetColumnHeaderPane(TableIndexT inCol) const override;
+    bool GetAccessibleCellRect(const STableCell& inCell, Rect& outRect) const override;
+    bool IsAccessibleRowSelected(TableIndexT inRow) const override;
+    bool AllowsMultipleRowSelection() const override;
+    bool SelectAccessibleRow(TableIndexT inRow, bool inExtend) override;
+    bool UnselectAccessibleRow(TableIndexT inRow) override;
+    bool UnselectAllAccessibleRows() override;
+    bool SelectAllAccessibleRows() override;
+    void ScrollAccessibleCellIntoFrame(const STableCell& inCell) override { ScrollCellIntoFrame(inCell); }
+
 protected:
+    void AccessibleChangesPending() override { Changed(kPaneCellsChanged); }
     // A click on the table: the target (for a commander), then the cell under it
     // through ClickSelect and ClickCell.
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;

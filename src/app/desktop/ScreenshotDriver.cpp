@@ -1,0 +1,248 @@
+// quillfin-screenshots: the application on the display it is given (an X server
+// of scripts/screenshots.sh's own), opening each window of the table below the
+// way a user does, waiting until GTK has laid it out, and writing a PNG of it
+// into the folder named by its one argument. A window that is not part of the
+// program yet (its command is disabled) is left out and said so.
+//
+// A window is added with one line in kShots: its file name and the command that
+// opens it (or, for a window no command opens, the steps that do).
+
+#include "AppCommands.h"
+#include "CGtkMenuBar.h"
+#include "CGtkPeerHost.h"
+#include "CGtkWindowPeer.h"
+#include "CQuillfinApp.h"
+#include "CoreFoundation.h"
+#include "GtkToolkit.h"
+#include "LPanePeer.h"
+#include "LWindow.h"
+#include "PromptDialog.h"
+#include "StandardAlert.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+class CShotApp;
+
+struct SShot
+{
+    const char* name;                  // the PNG's name, without ".png"
+    CommandT command;                  // the command that opens the window
+    void (*open)(CShotApp&) = nullptr; // instead of a command: the steps that open it
+};
+
+void OpenQuitDialog(CShotApp& ioApp);
+void OpenTextPrompt(CShotApp& ioApp);
+void OpenMenu(CShotApp& ioApp);
+
+// The windows, in the order they are taken.
+const SShot kShots[] = {
+    {"about-box", cmd_About},
+    {"menu-grab", 0, &OpenMenu},
+    {"quit-dialog", 0, &OpenQuitDialog},
+    {"text-prompt", 0, &OpenTextPrompt},
+    {"grabber-window", cmd_Grab},
+    {"quick-grabber-window", cmd_GrabQuickly},
+    {"download-one-window", cmd_DownloadOne},
+    {"media-grabber-window", cmd_GrabMedia},
+    {"bookmarks-window", cmd_ShowBookmarks},
+    {"configurations-window", cmd_Configurations},
+    {"search-window", cmd_Search},
+    {"update-window", cmd_Update},
+    {"batch-window", cmd_Batch},
+    {"preferences-window", cmd_ShowPreferences},
+};
+
+GtkWidget* Widget(LPane* inPane)
+{
+    return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
+}
+
+class CShotApp : public CQuillfinApp
+{
+public:
+    using CQuillfinApp::StartUp;
+    // The quit dialog shows only while a grab is busy: the shot pretends one is.
+    bool AnyGrabBusy() const override { return mPretendBusy || CQuillfinApp::AnyGrabBusy(); }
+    bool mPretendBusy = false;
+
+    // Passes of the loop (nested ones inside a modal window) for a while.
+    void RunFor(std::chrono::milliseconds inTime, bool inModal)
+    {
+        const auto end = std::chrono::steady_clock::now() + inTime;
+        while (std::chrono::steady_clock::now() < end)
+            if (inModal)
+                LApplication::ProcessModalPass();
+            else
+                ProcessNextEvent();
+    }
+
+    // Waits until GTK shows the window laid out, then writes it: true when written.
+    bool Capture(LWindow* inWindow, const std::string& inPath, bool inModal)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Widget(inWindow) || !gtk_widget_get_mapped(Widget(inWindow)))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            RunFor(20ms, inModal);
+        }
+        // Some frames for the size the window manager settles on.
+        RunFor(400ms, inModal);
+        return CaptureWindowToPNG(inWindow, inPath) == noErr;
+    }
+
+    std::string mPath;
+    int mWritten = 0;
+};
+
+// A modal window is taken from inside its own loop, then cancelled.
+void CaptureModals(CShotApp& ioApp, const std::string& inPath)
+{
+    SetModalScript(
+        [&ioApp, inPath](LWindow* inModal)
+        {
+            if (ioApp.Capture(inModal, inPath, true))
+                ++ioApp.mWritten;
+            // Closing a modal window cancels it.
+            inModal->AttemptClose();
+        });
+}
+
+void OpenQuitDialog(CShotApp& ioApp)
+{
+    CaptureModals(ioApp, ioApp.mPath);
+    ioApp.mPretendBusy = true;
+    ioApp.ProcessCommand(cmd_Quit);
+    ioApp.mPretendBusy = false;
+    SetModalScript(nullptr);
+}
+
+void OpenTextPrompt(CShotApp& ioApp)
+{
+    CaptureModals(ioApp, ioApp.mPath);
+    if (CFStringRef text = RunPromptDialog(CFSTR("Enter a URL:"), CFSTR("http://"), nullptr, &ioApp))
+        CFRelease(text);
+    SetModalScript(nullptr);
+}
+
+// The Grab menu dropped down from the About box's menu bar, taken from the screen.
+void OpenMenu(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_About);
+    LWindow* box = LWindow::GetActiveWindow();
+    if (!box || !ioApp.Capture(box, ioApp.mPath, false))
+        return;
+    auto* peer = dynamic_cast<CGtkWindowPeer*>(box->GetPeer());
+    LMenu* grab = ioApp.GetMenuBar()->FetchMenu(kGrabMenuID);
+    GtkWidget* title = peer && peer->GetMenuBar() ? peer->GetMenuBar()->FindItem(grab, 0) : nullptr;
+    if (!title)
+        return;
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()), title);
+    ioApp.RunFor(500ms, false);
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+    GtkWidget* menuWindow = submenu ? gtk_widget_get_toplevel(submenu) : nullptr;
+    if (!menuWindow || !gtk_widget_get_mapped(menuWindow))
+        return;
+    // The window and the menu over it, as the screen shows them.
+    gint left, top, menuLeft, menuTop;
+    gdk_window_get_origin(gtk_widget_get_window(Widget(box)), &left, &top);
+    gdk_window_get_origin(gtk_widget_get_window(menuWindow), &menuLeft, &menuTop);
+    const gint right = std::max(left + gtk_widget_get_allocated_width(Widget(box)),
+                                menuLeft + gtk_widget_get_allocated_width(menuWindow));
+    const gint bottom = std::max(top + gtk_widget_get_allocated_height(Widget(box)),
+                                 menuTop + gtk_widget_get_allocated_height(menuWindow));
+    GdkPixbuf* screen =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left, top, right - left, bottom - top);
+    if (screen && gdk_pixbuf_save(screen, ioApp.mPath.c_str(), "png", nullptr, nullptr))
+        ++ioApp.mWritten;
+    if (screen)
+        g_object_unref(screen);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()));
+    ioApp.RunFor(100ms, false);
+}
+
+bool IsEnabled(CShotApp& inApp, CommandT inCommand)
+{
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    inApp.ProcessCommandStatus(inCommand, enabled, usesMark, mark, name);
+    return enabled;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fputs("Usage: quillfin-screenshots FOLDER\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!StartGtkToolkit())
+    {
+        std::fputs("quillfin-screenshots: no display\n", stderr);
+        return 2;
+    }
+    // Pinned, so the pictures look the same on every machine.
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
+
+    int status = 0;
+    {
+        CShotApp app;
+        app.MakeMenuBar();
+        app.AddHelpMenuItems();
+        app.StartUp();
+        // What the start-up opened (the first grabber window) is taken by its own entry.
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
+        app.RunFor(100ms, false);
+
+        for (const SShot& shot : kShots)
+        {
+            app.mPath = (folder / (std::string(shot.name) + ".png")).string();
+            const int before = app.mWritten;
+            if (shot.open)
+                shot.open(app);
+            else if (!IsEnabled(app, shot.command))
+            {
+                std::printf("%s: not part of the program yet\n", shot.name);
+                continue;
+            }
+            else
+            {
+                app.ProcessCommand(shot.command);
+                if (LWindow* front = LWindow::GetActiveWindow();
+                    front && app.Capture(front, app.mPath, false))
+                    ++app.mWritten;
+            }
+            if (app.mWritten == before)
+            {
+                std::fprintf(stderr, "%s: the window could not be taken\n", shot.name);
+                status = 1;
+            }
+            else
+                std::printf("%s\n", app.mPath.c_str());
+            for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+                delete window;
+            app.RunFor(100ms, false);
+        }
+    }
+    CGtkPeerHost::Get().Flush();
+    StopGtkToolkit();
+    return status;
+}

@@ -1,0 +1,286 @@
+// The application on GTK (cmake/RunUnderXvfb.sh): its windows show the menu bar
+// with each item's state, choosing an item on screen runs its command, help
+// tags show as tooltips, and the quit dialog is answered with its buttons on
+// screen. GTK criticals end the program, so a test that causes one fails.
+
+#include "AppCommands.h"
+#include "CAppGlobals.h"
+#include "CGtkMenuBar.h"
+#include "CGtkPeerHost.h"
+#include "CGtkWindowPeer.h"
+#include "CQuillfinApp.h"
+#include "GtkToolkit.h"
+#include "LPanePeer.h"
+#include "LWindow.h"
+#include "StandardAlert.h"
+#include "WindowEvents.h"
+
+#include "SystemLibraryLeaks.h"
+#include "TestSupport.h"
+#include "XdgOpenStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+class TestApp : public CQuillfinApp
+{
+public:
+    using CQuillfinApp::StartUp;
+    bool AnyGrabBusy() const override { return mBusy; }
+    bool mBusy = false;
+};
+
+GtkWidget* Widget(LPane* inPane)
+{
+    return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
+}
+
+std::string MenuItemLabel(GtkWidget* inItem)
+{
+    return gtk_menu_item_get_label(GTK_MENU_ITEM(inItem)) ? gtk_menu_item_get_label(GTK_MENU_ITEM(inItem))
+                                                          : "";
+}
+
+// Every widget under inRoot of the type, in order.
+void CollectWidgets(GtkWidget* inRoot, GType inType, std::vector<GtkWidget*>& outFound)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(inRoot, inType))
+        outFound.push_back(inRoot);
+    if (GTK_IS_CONTAINER(inRoot))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(inRoot));
+        for (GList* child = children; child; child = child->next)
+            CollectWidgets(GTK_WIDGET(child->data), inType, outFound);
+        g_list_free(children);
+    }
+}
+
+// The shown toplevel window of that title; null when none.
+GtkWidget* ShownWindowTitled(const char* inTitle)
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next)
+    {
+        const char* title = gtk_window_get_title(GTK_WINDOW(window->data));
+        if (title && std::string(title) == inTitle && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+            found = GTK_WIDGET(window->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+GtkWidget* ButtonLabelled(GtkWidget* inWindow, const char* inLabel)
+{
+    std::vector<GtkWidget*> buttons;
+    CollectWidgets(inWindow, GTK_TYPE_BUTTON, buttons);
+    for (GtkWidget* button : buttons)
+        if (const char* label = gtk_button_get_label(GTK_BUTTON(button));
+            label && std::string(label) == inLabel)
+            return button;
+    return nullptr;
+}
+
+std::vector<std::string> LabelsIn(GtkWidget* inWindow)
+{
+    std::vector<GtkWidget*> labels;
+    CollectWidgets(inWindow, GTK_TYPE_LABEL, labels);
+    std::vector<std::string> texts;
+    for (GtkWidget* label : labels)
+        texts.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
+    return texts;
+}
+
+class ApplicationOnGtk : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
+        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
+        g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    }
+
+    void SetUp() override
+    {
+        mApp = std::make_unique<TestApp>();
+        mApp->MakeMenuBar();
+        mApp->AddHelpMenuItems();
+        mApp->StartUp();
+    }
+
+    void TearDown() override
+    {
+        mApp.reset();
+        CGtkPeerHost::Get().Flush();
+        SetModalScript(nullptr);
+    }
+
+    // Passes of the real loop until inDone holds.
+    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
+        while (!inDone())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            mApp->ProcessNextEvent();
+        }
+        return true;
+    }
+
+    // Opens the About box through its command and waits until GTK shows it.
+    LWindow* OpenAboutBox()
+    {
+        mApp->ProcessCommand(cmd_About);
+        LWindow* box = LWindow::GetActiveWindow();
+        EXPECT_TRUE(box && RunUntil([&] { return Widget(box) && gtk_widget_get_mapped(Widget(box)); }));
+        return box;
+    }
+
+    testing_support::Sandbox mSandbox;
+    std::unique_ptr<TestApp> mApp;
+};
+} // namespace
+
+TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
+{
+    testing_support::XdgOpenStandIn opener(mSandbox.Root());
+    LWindow* box = OpenAboutBox();
+    ASSERT_NE(box, nullptr);
+    auto* peer = dynamic_cast<CGtkWindowPeer*>(box->GetPeer());
+    ASSERT_NE(peer, nullptr);
+    ASSERT_NE(peer->GetMenuBar(), nullptr);
+    GtkWidget* bar = peer->GetMenuBar()->GetWidget();
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(bar); }));
+
+    std::vector<std::string> titles;
+    GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList* menu = menus; menu; menu = menu->next)
+        titles.push_back(MenuItemLabel(GTK_WIDGET(menu->data)));
+    g_list_free(menus);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quillfin", "Edit", "Grab", "Bookmarks", "Tools", "Web",
+                                                "Window", "Help"}));
+
+    // Opening a menu on screen brings its items' state up to date: no grabber
+    // window is part of the program yet, so its command is off; the log is there.
+    LMenuBar* model = mApp->GetMenuBar();
+    LMenu* grab = model->FetchMenu(kGrabMenuID);
+    LMenu* tools = model->FetchMenu(kToolsMenuID);
+    LMenu* windows = model->FetchMenu(kWindowMenuID);
+    GtkWidget* grabTitle = peer->GetMenuBar()->FindItem(grab, 0);
+    ASSERT_NE(grabTitle, nullptr);
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), grabTitle);
+    GtkWidget* grabItem = peer->GetMenuBar()->FindItem(grab, grab->IndexFromCommand(cmd_Grab));
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(grabItem); }));
+    EXPECT_FALSE(gtk_widget_get_sensitive(grabItem));
+    gtk_menu_shell_deselect(GTK_MENU_SHELL(bar));
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), peer->GetMenuBar()->FindItem(tools, 0));
+    GtkWidget* logItem = peer->GetMenuBar()->FindItem(tools, tools->IndexFromCommand(cmd_ShowLogFile));
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(logItem); }));
+    EXPECT_TRUE(gtk_widget_get_sensitive(logItem));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+
+    // Choosing items on screen runs their commands.
+    gtk_menu_item_activate(GTK_MENU_ITEM(logItem));
+    auto arguments = opener.WaitForArguments();
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_TRUE(arguments[1].ends_with("/Quillfin.log")) << arguments[1];
+
+    LMenu* help = model->FetchMenu(kHelpMenuID);
+    gtk_menu_item_activate(GTK_MENU_ITEM(peer->GetMenuBar()->FindItem(help, 1)));
+    arguments = opener.WaitForArguments();
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_TRUE(arguments[1].ends_with("/help/index.html")) << arguments[1];
+
+    // The Window menu lists the About box and brings it forward.
+    ASSERT_TRUE(
+        RunUntil([&] { return windows->CountItems() == 3 && peer->GetMenuBar()->FindItem(windows, 3); }));
+    EXPECT_EQ(LabelsIn(peer->GetMenuBar()->FindItem(windows, 3)).front(), "About Quillfin");
+    gtk_menu_item_activate(GTK_MENU_ITEM(peer->GetMenuBar()->FindItem(windows, 3)));
+    EXPECT_EQ(LWindow::GetActiveWindow(), box);
+
+    // Help tags show on menu items while they are on, after the tag delay.
+    GtkTooltip* tooltip = GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+    const auto queryTooltip = [&](GtkWidget* inItem)
+    {
+        gboolean shown = FALSE;
+        g_signal_emit_by_name(inItem, "query-tooltip", 1, 1, FALSE, tooltip, &shown);
+        return shown == TRUE;
+    };
+    HMSetTagDelay(0);
+    gAppGlobals->mDisplayHelpTags = true;
+    EXPECT_TRUE(queryTooltip(grabItem));
+    EXPECT_FALSE(queryTooltip(logItem)) << "an item without a tag shows none";
+    gAppGlobals->mDisplayHelpTags = false;
+    EXPECT_FALSE(queryTooltip(grabItem));
+    g_object_unref(tooltip);
+
+    // The captured window holds the menu bar above the content (once the window
+    // has taken the size the menu bar's changes asked for).
+    const auto settled = std::chrono::steady_clock::now() + 300ms;
+    RunUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    const std::string png = (mSandbox.Root() / "about.png").string();
+    ASSERT_EQ(CaptureWindowToPNG(box, png), noErr);
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+    ASSERT_NE(picture, nullptr);
+    Rect bounds;
+    box->GetGlobalBounds(bounds);
+    EXPECT_EQ(gdk_pixbuf_get_height(picture), RectHeight(bounds) + gtk_widget_get_allocated_height(bar));
+    g_object_unref(picture);
+}
+
+TEST_F(ApplicationOnGtk, TheQuitDialogIsAnsweredWithItsButtonsOnScreen)
+{
+    mApp->mBusy = true;
+    // Clicks the dialog's button once GTK shows it, from inside the dialog's own loop.
+    std::vector<std::string> shownTexts;
+    const auto answerOnScreen = [&](const char* inButton)
+    {
+        struct Answer
+        {
+            const char* button;
+            std::vector<std::string>* texts;
+        };
+        g_timeout_add(
+            20,
+            [](gpointer inAnswer) -> gboolean
+            {
+                auto* answer = static_cast<Answer*>(inAnswer);
+                GtkWidget* dialog = ShownWindowTitled("Quit Quillfin");
+                GtkWidget* button = dialog ? ButtonLabelled(dialog, answer->button) : nullptr;
+                if (!button || !gtk_widget_get_mapped(button))
+                    return G_SOURCE_CONTINUE;
+                *answer->texts = LabelsIn(dialog);
+                EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+                gtk_button_clicked(GTK_BUTTON(button));
+                delete answer;
+                return G_SOURCE_REMOVE;
+            },
+            new Answer{inButton, &shownTexts});
+    };
+
+    answerOnScreen("Cancel");
+    mApp->ProcessCommand(cmd_Quit);
+    EXPECT_EQ(mApp->GetState(), LApplication::EState::kStarting) << "Cancel keeps the program running";
+    EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), "Some grabs are still running."),
+              shownTexts.end())
+        << testing::PrintToString(shownTexts);
+    EXPECT_TRUE(RunUntil([] { return ShownWindowTitled("Quit Quillfin") == nullptr; }));
+
+    answerOnScreen("Quit");
+    mApp->ProcessCommand(cmd_Quit);
+    EXPECT_EQ(mApp->GetState(), LApplication::EState::kQuitting);
+}
