@@ -11,8 +11,11 @@ export GSETTINGS_BACKEND=memory
 # Core input events, so the clicks and keys a test sends (gdk_test_simulate_*)
 # reach GTK as the user's do.
 export GDK_CORE_DEVICE_EVENTS=1
-# GLib's slice allocator and cached memory confuse the leak checker.
+# GLib's slice allocator and cached memory confuse the leak checker. A GTK
+# critical ends the program, so a window that misuses GTK cannot pass; the GTK
+# test fixture (tests/support/GtkTestFixture.h) instead fails the test that
+# logged it, and fails on warnings too.
 export G_SLICE=always-malloc
-export G_DEBUG=gc-friendly
+export G_DEBUG=gc-friendly,fatal-criticals
 unset DISPLAY WAYLAND_DISPLAY
 exec timeout -k 10 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"

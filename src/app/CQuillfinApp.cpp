@@ -23,6 +23,7 @@
 #include "StDialogHandler.h"
 #include "StandardAlert.h"
 #include "StartUpSettings.h"
+#include "TextEncoding.h"
 #include "UReanimator.h"
 #include "WebWindowBinding.h"
 #include "WindowResources.h"
@@ -40,14 +41,6 @@ LWindow* gBookmarksWindow = nullptr;
 
 namespace
 {
-// Writes a line to the program log (and to standard error, where a terminal sees it).
-void LogLine(const std::string& inLine)
-{
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(inLine.c_str());
-    std::fprintf(stderr, "quillfin: %s\n", inLine.c_str());
-}
-
 // "Show Bookmarks": true shows the window, false makes none, anything else
 // (absent included) makes it hidden.
 enum class EBookmarksAtStart
@@ -182,7 +175,7 @@ void CQuillfinApp::StartUp()
     Str255 name = {0};
     FindCommandStatus(cmd_Grab, enabled, usesMark, mark, name);
     if (enabled)
-        ProcessCommand(cmd_Grab);
+        ProcessCommand(cmd_Grab); // a window that cannot be made is told, and the start-up ends as usual
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -255,6 +248,13 @@ std::string CQuillfinApp::ProvideMenuItemHelp(const LMenu& inMenu, SInt16 inItem
         return {};
     const char* text = MenuItemHelpText(found->second, inItem);
     return text ? text : "";
+}
+
+void CQuillfinApp::LogLine(const std::string& inLine)
+{
+    if (gAppGlobals)
+        gAppGlobals->WriteLogLine(UTF8ToProgramText(inLine).c_str());
+    std::fprintf(stderr, "quillfin: %s\n", inLine.c_str());
 }
 
 bool CQuillfinApp::HasWindowDescription(ResIDT inResID)
@@ -330,13 +330,7 @@ Boolean CQuillfinApp::AttemptQuitSelf()
     const std::string timeout =
         ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " milliseconds";
     for (const std::string& name : CThread::StopAll(mThreadQuitTimeout))
-    {
-        const std::string line =
-            "Quitting although the thread " + name + " did not end within " + timeout + ".";
-        if (gAppGlobals)
-            gAppGlobals->WriteLogLine(line.c_str());
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
+        LogLine("Quitting although the thread " + name + " did not end within " + timeout + ".");
     return true;
 }
 

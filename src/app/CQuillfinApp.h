@@ -142,6 +142,7 @@ private:
 
     // The commands of the front browser's URL: the alert when there is none,
     // else a grabber window of the kind the command names for it.
+    Boolean ObeyCommandSelf(CommandT inCommand, void* ioParam);
     void GrabBrowserURL(CommandT inCommand);
     // The retitling of the front browser's URL commands.
     void FindBrowserCommandStatus(CommandT inCommand, Boolean& outEnabled, Str255 outName);
@@ -149,6 +150,8 @@ private:
     // Exports the bookmarks (command 10012); failures are told in an alert.
     void ExportBookmarksFile();
     void InstallMenuHelp();
+    // A line (UTF-8) for the program log, and for standard error, where a terminal sees it.
+    static void LogLine(const std::string& inLine);
 
     std::unique_ptr<LMenuBar> mMenuBar;
     std::unique_ptr<CWindowMenu> mWindowMenu;

@@ -126,13 +126,6 @@ std::string DefaultConfigurationName()
     return name;
 }
 
-void LogLine(const std::string& inLine)
-{
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(UTF8ToProgramText(inLine).c_str());
-    std::fprintf(stderr, "quillfin: %s\n", inLine.c_str());
-}
-
 void SetName(Str255 outName, const std::string& inText)
 {
     const std::size_t length = std::min<std::size_t>(inText.size(), 255);
@@ -142,6 +135,29 @@ void SetName(Str255 outName, const std::string& inText)
 } // namespace
 
 Boolean CQuillfinApp::ObeyCommand(CommandT inCommand, void* ioParam)
+{
+    // A command that fails is told, and the program goes on: nothing is thrown
+    // into the toolkit's signal handlers or the event loop.
+    try
+    {
+        return ObeyCommandSelf(inCommand, ioParam);
+    }
+    catch (const std::exception& error)
+    {
+        LogLine(std::string("A command could not be carried out: ") + error.what());
+        // The user is told what failed, not where in the source.
+        const auto* failure = dynamic_cast<const LException*>(&error);
+        const std::string reason = failure ? "Error " + std::to_string(failure->GetErrorCode()) + " in " +
+                                                 failure->GetFunction() + "."
+                                           : std::string(error.what());
+        CFStringRef explanation = CreateStringFromUTF8OrMacRoman(reason);
+        RunOKAlert(CFSTR("The command could not be carried out."), explanation);
+        CFRelease(explanation);
+        return true;
+    }
+}
+
+Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
 {
     if (mWindowMenu)
         if (LWindow* window = mWindowMenu->WindowOfCommand(inCommand))

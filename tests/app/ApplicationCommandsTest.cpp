@@ -83,6 +83,12 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         });
 }
 
+// No window descriptions at all: as if no window were part of the program yet.
+void UseNoDescriptions()
+{
+    UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
+}
+
 const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
                                        PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
                                        PPob_ConfigurationsWindow};
@@ -327,7 +333,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
-        UseStandIns(withWindows ? kAllStandIns : std::set<ResIDT>{});
+        if (withWindows)
+            UseStandIns(kAllStandIns);
+        else
+            UseNoDescriptions();
         for (const CommandT command : kAlways)
             EXPECT_TRUE(IsEnabled(app, command)) << command;
         for (const CommandT command : kWithTheirWindows)
@@ -444,9 +453,60 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
+TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
+{
+    TestApp app;
+    UseStandIns(kAllStandIns);
+    std::optional<std::vector<UInt8>> grabber = UReanimator::FindDescription(PPob_StandardGrabber);
+    UReanimator::SetDescriptionLookup(
+        [grabber](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_BookmarksWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'}; // cut short
+            if (inResID == PPob_StandardGrabber)
+                return grabber;
+            return std::nullopt;
+        });
+    app.StartUp();
+    EXPECT_EQ(app.GetBookmarksWindow(), nullptr);
+    EXPECT_NE(ProgramLog().find("The bookmarks window cannot be made: "), std::string::npos) << ProgramLog();
+    const auto titles = WindowTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Standard Grabber"), 1) << "the start-up went on";
+}
+
+TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
+{
+    TestApp app;
+    app.StartUp();
+    // A damaged description: the window cannot be made.
+    UReanimator::SetDescriptionLookup(
+        [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+        {
+            if (inResID == PPob_SearchWindow)
+                return std::vector<UInt8>{'Q', 'W', 'i', 'n', 0, 1, 'o', 'b', 'j', 'd'};
+            return std::nullopt;
+        });
+    std::string message, explanation;
+    SetModalScript(
+        [&](LWindow* inAlert)
+        {
+            message = inAlert->FindPaneByID(kAlertMessageID)->GetDescriptorText();
+            explanation = inAlert->FindPaneByID(kAlertExplanationID)->GetDescriptorText();
+            inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
+                ->SimulateHotSpotClick(kControlButtonPart);
+        });
+    EXPECT_TRUE(IsEnabled(app, cmd_Search));
+    EXPECT_TRUE(app.ProcessCommand(cmd_Search));
+    EXPECT_EQ(message, "The command could not be carried out.");
+    EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
+    EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
+    EXPECT_TRUE(LWindow::GetWindowList().empty());
+}
+
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
 {
     TestApp app;
+    UseNoDescriptions();
     app.StartUp();
     EXPECT_TRUE(LWindow::GetWindowList().empty());
     EXPECT_TRUE(app.HasStartedUp());

@@ -13,7 +13,9 @@
 #include "LPanePeer.h"
 #include "LWindow.h"
 #include "StandardAlert.h"
+#include "UReanimator.h"
 #include "WindowEvents.h"
+#include "WindowResources.h"
 
 #include "SystemLibraryLeaks.h"
 #include "TestSupport.h"
@@ -23,7 +25,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +121,16 @@ protected:
     void SetUp() override
     {
         mApp = std::make_unique<TestApp>();
+        // The About box and the quit dialog only: as if no other window were part of the program yet.
+        UReanimator::SetDescriptionLookup(
+            [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
+            {
+                if (inResID != PPob_AboutBox && inResID != PPob_QuitConfirmation)
+                    return std::nullopt;
+                std::ifstream file(FindWindowDescriptionPath(inResID), std::ios::binary);
+                return std::vector<UInt8>(std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>());
+            });
         mApp->MakeMenuBar();
         mApp->AddHelpMenuItems();
         mApp->StartUp();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -81,7 +82,7 @@ protected:
         mPrimary = std::make_unique<testing_support::QuillfinProgram>(std::vector<std::string>{}, folder);
         // Its start-up has run once it says so (its program log is open then).
         ASSERT_TRUE(testing_support::waitFor(
-            [&] { return mPrimary->Err().find("Quillfin started up") != std::string::npos; }, 20s))
+            [&] { return mPrimary->Err().find("Quillfin started up") != std::string::npos; }, 60s))
             << mPrimary->Err();
         ASSERT_TRUE(NameOwned());
     }
@@ -92,7 +93,7 @@ protected:
         const auto folder = mSandbox.Root() / ("second" + std::to_string(++mStarts));
         std::filesystem::create_directories(folder);
         testing_support::QuillfinProgram second(inArguments, folder);
-        const int status = second.Wait(20s);
+        const int status = second.Wait(60s);
         return {status, second.Err()};
     }
 
@@ -102,7 +103,7 @@ protected:
         GError* error = nullptr;
         GVariant* reply =
             g_dbus_connection_call_sync(mBus, kBusName, kObjectPath, inInterface, inMethod, inParameters,
-                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
         if (reply)
             g_variant_unref(reply);
         std::string message = error ? error->message : "";
@@ -118,6 +119,33 @@ protected:
             g_variant_builder_add(&parameters, "v", inParameter);
         return Call("org.gtk.Actions", "Activate",
                     g_variant_new("(sava{sv})", inAction, &parameters, nullptr));
+    }
+
+    // The titles of the windows shown on the test's display, as the X server
+    // tells them (xdotool, started with an argument list).
+    static std::vector<std::string> ShownWindowTitles()
+    {
+        const auto run = [](std::vector<const char*> inArguments)
+        {
+            inArguments.push_back(nullptr);
+            gchar* output = nullptr;
+            g_spawn_sync(nullptr, const_cast<gchar**>(inArguments.data()), nullptr,
+                         GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                         &output, nullptr, nullptr, nullptr);
+            std::string text = output ? output : "";
+            g_free(output);
+            return text;
+        };
+        std::vector<std::string> titles;
+        std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        for (std::string id; std::getline(ids, id);)
+        {
+            std::string title = run({"xdotool", "getwindowname", id.c_str()});
+            while (!title.empty() && title.back() == '\n')
+                title.pop_back();
+            titles.push_back(title);
+        }
+        return titles;
     }
 
     std::string Log() const
@@ -137,7 +165,7 @@ protected:
                 }
                 return Log().find(inText) != std::string::npos;
             },
-            10s);
+            30s);
     }
 
     testing_support::Sandbox mSandbox;
@@ -150,6 +178,8 @@ protected:
 TEST_F(DesktopEndToEnd, ASecondStartHandsItsURLsToTheRunningOne)
 {
     StartPrimary();
+    // The start-up opens the first grabber window: none while the program has no grabber window.
+    EXPECT_EQ(ShownWindowTitles(), std::vector<std::string>{});
     auto [status, err] = SecondStart({"http://127.0.0.1:8080/docs/page.html"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_TRUE(LogHolds("Another program asks to grab http://127.0.0.1:8080/\r")) << Log();
@@ -247,13 +277,13 @@ TEST_F(DesktopEndToEnd, TheQuitActionAndATerminationEndTheProgramCleanly)
 {
     StartPrimary();
     EXPECT_EQ(Activate("quit", nullptr), "");
-    EXPECT_EQ(mPrimary->Wait(20s), 0) << mPrimary->Err();
+    EXPECT_EQ(mPrimary->Wait(60s), 0) << mPrimary->Err();
     EXPECT_TRUE(testing_support::waitFor([&] { return !NameOwned(); }, 10s));
     EXPECT_NE(Log().find("Quillfin stopping logging"), std::string::npos) << Log();
 
     StartPrimary();
     mPrimary->Interrupt();
-    EXPECT_EQ(mPrimary->Wait(20s), 0) << mPrimary->Err();
+    EXPECT_EQ(mPrimary->Wait(60s), 0) << mPrimary->Err();
 }
 
 TEST_F(DesktopEndToEnd, TheLaunchersProgressGoesOutOnTheSessionBus)

@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "CFPreferences.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
-extern char** environ;
 
 namespace
 {
@@ -28,31 +25,11 @@ std::string Get(const char* inKey)
 std::string RunTool(std::vector<std::string> inArguments)
 {
     inArguments.insert(inArguments.begin(), PREFERENCES_TOOL);
-    std::vector<char*> argv;
-    for (std::string& argument : inArguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "<no pipe>";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
     std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    ::close(pipeEnds[0]);
-    if (spawned != 0)
+    const int status = testing_support::RunChild(inArguments, {}, &output);
+    if (status < 0)
         return "<not started>";
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? output : "<failed>";
+    return status == 0 ? output : "<failed>";
 }
 
 std::string PreferencesFile()

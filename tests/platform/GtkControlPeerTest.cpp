@@ -25,6 +25,7 @@
 
 #include "StandardAlert.h"
 
+#include "GtkTestFixture.h"
 #include "PaneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,19 +92,13 @@ public:
     }
 };
 
-class GtkControlPeers : public ::testing::Test
+class GtkControlPeers : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-    }
-
     void SetUp() override
     {
+        GtkFixture::SetUp();
         testing_support::UsePaneTestDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
         mWindow.reset(LWindow::CreateWindow(kControlWindow, mApp.get()));
         ASSERT_NE(mWindow, nullptr);
         mWindow->Show();
@@ -114,28 +109,11 @@ protected:
     void TearDown() override
     {
         mWindow.reset();
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
-    }
-
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 30s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
+        GtkFixture::TearDown();
     }
 
     LPane* Pane(PaneIDT inID) { return mWindow->FindPaneByID(inID); }
     template <class T> T* PaneAs(PaneIDT inID) { return dynamic_cast<T*>(Pane(inID)); }
-    static GtkWidget* Widget(LPane* inPane)
-    {
-        return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-    }
     // The first widget of a type at or inside inWidget.
     static GtkWidget* Find(GtkWidget* inWidget, GType inType)
     {
@@ -171,7 +149,6 @@ protected:
         ASSERT_TRUE(gdk_test_simulate_key(window, 10, 10, inKeyval, inModifiers, GDK_KEY_RELEASE));
     }
 
-    std::unique_ptr<LApplication> mApp;
     std::unique_ptr<LWindow> mWindow;
 };
 } // namespace

@@ -17,6 +17,7 @@
 #include "StDialogHandler.h"
 #include "ThreadManager.h"
 
+#include "GtkTestFixture.h"
 #include "PaneTestSupport.h"
 #include "SystemLibraryLeaks.h"
 #include "ThreadTestSupport.h"
@@ -40,16 +41,6 @@ namespace
 constexpr ResIDT kTestWindow = 1;
 constexpr ResIDT kTestDialog = 2;
 
-// Gives the cooperative threads their turn on each pass, as the idle pump does.
-class YieldAttachment : public LAttachment
-{
-public:
-    YieldAttachment() : LAttachment(msg_Event) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { YieldToAnyThread(); }
-};
-
 struct Listener : LListener
 {
     std::vector<MessageT> mHeard;
@@ -66,42 +57,19 @@ protected:
     void ExecuteSelf(MessageT, void*) override { ++mClicks; }
 };
 
-class GtkPeers : public ::testing::Test
+class GtkPeers : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        // Pinned so captures look the same on every machine.
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-    }
-
     void SetUp() override
     {
+        GtkFixture::SetUp();
         testing_support::UsePaneTestDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
-        mApp->AddAttachment(new YieldAttachment);
     }
 
     void TearDown() override
     {
         mWindow.reset();
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
-    }
-
-    // Passes of the real loop (waiting in GLib's main context) until inDone holds.
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 30s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
+        GtkFixture::TearDown();
     }
 
     void OpenTestWindow()
@@ -113,15 +81,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Mapped(mWindow.get()) && AllocatedWidth(Pane(2)) == 80; }));
     }
 
-    static GtkWidget* Widget(LPane* inPane)
-    {
-        return inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-    }
-    static bool Mapped(LPane* inPane) { return Widget(inPane) && gtk_widget_get_mapped(Widget(inPane)); }
-    static int AllocatedWidth(LPane* inPane)
-    {
-        return Widget(inPane) ? gtk_widget_get_allocated_width(Widget(inPane)) : 0;
-    }
     LPane* Pane(PaneIDT inID) { return mWindow->FindPaneByID(inID); }
     static std::string LabelText(LPane* inPane)
     {
@@ -138,7 +97,6 @@ protected:
         ASSERT_TRUE(gdk_test_simulate_button(content, inH, inV, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
     }
 
-    std::unique_ptr<LApplication> mApp;
     std::unique_ptr<LWindow> mWindow;
 };
 } // namespace
@@ -242,7 +200,7 @@ TEST_F(GtkPeers, CapturesAWindowToPNG)
     OpenTestWindow();
     const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/gtk-peer-window.png";
     std::filesystem::remove(path);
-    ASSERT_EQ(CaptureWindowToPNG(mWindow.get(), path), noErr);
+    ASSERT_EQ(Capture(mWindow.get(), path), noErr);
     GError* error = nullptr;
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), &error);
     ASSERT_NE(picture, nullptr) << (error ? error->message : "");
@@ -259,4 +217,14 @@ TEST_F(GtkPeers, CapturesAWindowToPNG)
 
     LWindow hidden(SWindowInfo{});
     EXPECT_EQ(CaptureWindowToPNG(&hidden, path), paramErr);
+}
+
+TEST_F(GtkPeers, AGtkCriticalOrWarningIsKeptForTheTestToFailOn)
+{
+    gtk_label_set_text(nullptr, "no label"); // a misuse GTK answers with a critical
+    g_log("Gtk", G_LOG_LEVEL_WARNING, "a warning of GTK's");
+    const std::vector<std::string> problems = TakeGtkProblems();
+    ASSERT_EQ(problems.size(), 2u) << testing::PrintToString(problems);
+    EXPECT_EQ(problems[0].rfind("Gtk-CRITICAL: gtk_label_set_text: assertion", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1], "Gtk-WARNING: a warning of GTK's");
 }

@@ -1,6 +1,7 @@
 #include "HTTPFetch.h"
 
 #include "CCurlShare.h"
+#include "ChildProcess.h"
 #include "TestSite.h"
 #include "TestSupport.h"
 
@@ -11,10 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <thread>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 using testing_support::HttpTestServer;
 using testing_support::Sandbox;
@@ -35,23 +32,8 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point inStart)
 // when it exits with 0.
 bool RunProgram(const std::vector<std::string>& inArguments)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : inArguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testing_support::RunChild(
+               inArguments, {.mStderr = testing_support::ChildStream::Null(), .mSearchPath = true}) == 0;
 }
 
 class HTTPFetchTest : public testing::Test

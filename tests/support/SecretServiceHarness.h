@@ -6,28 +6,20 @@
 //   ::testing::AddGlobalTestEnvironment(new testing_support::SecretServiceHarness);
 // (or reach the one made with SecretServiceHarness::Instance()).
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace testing_support
 {
@@ -72,7 +64,7 @@ public:
             g_object_unref(mConnection);
             mConnection = nullptr;
         }
-        Stop(mBusPid);
+        mBus.reset();
         mSandbox.reset();
     }
 
@@ -89,23 +81,20 @@ public:
             "DBUS_SESSION_BUS_ADDRESS=" + mAddress,
             "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         };
-        int input[2];
-        if (::pipe2(input, O_CLOEXEC) != 0)
-            return false;
-        mKeyringPid = Spawn({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, env,
-                            input[0], -1);
-        ::close(input[0]);
-        const std::string_view password(kKeyringPassword);
-        const bool written = ::write(input[1], password.data(), password.size()) == ssize_t(password.size());
-        ::close(input[1]);
-        return written && mKeyringPid > 0 &&
+        mKeyring =
+            std::make_unique<ChildProcess>(std::vector<std::string>{"gnome-keyring-daemon", "--foreground",
+                                                                    "--unlock", "--components=secrets"},
+                                           DaemonOptions(env, true));
+        const bool written = mKeyring->WriteInput(kKeyringPassword);
+        mKeyring->CloseInput();
+        return written && mKeyring->Started() &&
                waitFor([this] { return NameHasOwner("org.freedesktop.secrets"); });
     }
 
     // Ends the keyring daemon; the secrets stay in its encrypted file.
     void StopKeyring()
     {
-        Stop(mKeyringPid);
+        mKeyring.reset();
         waitFor([this] { return !NameHasOwner("org.freedesktop.secrets"); });
     }
 
@@ -181,82 +170,35 @@ public:
     static int Run(const std::vector<std::string>& inArgs, std::string* outOutput,
                    const std::string& inInput = {})
     {
-        int input[2], output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0)
+        ChildOptions options = DaemonOptions(std::nullopt, true);
+        options.mStdout = ChildStream::Pipe();
+        ChildProcess child(inArgs, options);
+        if (!child.Started())
             return -1;
-        if (::pipe2(output, O_CLOEXEC) != 0)
-        {
-            ::close(input[0]);
-            ::close(input[1]);
-            return -1;
-        }
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        const pid_t pid = Spawn(inArgs, env, input[0], output[1]);
-        ::close(input[0]);
-        ::close(output[1]);
-        if (!inInput.empty() && pid > 0)
-            (void)!::write(input[1], inInput.data(), inInput.size());
-        ::close(input[1]);
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) != 0;)
-        {
-            if (n > 0)
-                text.append(buffer, std::size_t(n));
-            else if (errno != EINTR)
-                break;
-        }
-        ::close(output[0]);
+        if (!inInput.empty())
+            child.WriteInput(inInput);
+        child.CloseInput();
+        std::string text = child.ReadAll();
         if (outOutput)
-            *outOutput = text;
-        int status = 0;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            *outOutput = std::move(text);
+        const int status = child.Wait();
+        return status >= 128 ? -1 : status;
     }
 
 private:
-    static pid_t Spawn(const std::vector<std::string>& inArgs, const std::vector<std::string>& inEnv,
-                       int inStdin, int inStdout)
+    // Looked up in PATH, with the environment given (else this process's). The
+    // daemons' chatter stays out of the test log, and no child keeps the test
+    // runner's output open: a daemon left behind by a crashed test must not hold
+    // the runner waiting for the end of that output.
+    static ChildOptions DaemonOptions(std::optional<std::vector<std::string>> inEnvironment, bool inInput)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (inStdin >= 0)
-            posix_spawn_file_actions_adddup2(&actions, inStdin, 0);
-        if (inStdout >= 0)
-            posix_spawn_file_actions_adddup2(&actions, inStdout, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        // The daemons' chatter stays out of the test log, and no child keeps the
-        // test runner's output open: a daemon left behind by a crashed test must
-        // not hold the runner waiting for the end of that output.
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv, envp;
-        for (const auto& a : inArgs)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const auto& e : inEnv)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    static void Stop(pid_t& ioPid)
-    {
-        if (ioPid <= 0)
-            return;
-        ::kill(ioPid, SIGTERM);
-        int status = 0;
-        while (::waitpid(ioPid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        ioPid = -1;
+        ChildOptions options;
+        options.mStdin = inInput ? ChildStream::Pipe() : ChildStream::Null();
+        options.mStdout = ChildStream::Null();
+        options.mStderr = ChildStream::Null();
+        options.mSearchPath = true;
+        options.mEnvironment = std::move(inEnvironment);
+        return options;
     }
 
     void StartBus()
@@ -272,28 +214,15 @@ private:
                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         // No service directories: nothing is started on demand, so a stopped
         // keyring stays stopped.
-        int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        mBusPid = Spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"},
-                        env, -1, output[1]);
-        ::close(output[1]);
-        std::string line;
-        pollfd wait = {output[0], POLLIN, 0};
-        while (mBusPid > 0 && line.find('\n') == std::string::npos && ::poll(&wait, 1, 5000) > 0)
-        {
-            char buffer[256];
-            const ssize_t n = ::read(output[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            line.append(buffer, std::size_t(n));
-        }
-        ::close(output[0]);
-        if (const auto end = line.find('\n'); end != std::string::npos)
-            mAddress = line.substr(0, end);
+        ChildOptions options = DaemonOptions(std::nullopt, false);
+        options.mStdout = ChildStream::Pipe();
+        mBus = std::make_unique<ChildProcess>(std::vector<std::string>{"dbus-daemon",
+                                                                       "--config-file=" + config.string(),
+                                                                       "--nofork", "--print-address=1"},
+                                              options);
+        if (const std::optional<std::string> line = mBus->ReadLine(std::chrono::seconds(5)))
+            mAddress = *line;
+        mBus->CloseOutput();
     }
 
     bool NameHasOwner(const char* inName)
@@ -315,7 +244,7 @@ private:
     std::filesystem::path mRuntime;
     std::string mAddress;
     GDBusConnection* mConnection = nullptr;
-    pid_t mBusPid = -1;
-    pid_t mKeyringPid = -1;
+    std::unique_ptr<ChildProcess> mBus;
+    std::unique_ptr<ChildProcess> mKeyring;
 };
 } // namespace testing_support

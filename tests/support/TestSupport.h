@@ -1,6 +1,14 @@
 #pragma once
 // Shared test helpers: a sandbox folder that HOME and every XDG_* variable point
 // into for the life of a test, and waitFor() in place of sleeps.
+//
+// The test-support library (tests/support/CMakeLists.txt) holds what every test
+// program may use, built once: this sandbox, the child-process launcher
+// (ChildProcess.h), the test servers (HttpTestServer.h, SmtpTestServer.h, on
+// ScriptServer.h) and the saved-link checker (CheckLinks.h). quillfin_add_test
+// links it; SANDBOXED_HOME (or SandboxedHome.cpp among the sources) runs the
+// whole program inside one sandbox. Window tests use the GTK fixture
+// (GtkTestFixture.h), which quillfin_add_gtk_test links.
 
 #include <chrono>
 #include <cstdlib>
@@ -14,43 +22,15 @@
 
 namespace testing_support
 {
+// A temporary folder under $QUILLFIN_TEST_ROOT (else /tmp) with "home" (HOME and
+// the XDG_*_HOME variables inside it), "runtime" (XDG_RUNTIME_DIR, mode 0700)
+// and "tmp" (TMPDIR). The destructor puts the variables back and removes the
+// folder, read-only folders included.
 class Sandbox
 {
 public:
-    Sandbox()
-    {
-        const char* base = std::getenv("QUILLFIN_TEST_ROOT");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillfin-test-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            mRoot = made;
-        Remember("HOME", mRoot / "home");
-        Remember("XDG_CONFIG_HOME", mRoot / "home/.config");
-        Remember("XDG_DATA_HOME", mRoot / "home/.local/share");
-        Remember("XDG_CACHE_HOME", mRoot / "home/.cache");
-        Remember("XDG_STATE_HOME", mRoot / "home/.local/state");
-        Remember("XDG_RUNTIME_DIR", mRoot / "runtime");
-        Remember("TMPDIR", mRoot / "tmp");
-        std::filesystem::permissions(mRoot / "runtime", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-    }
-    ~Sandbox()
-    {
-        for (auto it = mSaved.rbegin(); it != mSaved.rend(); ++it)
-        {
-            if (it->hadValue)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
-        std::error_code ignored;
-        // Folders a test made read-only must become writable again to be removed.
-        for (auto& entry : std::filesystem::recursive_directory_iterator(
-                 mRoot, std::filesystem::directory_options::skip_permission_denied, ignored))
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    Sandbox();
+    ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
@@ -64,29 +44,13 @@ private:
         bool hadValue;
         std::string value;
     };
-    void Remember(const char* name, const std::filesystem::path& value)
-    {
-        const char* old = std::getenv(name);
-        mSaved.push_back({name, old != nullptr, old ? old : ""});
-        std::filesystem::create_directories(value);
-        ::setenv(name, value.c_str(), 1);
-    }
+    void Remember(const char* name, const std::filesystem::path& value);
 
     std::filesystem::path mRoot;
     std::vector<Saved> mSaved;
 };
 
 // Polls inPredicate until it holds or inTimeout passes; true when it held.
-inline bool waitFor(const std::function<bool()>& inPredicate,
-                    std::chrono::milliseconds inTimeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-    while (!inPredicate())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& inPredicate,
+             std::chrono::milliseconds inTimeout = std::chrono::seconds(5));
 } // namespace testing_support

@@ -23,6 +23,8 @@
 #include "ThreadManager.h"
 
 #include "CBitmapContext.h"
+#include "ChildProcess.h"
+#include "GtkTestFixture.h"
 #include "SystemLibraryLeaks.h"
 #include "TableWindowFixture.h"
 #include "TestSupport.h"
@@ -38,15 +40,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -54,15 +53,6 @@ namespace
 {
 constexpr ResIDT kDropTargetWindow = 21;
 constexpr ResIDT kFieldDropTargetWindow = 22;
-
-class YieldAttachment : public LAttachment
-{
-public:
-    YieldAttachment() : LAttachment(msg_Event) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { YieldToAnyThread(); }
-};
 
 // Real input through the X server: xdotool commands run one after another, each
 // once the condition before it holds. The steps advance from a GLib source, so
@@ -84,23 +74,23 @@ public:
     {
         if (mSource)
             g_source_remove(mSource);
-        if (mChild > 0)
-            ::waitpid(mChild, nullptr, 0);
+        if (mChild)
+            mChild->Wait();
     }
-    bool Done() const { return mSteps.empty() && mChild <= 0; }
+    bool Done() const { return mSteps.empty() && !mChild; }
     bool Failed() const { return mFailed; }
 
 private:
     static gboolean Tick(gpointer inSelf)
     {
         auto* self = static_cast<XInput*>(inSelf);
-        if (self->mChild > 0)
+        if (self->mChild)
         {
-            int status = 0;
-            if (::waitpid(self->mChild, &status, WNOHANG) == 0)
+            const std::optional<int> status = self->mChild->Wait(std::chrono::milliseconds(0));
+            if (!status)
                 return G_SOURCE_CONTINUE;
-            self->mFailed = self->mFailed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-            self->mChild = 0;
+            self->mFailed = self->mFailed || *status != 0;
+            self->mChild.reset();
         }
         if (self->mSteps.empty())
         {
@@ -112,14 +102,12 @@ private:
             return G_SOURCE_CONTINUE;
         std::vector<std::string> arguments = step.command;
         arguments.insert(arguments.begin(), "xdotool");
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&self->mChild, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        self->mChild = std::make_unique<testing_support::ChildProcess>(
+            arguments, testing_support::ChildOptions{.mSearchPath = true});
+        if (!self->mChild->Started())
         {
             self->mFailed = true;
-            self->mChild = 0;
+            self->mChild.reset();
         }
         self->mSteps.pop_front();
         return G_SOURCE_CONTINUE;
@@ -127,7 +115,7 @@ private:
 
     std::deque<Step> mSteps;
     guint mSource = 0;
-    pid_t mChild = 0;
+    std::unique_ptr<testing_support::ChildProcess> mChild;
     bool mFailed = false;
 };
 
@@ -136,46 +124,15 @@ std::string Number(int inValue)
     return std::to_string(inValue);
 }
 
-class GtkTables : public ::testing::Test
+class GtkTables : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-    }
-
     void SetUp() override
     {
+        GtkFixture::SetUp();
         testing_support::RegisterTableWidgets();
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
-        mApp->AddAttachment(new YieldAttachment);
     }
 
-    void TearDown() override
-    {
-        mWindows.clear();
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
-    }
-
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 60s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
-    }
-
-    static GtkWidget* Widget(LPane* inPane)
-    {
-        return inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-    }
     static bool Drawn(LPane* inPane)
     {
         return Widget(inPane) && gtk_widget_get_mapped(Widget(inPane)) &&
@@ -188,7 +145,7 @@ protected:
         LWindow* window = mWindows.back().get();
         EXPECT_NE(window, nullptr);
         window->Show();
-        EXPECT_TRUE(RunUntil([&] { return Drawn(window) && (!inMustShow || Drawn(inMustShow)); }));
+        EXPECT_TRUE(RunUntil([&] { return Drawn(window) && (!inMustShow || Drawn(inMustShow)); }, 60s));
         return window;
     }
 
@@ -212,14 +169,14 @@ protected:
 
     bool Run(XInput& ioInput)
     {
-        return RunUntil([&] { return ioInput.Done(); }) && !ioInput.Failed();
+        return RunUntil([&] { return ioInput.Done(); }, 60s) && !ioInput.Failed();
     }
 
     // The window as it is on the screen.
-    struct Capture
+    struct Shot
     {
         GdkPixbuf* picture = nullptr;
-        ~Capture()
+        ~Shot()
         {
             if (picture)
                 g_object_unref(picture);
@@ -246,18 +203,15 @@ protected:
             return dark;
         }
     };
-    std::unique_ptr<Capture> Take(LWindow* inWindow, const std::string& inName)
+    std::unique_ptr<Shot> Take(LWindow* inWindow, const std::string& inName)
     {
         const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(CaptureWindowToPNG(inWindow, path), noErr);
-        auto capture = std::make_unique<Capture>();
+        EXPECT_EQ(Capture(inWindow, path), noErr);
+        auto capture = std::make_unique<Shot>();
         capture->picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
         EXPECT_NE(capture->picture, nullptr);
         return capture;
     }
-
-    std::unique_ptr<LApplication> mApp;
-    std::vector<std::unique_ptr<LWindow>> mWindows;
 };
 
 std::vector<std::string> Rows(const CDragAndDropTable* inTable)

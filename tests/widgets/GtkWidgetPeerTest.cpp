@@ -16,6 +16,7 @@
 #include "TextEncoding.h"
 #include "ThreadManager.h"
 
+#include "GtkTestFixture.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// Gives the cooperative threads their turn on each pass, as the idle pump does.
-class ThreadTurns : public LAttachment
-{
-public:
-    ThreadTurns() : LAttachment(msg_Event) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { YieldToAnyThread(); }
-};
-
 struct Heard : LListener
 {
     int mCount = 0;
@@ -56,19 +47,12 @@ struct Heard : LListener
     }
 };
 
-class GtkWidgetPeers : public ::testing::Test
+class GtkWidgetPeers : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-    }
-
     void SetUp() override
     {
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
-        mApp->AddAttachment(new ThreadTurns);
+        GtkFixture::SetUp();
         SWindowInfo info;
         info.bounds = MakeRect(100, 100, 500, 400);
         info.attributes = windAttr_TitleBar;
@@ -78,20 +62,13 @@ protected:
     void TearDown() override
     {
         mWindow.reset();
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
+        GtkFixture::TearDown();
     }
 
+    // The default time-out is not enough for ten thousand appends on a loaded machine.
     bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 60s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
+        return GtkFixture::RunUntil(inDone, inTimeout);
     }
 
     SPaneInfo PaneIn(SInt16 inLeft, SInt16 inTop, SInt16 inWidth, SInt16 inHeight)
@@ -106,13 +83,8 @@ protected:
         return pane;
     }
 
-    static GtkWidget* Widget(LPane* inPane)
-    {
-        return inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-    }
-    static bool Shown(LPane* inPane) { return Widget(inPane) && gtk_widget_get_mapped(Widget(inPane)); }
+    static bool Shown(LPane* inPane) { return Mapped(inPane); }
 
-    std::unique_ptr<LApplication> mApp;
     std::unique_ptr<LWindow> mWindow;
 };
 } // namespace
@@ -215,7 +187,7 @@ TEST_F(GtkWidgetPeers, TheLinkButtonDrawsItsTitleAndAnswersAClick)
     // Its title in the link's blue.
     const std::string path =
         (std::filesystem::temp_directory_path() / ("link-" + std::to_string(getpid()) + ".png")).string();
-    ASSERT_EQ(CaptureWindowToPNG(mWindow.get(), path), noErr);
+    ASSERT_EQ(Capture(mWindow.get(), path), noErr);
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
     std::filesystem::remove(path);
     ASSERT_NE(picture, nullptr);

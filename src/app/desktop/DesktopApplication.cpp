@@ -220,6 +220,8 @@ int RunDesktopApplication(int argc, char** argv)
     AddAction(application, "download-one-url", G_VARIANT_TYPE_STRING, &DownloadOneURL);
     AddAction(application, "download-one-selection", nullptr, &DownloadOneSelection);
     AddAction(application, "quit", nullptr, &Quit);
+    // The services that picture a page (to the clipboard, to a file) join these
+    // when the web window is part of the program.
 
     // Without a session bus the registration still succeeds: this start runs on
     // its own, as the only one it knows of.

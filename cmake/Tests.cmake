@@ -1,0 +1,62 @@
+# The test programs. Every one links GoogleTest and the test-support library
+# (tests/support: the sandbox, the child-process launcher, the test servers, the
+# link checker), built once for all of them.
+#
+# quillfin_add_test(<name> LABEL <folder> SOURCES ... LIBS ... [SANDBOXED_HOME]
+#                   [TIMING <Suite.Test>...])
+#   A headless test program; CTest runs each of its tests on its own.
+#   SANDBOXED_HOME runs the whole program with HOME and every XDG_* variable in a
+#   temporary folder (for programs whose tests build the settings object or run
+#   the start-up without a sandbox of their own). Naming
+#   tests/support/SandboxedHome.cpp among the SOURCES does the same.
+#   TIMING names the tests that check a wall-clock bound; they get the label
+#   "timing" too, and scripts/test.sh retries them (and only them) once.
+#
+# quillfin_add_gtk_test(<name> LABEL <label> SOURCES ... LIBS ... [SANDBOXED_HOME])
+#   A test program that opens windows: it runs whole as one CTest test under
+#   cmake/RunUnderXvfb.sh, on an X server of its own, so `ctest` alone runs it
+#   and no test ever touches the user's display. It links the GTK test fixture
+#   (tests/support/GtkTestFixture.h), which fails a test on any GTK warning or
+#   critical.
+
+# The executable of either kind, with its links; the SOURCES left after the
+# sandboxed home is taken out.
+function(quillfin_test_program name sandboxed)
+  set(sources ${ARGN})
+  set(sandbox_source "${CMAKE_SOURCE_DIR}/tests/support/SandboxedHome.cpp")
+  if(sandbox_source IN_LIST sources)
+    list(REMOVE_ITEM sources "${sandbox_source}")
+    set(sandboxed TRUE)
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE quillfin_test_support GTest::gtest GTest::gtest_main Threads::Threads)
+  if(sandboxed)
+    target_link_libraries(${name} PRIVATE quillfin_sandboxed_home)
+  endif()
+  add_dependencies(${name} quillfin_resources)
+endfunction()
+
+function(quillfin_add_test name)
+  cmake_parse_arguments(T "SANDBOXED_HOME" "LABEL" "SOURCES;LIBS;TIMING" ${ARGN})
+  quillfin_test_program(${name} "${T_SANDBOXED_HOME}" ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  # One value per property: the discovery script splits a list into separate
+  # arguments, which would drop every variable after the first.
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "QUILLFIN_SHARE_DIR=${QUILLFIN_SHARE_DIR}"
+               ENVIRONMENT_MODIFICATION "QUILLFIN_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+  if(T_TIMING)
+    # Runs after the discovered tests are added; naming a test that is not there fails the run.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_timing.cmake")
+    set(lines "")
+    foreach(test IN LISTS T_TIMING)
+      string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES LABELS \"${T_LABEL};timing\")\n")
+    endforeach()
+    file(WRITE "${script}" "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/GtkTests.cmake)
