@@ -4,7 +4,7 @@
 // the model, a drawn table's rows, cells and selection, an outline's tree with
 // its headers, levels and expansion, and a table of 10,000 rows that makes cells
 // only when asked for them and tells its rows in one notice. GTK's criticals
-// and warnings fail the test.
+// and warnings fail the test (the GTK test fixture).
 
 #include "CDDTextField.h"
 #include "CDirtyText.h"
@@ -18,14 +18,13 @@
 #include "CURLPushButton.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
-#include "LAttachment.h"
 #include "LCaption.h"
 #include "LPanePeer.h"
 #include "LPushButton.h"
 #include "LWindow.h"
 #include "TableAccessible.h"
-#include "ThreadManager.h"
 
+#include "GtkTestFixture.h"
 #include "TableWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,26 +43,6 @@ using namespace std::chrono_literals;
 namespace
 {
 constexpr ResIDT kAccessibleWindow = 23;
-
-class YieldAttachment : public LAttachment
-{
-public:
-    YieldAttachment() : LAttachment(msg_Event) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { YieldToAnyThread(); }
-};
-
-// GTK's (and GLib's, ATK's) criticals and warnings, counted.
-int gComplaints = 0;
-
-GLogWriterOutput CountComplaints(GLogLevelFlags inLevel, const GLogField* inFields, gsize inCount,
-                                 gpointer inData)
-{
-    if (inLevel & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
-        ++gComplaints;
-    return g_log_writer_default(inLevel, inFields, inCount, inData);
-}
 
 // The help tags of the test window: the busy indicator's and the picture's.
 OSStatus HelpTags(LWindow* inWindow, Point inGlobalMouse, SInt16, SInt16& outProvided,
@@ -101,47 +80,22 @@ struct SignalLog
     }
 };
 
-class GtkAccessibility : public ::testing::Test
+class GtkAccessibility : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        // Once per program: GLib refuses a second writer.
-        static const bool counting = (g_log_set_writer_func(CountComplaints, nullptr, nullptr), true);
-        (void)counting;
-    }
-
     void SetUp() override
     {
+        GtkFixture::SetUp();
         testing_support::RegisterTableWidgets();
         URegistrar::RegisterClass_<CDDTextField>();
         URegistrar::RegisterClass_<CDirtyText>();
         URegistrar::RegisterClass_<CURLPushButton>();
-        mApp = std::make_unique<LApplication>();
-        mApp->SetSleepTime(1);
-        mApp->AddAttachment(new YieldAttachment);
-        gComplaints = 0;
     }
 
     void TearDown() override
     {
         mWindow.reset();
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
-        EXPECT_EQ(gComplaints, 0) << "GTK complained (see the log above)";
-    }
-
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 30s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
+        GtkFixture::TearDown();
     }
 
     // Builds the window; inBeforeShow names what the window itself would set up.
@@ -224,7 +178,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<LApplication> mApp;
     std::unique_ptr<LWindow> mWindow;
 };
 
