@@ -230,6 +230,10 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CSearcher (a GGrayscaleWindow)
+    "Srch": ("wind", []),
+    # CQuickLookPanel
+    "QkLk": ("wind", []),
 }
 
 
