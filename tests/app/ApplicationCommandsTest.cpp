@@ -12,6 +12,7 @@
 #include "ExportBookmarks.h"
 #include "FileChooser.h"
 #include "HelpBook.h"
+#include "Icons.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
