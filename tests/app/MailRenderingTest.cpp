@@ -142,7 +142,8 @@ TEST(MailRenderingTest, NoticesGoOutExactlyAsTheGoldensHoldThem)
         {
             // Writing the goldens checks nothing: such a run never passes.
             std::ofstream(FixturePath(c.mFile), std::ios::binary) << wire;
-            ADD_FAILURE() << "golden written anew: look at the diff, then run without QUILLFIN_UPDATE_GOLDENS";
+            ADD_FAILURE()
+                << "golden written anew: look at the diff, then run without QUILLFIN_UPDATE_GOLDENS";
             continue;
         }
         EXPECT_EQ(wire, testing_support::FileText(FixturePath(c.mFile)));
