@@ -15,6 +15,7 @@
 #include "EventLoopTimers.h"
 #include "GrabberWindows.h"
 #include "HelpTagDelay.h"
+#include "InstallDesktopServices.h"
 #include "LDialogBox.h"
 #include "LException.h"
 #include "LWindow.h"
@@ -126,7 +127,10 @@ void CQuillfinApp::StartUp()
     if (mStartedUp)
         return;
     mStartedUp = true;
-    // The settings object comes before any window, thread or attachment.
+    // The desktop's services (keyring, icons) come before the settings object,
+    // which reads through them; the settings object before any window, thread
+    // or attachment.
+    InstallDesktopServices();
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
     AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceToNextTick, this));

@@ -15,6 +15,7 @@
 #include "FileChooser.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
+#include "Icons.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
