@@ -40,7 +40,9 @@ bool NameExists(int inFolder, const std::string& inName)
 {
     if (inName.empty())
         return true;
-    struct stat info{};
+    struct stat info
+    {
+    };
     return fstatat(inFolder, inName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
@@ -85,11 +87,13 @@ SResult SaveFile(int inFolder, const std::string& inName, bool inRenameDuplicate
         return result;
     }
     int writeError = 0;
-    const bool read = inWrite([&](const char* inBytes, std::size_t inCount) {
-        if (writeError == 0 && WriteAll(file.Get(), inBytes, inCount) != noErr)
-            writeError = errno ? errno : EIO;
-        return writeError == 0;
-    });
+    const bool read = inWrite(
+        [&](const char* inBytes, std::size_t inCount)
+        {
+            if (writeError == 0 && WriteAll(file.Get(), inBytes, inCount) != noErr)
+                writeError = errno ? errno : EIO;
+            return writeError == 0;
+        });
     if (writeError == 0 && !read)
         writeError = EIO;
     if (writeError == 0 && !inSourceURL.empty())

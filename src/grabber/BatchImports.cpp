@@ -122,10 +122,12 @@ std::vector<std::string> CollectLinks(std::string_view inText, const std::string
     std::vector<std::string> urls;
     urls.reserve(std::size_t(links.Count()));
     std::unordered_set<std::string> seen;
-    links.ForEach([&](const CLinkDictionary::Entry& inEntry) {
-        if (!inEntry.mValue.empty() && seen.insert(inEntry.mValue).second)
-            urls.push_back(inEntry.mValue);
-    });
+    links.ForEach(
+        [&](const CLinkDictionary::Entry& inEntry)
+        {
+            if (!inEntry.mValue.empty() && seen.insert(inEntry.mValue).second)
+                urls.push_back(inEntry.mValue);
+        });
     return urls;
 }
 
@@ -156,7 +158,8 @@ std::vector<SCandidate> PlainTextURLs(std::string_view inText,
                 break;
             const std::size_t end = text.find('\r', start);
             rest.append(text, at, start - at);
-            const std::string url = std::string(scheme) + text.substr(start + scheme.size(), end - start - scheme.size());
+            const std::string url =
+                std::string(scheme) + text.substr(start + scheme.size(), end - start - scheme.size());
             if (url.size() > scheme.size())
                 found.push_back({url, !inPasses || inPasses(url), true});
             at = end + 1;
@@ -210,7 +213,8 @@ std::vector<SHistoryItem> ParseHistory(std::string_view inBytes)
         return items;
     if (CFGetTypeID(list) == CFDictionaryGetTypeID())
     {
-        const void* dates = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("WebHistoryDates"));
+        const void* dates =
+            CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("WebHistoryDates"));
         if (dates && CFGetTypeID(dates) == CFArrayGetTypeID())
         {
             const auto* array = static_cast<CFArrayRef>(dates);

@@ -161,7 +161,8 @@ std::string MakeFileName(std::string_view inURL, std::size_t inPosition, const S
     const std::string url = StripCredentials(inURL);
     const SURLParts parts = SplitURL(url);
     const bool keepQuery = inNaming.mIncludeSearchArguments;
-    std::string name = parts.mFileName.empty() ? std::string("Index.html") : DecodePercentEscapes(parts.mFileName);
+    std::string name =
+        parts.mFileName.empty() ? std::string("Index.html") : DecodePercentEscapes(parts.mFileName);
     // The extension of the URL itself, as modes 3 and 4 add it.
     const std::string urlExtension = ExtensionOf(parts.mFileName, keepQuery);
     switch (inNaming.mMode)
@@ -222,7 +223,8 @@ std::string StripCredentials(std::string_view inURL, std::string* outUser, std::
         *outUser = DecodePercentEscapes(userInfo.substr(0, colon));
     if (outPassword && colon != std::string_view::npos)
         *outPassword = DecodePercentEscapes(userInfo.substr(colon + 1));
-    return std::string(inURL.substr(0, authority.mBegin)) + std::string(inURL.substr(authority.mBegin + at + 1));
+    return std::string(inURL.substr(0, authority.mBegin)) +
+           std::string(inURL.substr(authority.mBegin + at + 1));
 }
 
 std::string MaskCredentials(std::string_view inURL)

@@ -21,7 +21,8 @@ std::string HostOf(const std::string& inURL)
     if (begin == std::string::npos)
         return {};
     const std::size_t end = inURL.find_first_of("/?#", begin + 3);
-    std::string host = inURL.substr(begin + 3, end == std::string::npos ? std::string::npos : end - begin - 3);
+    std::string host =
+        inURL.substr(begin + 3, end == std::string::npos ? std::string::npos : end - begin - 3);
     const std::size_t at = host.rfind('@');
     return at == std::string::npos ? host : host.substr(at + 1);
 }
@@ -176,12 +177,15 @@ long CBatchDownloadThread::DownloadEntry(const SBatchRunItem& inItem, std::size_
     }
     const batch_files::SResult saved = batch_files::SaveFile(
         inFolder, name, mSettings.mRenameDuplicates,
-        [&](const std::function<bool(const char*, std::size_t)>& inSink) {
+        [&](const std::function<bool(const char*, std::size_t)>& inSink)
+        {
             bool whole = true;
-            const OSErr err = fetcher.mData.ForEachBlock([&](const char* inBytes, SInt64 inCount) {
-                whole = inSink(inBytes, std::size_t(inCount));
-                return whole;
-            });
+            const OSErr err = fetcher.mData.ForEachBlock(
+                [&](const char* inBytes, SInt64 inCount)
+                {
+                    whole = inSink(inBytes, std::size_t(inCount));
+                    return whole;
+                });
             return err == noErr && whole;
         },
         url, modified);

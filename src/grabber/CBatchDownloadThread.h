@@ -36,10 +36,10 @@ struct SBatchRunSettings
 struct SBatchRunSummary
 {
     int mSaved = 0;
-    int mExisting = 0;     // skipped: the name was taken
-    int mHTTPErrors = 0;   // an answer other than 200
-    int mFetchFailed = 0;  // no answer (the reason in mFetchReason)
-    int mSaveFailed = 0;   // an answer that could not be written (the reason in mSaveReason)
+    int mExisting = 0;    // skipped: the name was taken
+    int mHTTPErrors = 0;  // an answer other than 200
+    int mFetchFailed = 0; // no answer (the reason in mFetchReason)
+    int mSaveFailed = 0;  // an answer that could not be written (the reason in mSaveReason)
     std::string mFetchReason;
     std::string mSaveReason;
     bool mStopped = false;

@@ -33,8 +33,9 @@ void StoreMap(const char* inKey, const std::map<std::string, std::string>& inMap
         CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
         return;
     }
-    CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
-        kCFAllocatorDefault, CFIndex(inMap.size()), &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dictionary(
+        CFDictionaryCreateMutable(kCFAllocatorDefault, CFIndex(inMap.size()), &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks));
     for (const auto& [url, value] : inMap)
     {
         const CFRef<CFStringRef> k(NewString(url));
@@ -58,7 +59,8 @@ void ReadMap(const char* inKey, std::map<std::string, std::string>& outMap)
     for (CFIndex i = 0; i < count; ++i)
     {
         const std::string k = StringOf(keys[std::size_t(i)]);
-        if (!k.empty() && values[std::size_t(i)] && CFGetTypeID(values[std::size_t(i)]) == CFStringGetTypeID())
+        if (!k.empty() && values[std::size_t(i)] &&
+            CFGetTypeID(values[std::size_t(i)]) == CFStringGetTypeID())
             outMap[k] = StringOf(values[std::size_t(i)]);
     }
 }
@@ -84,9 +86,8 @@ void CBatchList::RemoveRows(const std::vector<std::size_t>& inRows)
             gone.push_back(mEntries[row]);
     if (gone.empty())
         return;
-    std::erase_if(mEntries, [&](const SBatchEntry& inEntry) {
-        return std::find(gone.begin(), gone.end(), inEntry) != gone.end();
-    });
+    std::erase_if(mEntries, [&](const SBatchEntry& inEntry)
+                  { return std::find(gone.begin(), gone.end(), inEntry) != gone.end(); });
 }
 
 std::size_t CBatchList::Find(const SBatchEntry& inEntry) const

@@ -1,6 +1,6 @@
+#include "BatchNames.h"
 #include "BatchFiles.h"
 #include "BatchImports.h"
-#include "BatchNames.h"
 #include "CBatchList.h"
 
 #include "TestSupport.h"
@@ -55,9 +55,8 @@ TEST(BatchFileName, FollowsTheNamingModes)
 
 TEST(BatchFileName, TitleModeUsesTheTitleAndTheURLsExtension)
 {
-    const batch_names::TitleSource titles = [](const std::string& inURL, const std::string&) {
-        return inURL.find("titled") != std::string::npos ? std::string("News / Today") : std::string();
-    };
+    const batch_names::TitleSource titles = [](const std::string& inURL, const std::string&)
+    { return inURL.find("titled") != std::string::npos ? std::string("News / Today") : std::string(); };
     EXPECT_EQ(MakeFileName("http://h/titled/a.htm", 0, SNaming{4, false}, titles), "News - Today.htm");
     EXPECT_EQ(MakeFileName("http://h/titled/", 0, SNaming{4, false}, titles), "News - Today.html");
     EXPECT_EQ(MakeFileName("http://h/plain/a.htm", 0, SNaming{4, false}, titles), "a.htm");
@@ -137,9 +136,8 @@ protected:
     {
         return batch_files::SaveFile(
             mDescriptor.Get(), inName, inRename,
-            [&](const std::function<bool(const char*, std::size_t)>& inSink) {
-                return inSink(inBody.data(), inBody.size());
-            },
+            [&](const std::function<bool(const char*, std::size_t)>& inSink)
+            { return inSink(inBody.data(), inBody.size()); },
             "http://h/" + inName);
     }
     static std::string Read(const fs::path& inPath)
@@ -163,11 +161,14 @@ TEST_F(BatchFolder, SavesWithTheUmaskAndTheSourceURLAndNeverReplaces)
     const auto saved = Save("a.txt", "first", false);
     umask(old);
     ASSERT_EQ(saved.mOutcome, batch_files::EOutcome::kSaved);
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat((mFolder / "a.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     char origin[256] = {};
-    const ssize_t length = getxattr((mFolder / "a.txt").c_str(), "user.xdg.origin.url", origin, sizeof origin);
+    const ssize_t length =
+        getxattr((mFolder / "a.txt").c_str(), "user.xdg.origin.url", origin, sizeof origin);
     if (length >= 0) // file systems without user attributes keep the file all the same
     {
         EXPECT_EQ(std::string(origin, std::size_t(length)), "http://h/a.txt");
@@ -202,7 +203,8 @@ TEST_F(BatchFolder, AFailedWriteLeavesNothingAndSaysWhy)
 {
     const auto result = batch_files::SaveFile(
         mDescriptor.Get(), "broken.bin", false,
-        [](const std::function<bool(const char*, std::size_t)>& inSink) {
+        [](const std::function<bool(const char*, std::size_t)>& inSink)
+        {
             inSink("part", 4);
             return false; // the body could not be read whole
         },
@@ -215,7 +217,8 @@ TEST_F(BatchFolder, AFailedWriteLeavesNothingAndSaysWhy)
 TEST(BatchImportFilters, ExtensionsAndMIMETypesDecide)
 {
     int heads = 0;
-    const auto contentType = [&](const std::string& inURL) {
+    const auto contentType = [&](const std::string& inURL)
+    {
         ++heads;
         return inURL.find("img") != std::string::npos ? std::string("image/PNG; charset=x") : std::string();
     };
@@ -253,9 +256,11 @@ TEST(BatchImportFilters, ExtensionsAndMIMETypesDecide)
 
 TEST(BatchImportHTML, BaseHrefAndLinks)
 {
-    EXPECT_EQ(batch_imports::FindBaseHref("<HTML><HEAD><title>t</title><BASE HREF=\"http://b.example/d/\"></HEAD>"),
-              "http://b.example/d/");
-    EXPECT_EQ(batch_imports::FindBaseHref("<html><head></head><body><base href=\"http://late/\"></body>"), "");
+    EXPECT_EQ(
+        batch_imports::FindBaseHref("<HTML><HEAD><title>t</title><BASE HREF=\"http://b.example/d/\"></HEAD>"),
+        "http://b.example/d/");
+    EXPECT_EQ(batch_imports::FindBaseHref("<html><head></head><body><base href=\"http://late/\"></body>"),
+              "");
     EXPECT_EQ(batch_imports::FindBaseHref("<html><body>no head</body>"), "");
     EXPECT_TRUE(batch_imports::LooksLikeHTML("x <!doctype html>"));
     EXPECT_FALSE(batch_imports::LooksLikeHTML("http://plain/text"));
@@ -273,18 +278,19 @@ TEST(BatchImportHTML, BaseHrefAndLinks)
 TEST(BatchImportPlainText, LinesFromTheSchemeToTheLineEndThenWords)
 {
     std::vector<std::string> tested;
-    const auto found = batch_imports::PlainTextURLs(
-        "see http://a.example/one two http://a.example/two\r\n"
-        "https://s.example/secure\n"
-        "plain (www.example.com/page.html)\r"
-        "HTTP://upper.example/x",
-        [&](const std::string& inURL) {
-            tested.push_back(inURL);
-            return inURL.find("secure") == std::string::npos;
-        });
+    const auto found = batch_imports::PlainTextURLs("see http://a.example/one two http://a.example/two\r\n"
+                                                    "https://s.example/secure\n"
+                                                    "plain (www.example.com/page.html)\r"
+                                                    "HTTP://upper.example/x",
+                                                    [&](const std::string& inURL)
+                                                    {
+                                                        tested.push_back(inURL);
+                                                        return inURL.find("secure") == std::string::npos;
+                                                    });
     std::vector<std::string> urls;
     for (const auto& candidate : found)
-        urls.push_back(candidate.mURL + (candidate.mPassed ? "" : " (failed)") + (candidate.mLogged ? "" : " (word)"));
+        urls.push_back(candidate.mURL + (candidate.mPassed ? "" : " (failed)") +
+                       (candidate.mLogged ? "" : " (word)"));
     std::string all;
     for (const auto& url : urls)
         all += url + "\n";
@@ -294,7 +300,8 @@ TEST(BatchImportPlainText, LinesFromTheSchemeToTheLineEndThenWords)
     EXPECT_EQ(urls[2], "https://s.example/secure (failed)");
     EXPECT_EQ(tested.size(), 3u) << "words are added unfiltered";
     EXPECT_NE(std::find_if(urls.begin() + 3, urls.end(),
-                           [](const std::string& inURL) { return inURL.find("www.example.com/page.html") != std::string::npos; }),
+                           [](const std::string& inURL)
+                           { return inURL.find("www.example.com/page.html") != std::string::npos; }),
               urls.end());
 }
 

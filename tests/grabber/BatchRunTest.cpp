@@ -63,7 +63,8 @@ protected:
     }
 
     // Runs the items to the end (at most 20 s) and returns what the listener heard.
-    void Run(const std::vector<std::string>& inPaths, bool inRename = false, CBatchDownloadThread** outThread = nullptr)
+    void Run(const std::vector<std::string>& inPaths, bool inRename = false,
+             CBatchDownloadThread** outThread = nullptr)
     {
         std::vector<SBatchRunItem> items;
         for (std::size_t i = 0; i < inPaths.size(); ++i)
@@ -113,7 +114,8 @@ TEST_F(BatchRun, SavesOnly200AnswersWithTheirSourceAndShowsEveryCode)
     EXPECT_FALSE(fs::exists(mFolder / "404"));
     EXPECT_EQ(CountFiles(), 2u);
     char origin[512] = {};
-    const ssize_t length = getxattr((mFolder / "a.txt").c_str(), "user.xdg.origin.url", origin, sizeof origin);
+    const ssize_t length =
+        getxattr((mFolder / "a.txt").c_str(), "user.xdg.origin.url", origin, sizeof origin);
     if (length >= 0)
     {
         EXPECT_EQ(std::string(origin, std::size_t(length)), mServer->URL("/a.txt"));
@@ -145,7 +147,8 @@ TEST_F(BatchRun, ExistingNamesAreSkippedUnlessDuplicatesAreRenamed)
 
 TEST_F(BatchRun, AURLsLoginIsUsedAndNotSaved)
 {
-    Run({"http://ann:pw@127.0.0.1:" + std::to_string(mServer->Port()) + "/auth/basic/a.txt?user=ann&password=pw"});
+    Run({"http://ann:pw@127.0.0.1:" + std::to_string(mServer->Port()) +
+         "/auth/basic/a.txt?user=ann&password=pw"});
     EXPECT_EQ(mListener.mCodes.at(0).second, 200);
     EXPECT_EQ(Read("a.txt"), "alpha");
 }
@@ -154,8 +157,8 @@ TEST_F(BatchRun, StoppingCancelsTheFetchAndWritesNothingForIt)
 {
     CBatchDownloadThread* thread = nullptr;
     mListener.mOnStart = nullptr;
-    std::vector<SBatchRunItem> items = {{0, mServer->URL("/a.txt")}, {1, mServer->URL("/hang?limit=30")},
-                                        {2, mServer->URL("/dir/b.html")}};
+    std::vector<SBatchRunItem> items = {
+        {0, mServer->URL("/a.txt")}, {1, mServer->URL("/hang?limit=30")}, {2, mServer->URL("/dir/b.html")}};
     SBatchRunSettings settings;
     settings.mFolder = mFolder.string();
     settings.mTimeout = 30;
