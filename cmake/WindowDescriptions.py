@@ -230,6 +230,9 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CBatchDownloadWindow and its list view
+    "BtWn": ("wind", []),
+    "BtLV": ("tabv", []),
 }
 
 

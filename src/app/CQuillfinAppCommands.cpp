@@ -7,6 +7,7 @@
 #include "BrowserQuery.h"
 #include "CAboutBox.h"
 #include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CBookmarkGroup.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
@@ -21,6 +22,7 @@
 #include "OutsideInput.h"
 #include "PageSetup.h"
 #include "Preferences.h"
+#include "PromptDialog.h"
 #include "TextEncoding.h"
 #include "WindowResources.h"
 
@@ -34,11 +36,6 @@ namespace
 // menu items stay disabled (never a silent no-op). Each leaves this list when
 // its code comes in, with its case in ObeyCommand.
 constexpr CommandT kCommandsToCome[] = {
-    // The batch window and its imports.
-    cmd_Batch,
-    cmd_BatchImageSearch,
-    cmd_BatchBrowserHistory,
-    cmd_BatchBrowserURL,
     // The preferences window.
     cmd_ShowPreferences,
     // The file aggregator.
@@ -124,6 +121,25 @@ std::string DefaultConfigurationName()
         delete[] stored;
     }
     return name;
+}
+
+// The batch window, opened when there is none, with the application's prompt.
+CBatchDownloadWindow* OpenBatchWindow(LCommander* inSuper)
+{
+    CBatchDownloadWindow::SetPrompt(
+        [inSuper](const std::string& inPrompt, const std::string& inDefault,
+                  const std::string& inExplanation) -> std::optional<std::string>
+        {
+            const CFRef<CFStringRef> prompt(CreateStringFromUTF8OrMacRoman(inPrompt));
+            const CFRef<CFStringRef> text(CreateStringFromUTF8OrMacRoman(inDefault));
+            const CFRef<CFStringRef> explanation(
+                inExplanation.empty() ? nullptr : CreateStringFromUTF8OrMacRoman(inExplanation));
+            const CFRef<CFStringRef> answer(RunPromptDialog(prompt, text, explanation, inSuper));
+            if (!answer)
+                return std::nullopt;
+            return static_cast<const CFString*>(answer.Get())->UTF8();
+        });
+    return CBatchDownloadWindow::Open(inSuper);
 }
 
 void SetName(Str255 outName, const std::string& inText)
@@ -235,6 +251,18 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_MailSupport:
         ObeyHelpCommand(inCommand);
         return true;
+    case cmd_Batch:
+        OpenBatchWindow(this);
+        return true;
+    case cmd_BatchImageSearch:
+        OpenBatchWindow(this)->AskImageSearch();
+        return true;
+    case cmd_BatchBrowserHistory:
+        OpenBatchWindow(this)->ImportSafariHistory();
+        return true;
+    case cmd_BatchBrowserURL:
+        OpenBatchWindow(this)->ImportBrowserURL();
+        return true;
     default:
         return LApplication::ObeyCommand(inCommand, ioParam);
     }
@@ -305,6 +333,12 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_WebSite:
     case cmd_MailSupport:
         outEnabled = !HelpCommandTarget(inCommand).empty();
+        return;
+    case cmd_Batch:
+    case cmd_BatchImageSearch:
+    case cmd_BatchBrowserHistory:
+    case cmd_BatchBrowserURL:
+        outEnabled = HasWindowDescription(kBatchWindowResource);
         return;
     default:
         LApplication::FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);

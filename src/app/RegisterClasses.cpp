@@ -1,6 +1,8 @@
 #include "RegisterClasses.h"
 
 #include "CAboutBox.h"
+#include "CBatchDownloadWindow.h"
+#include "CBatchListView.h"
 #include "CDDTextField.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
@@ -65,6 +67,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
+    URegistrar::RegisterClass_<CBatchDownloadWindow>();
+    URegistrar::RegisterClass_<CBatchListView>();
 
     // Tables, outlines, headings and the picture view.
     URegistrar::RegisterClass_<LTable>();

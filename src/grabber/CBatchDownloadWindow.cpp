@@ -5,15 +5,15 @@
 #include "BatchNames.h"
 #include "BrowserQuery.h"
 #include "CAppGlobals.h"
-#include "CHTTPFetcher.h"
 #include "CEntityTable.h"
+#include "CHTTPFetcher.h"
 #include "CHeadingTable.h"
-#include "ExtendedAttributes.h"
 #include "CTextBuffer.h"
 #include "CoreFoundation.h"
 #include "DateTime.h"
 #include "DesktopOpen.h"
 #include "DialogUtilities.h"
+#include "ExtendedAttributes.h"
 #include "FileChooser.h"
 #include "FileSystem.h"
 #include "Folders.h"
@@ -68,7 +68,9 @@ std::string StringPreference(const char* inKey, const std::string& inAbsent = {}
 
 bool ReadTextFile(const std::string& inPath, std::string& outText)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (stat(inPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxImportFile)
         return false;
     std::ifstream in(inPath, std::ios::binary);
@@ -92,7 +94,9 @@ std::string DateFromReferenceSeconds(double inSeconds)
 // The stored date shown as the list shows it; a date that cannot be read unchanged.
 std::string ShownDate(const std::string& inDate)
 {
-    struct tm parts{};
+    struct tm parts
+    {
+    };
     const char* end = strptime(inDate.c_str(), "%Y-%m-%d %H:%M:%S %z", &parts);
     if (!end)
         return inDate;
@@ -176,7 +180,8 @@ CBatchDownloadWindow* CBatchDownloadWindow::Open(LCommander* inSuper)
 {
     if (!sWindow)
     {
-        auto* window = CreateWindowOrThrow<CBatchDownloadWindow>(kBatchWindowResource, inSuper, "OpenBatchWindow");
+        auto* window =
+            CreateWindowOrThrow<CBatchDownloadWindow>(kBatchWindowResource, inSuper, "OpenBatchWindow");
         window->Show();
     }
     sWindow->ShowDefaultFolder();
@@ -199,16 +204,6 @@ void CBatchDownloadWindow::FinishCreateSelf()
     mListView = FindPaneByIDAs<CBatchListView>(kListID);
     if (mListView)
         mListView->SetSource(this);
-    // Every control's message comes here.
-    std::vector<LPane*> panes = GetSubPanes();
-    for (std::size_t i = 0; i < panes.size(); ++i)
-    {
-        if (auto* view = dynamic_cast<LView*>(panes[i]))
-            for (LPane* sub : view->GetSubPanes())
-                panes.push_back(sub);
-        if (auto* broadcaster = dynamic_cast<LBroadcaster*>(panes[i]); broadcaster && panes[i] != mListView)
-            broadcaster->AddListener(this);
-    }
     if (auto* heading = FindPaneByIDAs<CHeadingTable>(kHeadingID))
     {
         heading->InsertCols(UInt32(CBatchListView::Columns().size()), 0);
@@ -222,6 +217,16 @@ void CBatchDownloadWindow::FinishCreateSelf()
             heading->SetColWidth(column.mWidth, col, col);
         }
         heading->SetValue(1);
+    }
+    // Every control's message comes here.
+    std::vector<LPane*> panes = GetSubPanes();
+    for (std::size_t i = 0; i < panes.size(); ++i)
+    {
+        if (auto* view = dynamic_cast<LView*>(panes[i]))
+            for (LPane* sub : view->GetSubPanes())
+                panes.push_back(sub);
+        if (auto* broadcaster = dynamic_cast<LBroadcaster*>(panes[i]); broadcaster && panes[i] != mListView)
+            broadcaster->AddListener(this);
     }
     for (const auto& [id, key] : {std::pair{kShowNamesID, kPrefBDDisplayDownloadFilename},
                                   std::pair{kShowDatesID, kPrefBDDisplayLastModified}})
@@ -273,7 +278,8 @@ std::string CBatchDownloadWindow::GetCount() const
 void CBatchDownloadWindow::ShowRunCaption(std::size_t inStarted, std::size_t inTotal)
 {
     const int percent = inTotal ? int(float(inStarted) * 100.0f / float(inTotal)) : 0;
-    SetCaption(std::to_string(inStarted) + "/" + std::to_string(inTotal) + " (" + std::to_string(percent) + "%)");
+    SetCaption(std::to_string(inStarted) + "/" + std::to_string(inTotal) + " (" + std::to_string(percent) +
+               "%)");
 }
 
 void CBatchDownloadWindow::SetProgressBar(int inValue, bool inVisible)
@@ -296,8 +302,8 @@ void CBatchDownloadWindow::Alert(const std::string& inMessage, const std::string
     if (!CanRunModalWindows())
         return;
     const CFRef<CFStringRef> message(CreateStringFromUTF8OrMacRoman(inMessage));
-    const CFRef<CFStringRef> explanation(inExplanation.empty() ? nullptr
-                                                               : CreateStringFromUTF8OrMacRoman(inExplanation));
+    const CFRef<CFStringRef> explanation(
+        inExplanation.empty() ? nullptr : CreateStringFromUTF8OrMacRoman(inExplanation));
     RunOKAlert(message, explanation);
 }
 
@@ -385,7 +391,8 @@ std::string CBatchDownloadWindow::GetCellText(std::size_t inEntry, UInt32 inColu
     case CBatchListView::kCodeColumn:
     {
         const long code = mList.GetCode(inEntry);
-        return code == CBatchList::kImaged ? "YES" : (code == CBatchList::kNotImaged ? "NO" : std::to_string(code));
+        return code == CBatchList::kImaged ? "YES"
+                                           : (code == CBatchList::kNotImaged ? "NO" : std::to_string(code));
     }
     case CBatchListView::kProgressColumn:
         return std::to_string(mList.GetProgress(inEntry)) + "%";
@@ -497,8 +504,9 @@ void CBatchDownloadWindow::ListenToMessage(MessageT inMessage, void* ioParam)
     case cmd_ShowDates:
         if (LControl* box = Control(inMessage == cmd_ShowNames ? kShowNamesID : kShowDatesID))
         {
-            SetPreference(box->GetValue() ? "true" : "false",
-                          inMessage == cmd_ShowNames ? kPrefBDDisplayDownloadFilename : kPrefBDDisplayLastModified);
+            SetPreference(box->GetValue() ? "true" : "false", inMessage == cmd_ShowNames
+                                                                  ? kPrefBDDisplayDownloadFilename
+                                                                  : kPrefBDDisplayLastModified);
             if (mListView)
                 mListView->Refresh();
         }
@@ -539,11 +547,13 @@ void CBatchDownloadWindow::ListenToMessage(MessageT inMessage, void* ioParam)
         AskImageSearch();
         break;
     case cmd_Help:
-        OpenFileWithDesktop(FolderPath(kApplicationSupportFolderType)); // replaced by the application's help hook
+        OpenFileWithDesktop(
+            FolderPath(kApplicationSupportFolderType)); // replaced by the application's help hook
         break;
     case msg_SortColumn:
-        if (mListView && ioParam)
-            mListView->SortByColumn(TableIndexT(*static_cast<SInt32*>(ioParam)));
+        // A heading tells its column once or twice; a new column sorts ascending.
+        if (mListView && ioParam && TableIndexT(*static_cast<SInt32*>(ioParam)) != mListView->GetSortColumn())
+            mListView->SetSort(TableIndexT(*static_cast<SInt32*>(ioParam)), true);
         break;
     default:
         break;
@@ -552,7 +562,8 @@ void CBatchDownloadWindow::ListenToMessage(MessageT inMessage, void* ioParam)
 
 std::vector<SBatchRunItem> CBatchDownloadWindow::RunItems() const
 {
-    std::vector<std::size_t> entries = mListView ? mListView->GetSelectedEntries() : std::vector<std::size_t>();
+    std::vector<std::size_t> entries =
+        mListView ? mListView->GetSelectedEntries() : std::vector<std::size_t>();
     if (entries.empty())
     {
         entries.resize(mList.Count());
@@ -642,15 +653,18 @@ std::string CBatchDownloadWindow::MakeFileName(const std::string& inURL, std::si
     batch_names::SNaming naming;
     naming.mMode = GetDownloadFilename();
     naming.mIncludeSearchArguments = GetIncludeSearchArguments();
-    return batch_names::MakeFileName(inURL, inPosition, naming, [this](const std::string& inURL, const std::string&) {
-        const auto found = mList.Titles().find(inURL);
-        if (found != mList.Titles().end())
-            return found->second;
-        // The page's title, fetched once and kept.
-        std::string title = PageTitleAsFileName(CBatchDownloadThread::WithScheme(inURL));
-        mList.Titles()[inURL] = title;
-        return title;
-    });
+    return batch_names::MakeFileName(inURL, inPosition, naming,
+                                     [this](const std::string& inURL, const std::string&)
+                                     {
+                                         const auto found = mList.Titles().find(inURL);
+                                         if (found != mList.Titles().end())
+                                             return found->second;
+                                         // The page's title, fetched once and kept.
+                                         std::string title =
+                                             PageTitleAsFileName(CBatchDownloadThread::WithScheme(inURL));
+                                         mList.Titles()[inURL] = title;
+                                         return title;
+                                     });
 }
 
 std::string CBatchDownloadWindow::MakeRunFileName(const std::string& inURL, std::size_t inPosition)
@@ -689,9 +703,11 @@ bool CBatchDownloadWindow::ContinueWithoutNetwork()
 
 void CBatchDownloadWindow::RunEnded(const SBatchRunSummary& inSummary)
 {
+    mList.TakeStatus(); // the last fetch's progress texts: the summary replaces them
     SetProgressBar(0, false);
     if (LControl* download = Control(kDownloadID))
-        download->SetDescriptorText(mSavedDownloadTitle.empty() ? std::string("Download") : mSavedDownloadTitle);
+        download->SetDescriptorText(mSavedDownloadTitle.empty() ? std::string("Download")
+                                                                : mSavedDownloadTitle);
     mBusy = false;
     mPaused = false;
     mThread = nullptr;
@@ -804,7 +820,8 @@ std::string CBatchDownloadWindow::ContentTypeOf(const std::string& inURL) const
 
 bool CBatchDownloadWindow::PassesFilters(const std::string& inURL)
 {
-    return mFilters.Passes(inURL, [this](const std::string& inCandidate) { return ContentTypeOf(inCandidate); });
+    return mFilters.Passes(inURL,
+                           [this](const std::string& inCandidate) { return ContentTypeOf(inCandidate); });
 }
 
 void CBatchDownloadWindow::ClearIfAsked()
@@ -821,7 +838,8 @@ void CBatchDownloadWindow::AddURL(std::string inURL)
 void CBatchDownloadWindow::ImportFile(const std::string& inPath)
 {
     const std::string extension = inPath.substr(std::min(inPath.rfind('.'), inPath.size()));
-    const CMimeTypes::Mapping* mapping = CMimeTypes::Shared().FindFileName(inPath.substr(inPath.rfind('/') + 1));
+    const CMimeTypes::Mapping* mapping =
+        CMimeTypes::Shared().FindFileName(inPath.substr(inPath.rfind('/') + 1));
     const std::string type = mapping ? mapping->mMIMEType : std::string();
     if (!EqualsNoCase(extension, ".txt") && !BeginsWithNoCase(type, "text/"))
         Alert("The chosen file does not appear to be textual, but the file will be processed anyway.");
@@ -856,7 +874,8 @@ void CBatchDownloadWindow::ImportLinks(const std::vector<std::string>& inLinks, 
             SetProgressBar(int((i + 1) * 100 / inLinks.size()), true);
         }
         const bool passed = PassesFilters(inLinks[i]);
-        LogLine(batch_imports::LinkLogLine(i + 1, inLinks.size(), batch_names::MaskCredentials(inLinks[i]), passed));
+        LogLine(batch_imports::LinkLogLine(i + 1, inLinks.size(), batch_names::MaskCredentials(inLinks[i]),
+                                           passed));
         if (passed)
             AddURL(inLinks[i]);
     }
@@ -888,11 +907,12 @@ void CBatchDownloadWindow::ImportPlainText(const std::string& inText)
 {
     ClearIfAsked();
     LogLine("Filtering plain text import...");
-    for (const batch_imports::SCandidate& candidate :
-         batch_imports::PlainTextURLs(inText, [this](const std::string& inURL) { return PassesFilters(inURL); }))
+    for (const batch_imports::SCandidate& candidate : batch_imports::PlainTextURLs(
+             inText, [this](const std::string& inURL) { return PassesFilters(inURL); }))
     {
         if (candidate.mLogged)
-            LogLine(batch_names::MaskCredentials(candidate.mURL) + (candidate.mPassed ? " (Passed)" : " (Failed)"));
+            LogLine(batch_names::MaskCredentials(candidate.mURL) +
+                    (candidate.mPassed ? " (Passed)" : " (Failed)"));
         if (candidate.mPassed)
             AddURL(candidate.mURL);
     }
@@ -945,10 +965,10 @@ void CBatchDownloadWindow::AskImportURL()
     if (!PromptFunction())
         return;
     const std::string last = StringPreference(kPrefLastBatchImportURL, "http://");
-    const auto entered = PromptFunction()(
-        "Enter a URL to import or expand:", last,
-        "Lists in braces and number ranges in square brackets are expanded, for example "
-        "https://www.example.com/{photos,maps}/page[1-20].html");
+    const auto entered =
+        PromptFunction()("Enter a URL to import or expand:", last,
+                         "Lists in braces and number ranges in square brackets are expanded, for example "
+                         "https://www.example.com/{photos,maps}/page[1-20].html");
     if (!entered)
         return;
     SetPreference(entered->c_str(), kPrefLastBatchImportURL);
@@ -992,8 +1012,9 @@ void CBatchDownloadWindow::ImportSafariHistory()
 void CBatchDownloadWindow::ImportHistoryFile(const std::string& inPath)
 {
     std::string bytes;
-    const std::vector<batch_imports::SHistoryItem> items =
-        ReadTextFile(inPath, bytes) ? batch_imports::ParseHistory(bytes) : std::vector<batch_imports::SHistoryItem>();
+    const std::vector<batch_imports::SHistoryItem> items = ReadTextFile(inPath, bytes)
+                                                               ? batch_imports::ParseHistory(bytes)
+                                                               : std::vector<batch_imports::SHistoryItem>();
     if (items.empty())
     {
         SetStatus("No browser history was found to import.");
@@ -1029,8 +1050,8 @@ void CBatchDownloadWindow::AskImageSearch()
     }
     if (!PromptFunction())
         return;
-    const auto terms =
-        PromptFunction()("Enter Google Image Search terms:", StringPreference(kPrefLastGoogleImageSearchTerms), "");
+    const auto terms = PromptFunction()(
+        "Enter Google Image Search terms:", StringPreference(kPrefLastGoogleImageSearchTerms), "");
     if (!terms)
         return;
     SetPreference(terms->c_str(), kPrefLastGoogleImageSearchTerms);
@@ -1056,7 +1077,9 @@ bool CBatchDownloadWindow::MakeSearchFolder(const std::string& inTerms)
         return false;
     }
     // Only a real folder of that name, never a link planted there.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
     {
         SysBeep(30);
@@ -1139,7 +1162,8 @@ void CBatchDownloadWindow::SetLogin(const std::string& inUser, const std::string
     {
         std::string reason;
         if (StoreKeychainPassword(kLoginServer, inUser.c_str(), inPassword.c_str(), &reason) != errSecSuccess)
-            Alert("The password could not be kept in the keyring; it is used until the program quits.", reason);
+            Alert("The password could not be kept in the keyring; it is used until the program quits.",
+                  reason);
     }
 }
 
@@ -1166,8 +1190,8 @@ void CBatchDownloadWindow::ShowLoginSheet()
     StDialogHandler handler(sheet, this);
     for (;;)
     {
-        const MessageT answer = handler.WaitForAnswer({FOUR_CHAR_CODE("ok  "), FOUR_CHAR_CODE("not!"),
-                                                       FOUR_CHAR_CODE("clea")});
+        const MessageT answer =
+            handler.WaitForAnswer({FOUR_CHAR_CODE("ok  "), FOUR_CHAR_CODE("not!"), FOUR_CHAR_CODE("clea")});
         if (answer == FOUR_CHAR_CODE("clea"))
         {
             if (name)
@@ -1192,8 +1216,9 @@ void CBatchDownloadWindow::ShowFilterSheet(bool inMIME)
         return;
     sheet->SetDescriptorText(inMIME ? "MIME Type Filter" : "Extension Filter");
     if (LPane* prompt = sheet->FindPaneByID(3))
-        prompt->SetDescriptorText(inMIME ? "Import only URLs whose MIME type contains one of these words:"
-                                         : "Import only URLs with one of these extensions (without the dot):");
+        prompt->SetDescriptorText(inMIME
+                                      ? "Import only URLs whose MIME type contains one of these words:"
+                                      : "Import only URLs with one of these extensions (without the dot):");
     auto* field = sheet->FindPaneByIDAs<LEditText>(1);
     if (field)
     {
@@ -1203,8 +1228,8 @@ void CBatchDownloadWindow::ShowFilterSheet(bool inMIME)
     StDialogHandler handler(sheet, this);
     for (;;)
     {
-        const MessageT answer = handler.WaitForAnswer({FOUR_CHAR_CODE("ok  "), FOUR_CHAR_CODE("not!"),
-                                                       FOUR_CHAR_CODE("clea")});
+        const MessageT answer =
+            handler.WaitForAnswer({FOUR_CHAR_CODE("ok  "), FOUR_CHAR_CODE("not!"), FOUR_CHAR_CODE("clea")});
         if (answer == FOUR_CHAR_CODE("clea"))
         {
             if (field)
@@ -1214,7 +1239,8 @@ void CBatchDownloadWindow::ShowFilterSheet(bool inMIME)
         if (answer == FOUR_CHAR_CODE("ok  ") && field)
         {
             const std::string text = field->GetDescriptorText();
-            SetFilterTexts(inMIME ? text : mFilters.GetMIMEText(), inMIME ? mFilters.GetExtensionText() : text);
+            SetFilterTexts(inMIME ? text : mFilters.GetMIMEText(),
+                           inMIME ? mFilters.GetExtensionText() : text);
         }
         return;
     }

@@ -84,8 +84,8 @@ public:
     };
 
     // The text prompt (the application's); nothing when cancelled.
-    using Prompt = std::function<std::optional<std::string>(const std::string& inPrompt, const std::string& inDefault,
-                                                            const std::string& inExplanation)>;
+    using Prompt = std::function<std::optional<std::string>(
+        const std::string& inPrompt, const std::string& inDefault, const std::string& inExplanation)>;
     static void SetPrompt(Prompt inPrompt);
     // Where the image search asks (scheme and host; empty: the search is off).
     static std::string ImageSearchAddress();

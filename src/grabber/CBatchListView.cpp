@@ -28,7 +28,9 @@ bool ReadFlavor(DragReference inDrag, ItemReference inItem, FlavorType inType, s
 
 bool IsPlainFile(const std::string& inPath)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return !inPath.empty() && inPath[0] == '/' && stat(inPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 } // namespace
@@ -36,8 +38,12 @@ bool IsPlainFile(const std::string& inPath)
 const std::vector<CBatchListView::SColumn>& CBatchListView::Columns()
 {
     static const std::vector<SColumn> columns = {
-        {kIndexColumn, "#", 44},           {kURLColumn, "URL", 300},  {kNameColumn, "File Name", 150},
-        {kDateColumn, "Date", 170},        {kCodeColumn, "Status", 56}, {kProgressColumn, "Progress", 90},
+        {kIndexColumn, "#", 44},
+        {kURLColumn, "URL", 300},
+        {kNameColumn, "File Name", 150},
+        {kDateColumn, "Date", 170},
+        {kCodeColumn, "Status", 56},
+        {kProgressColumn, "Progress", 90},
         {kLinkNameColumn, "Link Name", 120},
     };
     return columns;
@@ -83,10 +89,12 @@ void CBatchListView::Sort()
     if (!mSource || mSortColumn < 1 || mSortColumn > Columns().size())
         return;
     const UInt32 property = Columns()[mSortColumn - 1].mProperty;
-    std::stable_sort(mOrder.begin(), mOrder.end(), [&](std::size_t inA, std::size_t inB) {
-        const int order = mSource->CompareEntries(inA, inB, property);
-        return mAscending ? order < 0 : order > 0;
-    });
+    std::stable_sort(mOrder.begin(), mOrder.end(),
+                     [&](std::size_t inA, std::size_t inB)
+                     {
+                         const int order = mSource->CompareEntries(inA, inB, property);
+                         return mAscending ? order < 0 : order > 0;
+                     });
 }
 
 void CBatchListView::SetSort(TableIndexT inColumn, bool inAscending)
@@ -169,8 +177,8 @@ void CBatchListView::DrawCell(LCanvas& inCanvas, const STableCell& inCell, const
     if (property == kProgressColumn)
     {
         // A bar: its frame, and the part done filled.
-        const Rect frame{SInt16(inLocalRect.top + 4), SInt16(inLocalRect.left + 4), SInt16(inLocalRect.bottom - 4),
-                         SInt16(inLocalRect.right - 4)};
+        const Rect frame{SInt16(inLocalRect.top + 4), SInt16(inLocalRect.left + 4),
+                         SInt16(inLocalRect.bottom - 4), SInt16(inLocalRect.right - 4)};
         const int percent = std::clamp(mSource->GetProgress(entry), 0, 100);
         inCanvas.FrameRect(frame, RGBColor{0x9000, 0x9000, 0x9000});
         if (percent > 0)
@@ -183,8 +191,10 @@ void CBatchListView::DrawCell(LCanvas& inCanvas, const STableCell& inCell, const
     else
     {
         const std::string text = mSource->GetCellText(entry, property);
-        inCanvas.DrawText(text, Point{SInt16(inLocalRect.bottom - kBaselineAboveBottom), SInt16(inLocalRect.left + kTextInset)},
-                          STextStyle{});
+        inCanvas.DrawText(
+            text,
+            Point{SInt16(inLocalRect.bottom - kBaselineAboveBottom), SInt16(inLocalRect.left + kTextInset)},
+            STextStyle{});
     }
     inCanvas.PopClip();
 }
