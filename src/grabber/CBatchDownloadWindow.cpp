@@ -1217,8 +1217,8 @@ void CBatchDownloadWindow::ShowFilterSheet(bool inMIME)
     sheet->SetDescriptorText(inMIME ? "MIME Type Filter" : "Extension Filter");
     if (LPane* prompt = sheet->FindPaneByID(3))
         prompt->SetDescriptorText(inMIME
-                                      ? "Import only URLs whose MIME type contains one of these words:"
-                                      : "Import only URLs with one of these extensions (without the dot):");
+                                      ? "Import only URLs whose MIME type holds one of these words:"
+                                      : "Import only URLs with one of these extensions (no dot):");
     auto* field = sheet->FindPaneByIDAs<LEditText>(1);
     if (field)
     {

@@ -39,12 +39,12 @@ const std::vector<CBatchListView::SColumn>& CBatchListView::Columns()
 {
     static const std::vector<SColumn> columns = {
         {kIndexColumn, "#", 44},
-        {kURLColumn, "URL", 300},
-        {kNameColumn, "File Name", 150},
-        {kDateColumn, "Date", 170},
+        {kURLColumn, "URL", 276},
+        {kNameColumn, "File Name", 140},
+        {kDateColumn, "Date", 130},
         {kCodeColumn, "Status", 56},
         {kProgressColumn, "Progress", 90},
-        {kLinkNameColumn, "Link Name", 120},
+        {kLinkNameColumn, "Link Name", 100},
     };
     return columns;
 }
