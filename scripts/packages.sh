@@ -12,6 +12,7 @@ quillfin_build_packages=(
   libhunspell-1.7-0 hunspell-en-us
   libgtk-3-dev
   python3
+  libwebkit2gtk-4.1-dev shared-mime-info
 )
 
 # Further packages of the test suite and the source checks.

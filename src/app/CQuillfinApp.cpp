@@ -375,11 +375,9 @@ bool CQuillfinApp::TakePreviewURLs(CURLStringList& outURLs)
 
 void CQuillfinApp::ShowPreviewURL(const char* inURL)
 {
-    // Without the plug-in no window is made and the page is dropped.
-    if (!gWebWindow)
-        gWebView = PluginCreateWebWindow("WebWindow", "WebWindow", true, &gWebWindow);
-    if (gWebView)
-        PluginLoadPage(gWebView, inURL);
+    // Without the plug-in no window is made and the page is dropped. The page is
+    // not waited for: the next preview replaces it, and the crawl goes on meanwhile.
+    PluginShowPreview(inURL);
 }
 
 void CQuillfinApp::FireCrawlTimer(EventLoopTimerRef, void* inUserData)

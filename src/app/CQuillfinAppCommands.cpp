@@ -24,6 +24,7 @@
 #include "Preferences.h"
 #include "PromptDialog.h"
 #include "TextEncoding.h"
+#include "WebCommands.h"
 #include "WindowResources.h"
 
 #include <algorithm>
@@ -41,12 +42,6 @@ constexpr CommandT kCommandsToCome[] = {
     // The file aggregator.
     cmd_AggregateByDate,
     cmd_AggregateByExtension,
-    // The web window's commands and the page snapshots.
-    cmd_OpenURL,
-    cmd_ImageURL,
-    cmd_ImageWebWindow,
-    cmd_ImageBrowserURL,
-    cmd_ImageBrowserURLToClipboard,
 };
 
 bool IsCommandToCome(CommandT inCommand)
@@ -263,6 +258,12 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_BatchBrowserURL:
         OpenBatchWindow(this)->ImportBrowserURL();
         return true;
+    case cmd_OpenURL:
+    case cmd_ImageURL:
+    case cmd_ImageWebWindow:
+    case cmd_ImageBrowserURL:
+    case cmd_ImageBrowserURLToClipboard:
+        return ObeyWebCommand(inCommand, this);
     default:
         return LApplication::ObeyCommand(inCommand, ioParam);
     }
@@ -315,6 +316,15 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_GrabBrowserURLMedia:
         FindBrowserCommandStatus(inCommand, outEnabled, outName);
         outEnabled = outEnabled && HasWindowDescription(DescriptionOfCommand(inCommand));
+        return;
+    case cmd_ImageBrowserURL:
+    case cmd_ImageBrowserURLToClipboard:
+        FindBrowserCommandStatus(inCommand, outEnabled, outName);
+        return;
+    case cmd_OpenURL:
+    case cmd_ImageURL:
+    case cmd_ImageWebWindow:
+        FindWebCommandStatus(inCommand, outEnabled);
         return;
     case cmd_Grab:
     case cmd_GrabQuickly:

@@ -321,15 +321,23 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
-    const CommandT kAlways[] = {cmd_About,       cmd_Quit,     cmd_PageSetup, cmd_Preferences,
-                                cmd_ShowLogFile, cmd_HelpBook, cmd_ReadMe};
+    const CommandT kAlways[] = {cmd_About,
+                                cmd_Quit,
+                                cmd_PageSetup,
+                                cmd_Preferences,
+                                cmd_ShowLogFile,
+                                cmd_HelpBook,
+                                cmd_ReadMe,
+                                cmd_OpenURL,
+                                cmd_ImageURL,
+                                cmd_ImageBrowserURL,
+                                cmd_ImageBrowserURLToClipboard};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
                                           cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
     const CommandT kToCome[] = {
-        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory,  cmd_BatchBrowserURL,
-        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension, cmd_OpenURL,
-        cmd_ImageURL,        cmd_ImageWebWindow,   cmd_ImageBrowserURL,      cmd_ImageBrowserURLToClipboard};
+        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
+        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -350,6 +358,8 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
         EXPECT_FALSE(IsEnabled(app, cmd_ExportBookmarks));
         // No window is active: nothing to close or zoom.
         EXPECT_FALSE(IsEnabled(app, cmd_Close));
+        // No web window is shown: nothing to take a picture of.
+        EXPECT_FALSE(IsEnabled(app, cmd_ImageWebWindow));
     }
 
     // Each opening command opens its window, shown in front.
@@ -644,7 +654,8 @@ TEST_F(Application, TheBrowserCommandsAreRetitledAndSayWhenThereIsNoBrowserPage)
     LMenu* menu = nullptr;
     SInt16 item = 0;
     ASSERT_TRUE(app.GetMenuBar()->FindMenuItem(cmd_ImageBrowserURL, menu, item));
-    EXPECT_EQ(menu->GetItemText(item), "Image Current Browser URL...") << "a command to come keeps its title";
+    EXPECT_EQ(menu->GetItemText(item), "Image Browser URL: No Current Browser URL");
+    EXPECT_FALSE(menu->IsItemEnabled(item));
     ASSERT_TRUE(app.GetMenuBar()->FindMenuItem(cmd_DownloadOneBrowserURL, menu, item));
     EXPECT_EQ(menu->GetItemText(item), "Download One: No Current Browser URL");
     EXPECT_FALSE(menu->IsItemEnabled(item));

@@ -1,7 +1,7 @@
 // The application on GTK (cmake/RunUnderXvfb.sh): its windows show the menu bar
 // with each item's state, choosing an item on screen runs its command, help
 // tags show as tooltips, and the quit dialog is answered with its buttons on
-// screen. GTK criticals end the program, so a test that causes one fails.
+// screen. A GTK warning or critical fails the test that logged it (GtkFixture).
 
 #include "AppCommands.h"
 #include "CAppGlobals.h"
@@ -17,6 +17,7 @@
 #include "WindowEvents.h"
 #include "WindowResources.h"
 
+#include "GtkTestFixture.h"
 #include "SystemLibraryLeaks.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
@@ -46,11 +47,6 @@ public:
     bool AnyGrabBusy() const override { return mBusy; }
     bool mBusy = false;
 };
-
-GtkWidget* Widget(LPane* inPane)
-{
-    return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
-}
 
 std::string MenuItemLabel(GtkWidget* inItem)
 {
@@ -108,19 +104,16 @@ std::vector<std::string> LabelsIn(GtkWidget* inWindow)
     return texts;
 }
 
-class ApplicationOnGtk : public ::testing::Test
+class ApplicationOnGtk : public testing_support::GtkFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartGtkToolkit()) << "no display: run under cmake/RunUnderXvfb.sh";
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
-        g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
-    }
-
     void SetUp() override
     {
-        mApp = std::make_unique<TestApp>();
+        GtkFixture::SetUp();
+        // The program's application object in place of the fixture's plain one.
+        auto app = std::make_unique<TestApp>();
+        mQuillfin = app.get();
+        mApp = std::move(app);
         // The About box and the quit dialog only: as if no other window were part of the program yet.
         UReanimator::SetDescriptionLookup(
             [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
@@ -131,42 +124,40 @@ protected:
                 return std::vector<UInt8>(std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>());
             });
-        mApp->MakeMenuBar();
-        mApp->AddHelpMenuItems();
-        mApp->StartUp();
+        mQuillfin->MakeMenuBar();
+        mQuillfin->AddHelpMenuItems();
+        mQuillfin->StartUp();
     }
 
     void TearDown() override
     {
-        mApp.reset();
-        CGtkPeerHost::Get().Flush();
         SetModalScript(nullptr);
+        GtkFixture::TearDown();
     }
 
-    // Passes of the real loop until inDone holds.
-    bool RunUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inTimeout = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + inTimeout;
-        while (!inDone())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            mApp->ProcessNextEvent();
-        }
-        return true;
-    }
-
-    // Opens the About box through its command and waits until GTK shows it.
+    // Opens the About box through its command and waits until GTK shows it laid out.
     LWindow* OpenAboutBox()
     {
-        mApp->ProcessCommand(cmd_About);
+        mQuillfin->ProcessCommand(cmd_About);
         LWindow* box = LWindow::GetActiveWindow();
-        EXPECT_TRUE(box && RunUntil([&] { return Widget(box) && gtk_widget_get_mapped(Widget(box)); }));
+        EXPECT_TRUE(box && WaitUntilLaidOut(box));
         return box;
     }
 
+    // A click on the widget, through the X server, as the user's.
+    static void ClickOn(GtkWidget* inWidget)
+    {
+        GtkAllocation area;
+        gtk_widget_get_allocation(inWidget, &area);
+        GdkWindow* window = gtk_widget_get_window(inWidget);
+        ASSERT_TRUE(gdk_test_simulate_button(window, area.x + area.width / 2, area.y + area.height / 2, 1,
+                                             GdkModifierType(0), GDK_BUTTON_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_button(window, area.x + area.width / 2, area.y + area.height / 2, 1,
+                                             GdkModifierType(0), GDK_BUTTON_RELEASE));
+    }
+
     testing_support::Sandbox mSandbox;
-    std::unique_ptr<TestApp> mApp;
+    TestApp* mQuillfin = nullptr; // owned by mApp
 };
 } // namespace
 
@@ -191,18 +182,18 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
 
     // Opening a menu on screen brings its items' state up to date: no grabber
     // window is part of the program yet, so its command is off; the log is there.
-    LMenuBar* model = mApp->GetMenuBar();
+    LMenuBar* model = mQuillfin->GetMenuBar();
     LMenu* grab = model->FetchMenu(kGrabMenuID);
     LMenu* tools = model->FetchMenu(kToolsMenuID);
     LMenu* windows = model->FetchMenu(kWindowMenuID);
     GtkWidget* grabTitle = peer->GetMenuBar()->FindItem(grab, 0);
     ASSERT_NE(grabTitle, nullptr);
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), grabTitle);
+    ClickOn(grabTitle);
     GtkWidget* grabItem = peer->GetMenuBar()->FindItem(grab, grab->IndexFromCommand(cmd_Grab));
     ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(grabItem); }));
     EXPECT_FALSE(gtk_widget_get_sensitive(grabItem));
-    gtk_menu_shell_deselect(GTK_MENU_SHELL(bar));
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), peer->GetMenuBar()->FindItem(tools, 0));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+    ClickOn(peer->GetMenuBar()->FindItem(tools, 0));
     GtkWidget* logItem = peer->GetMenuBar()->FindItem(tools, tools->IndexFromCommand(cmd_ShowLogFile));
     ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(logItem); }));
     EXPECT_TRUE(gtk_widget_get_sensitive(logItem));
@@ -243,12 +234,9 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
     EXPECT_FALSE(queryTooltip(grabItem));
     g_object_unref(tooltip);
 
-    // The captured window holds the menu bar above the content (once the window
-    // has taken the size the menu bar's changes asked for).
-    const auto settled = std::chrono::steady_clock::now() + 300ms;
-    RunUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    // The captured window holds the menu bar above the content.
     const std::string png = (mSandbox.Root() / "about.png").string();
-    ASSERT_EQ(CaptureWindowToPNG(box, png), noErr);
+    ASSERT_EQ(Capture(box, png), noErr);
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
     ASSERT_NE(picture, nullptr);
     Rect bounds;
@@ -259,7 +247,7 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
 
 TEST_F(ApplicationOnGtk, TheQuitDialogIsAnsweredWithItsButtonsOnScreen)
 {
-    mApp->mBusy = true;
+    mQuillfin->mBusy = true;
     // Clicks the dialog's button once GTK shows it, from inside the dialog's own loop.
     std::vector<std::string> shownTexts;
     const auto answerOnScreen = [&](const char* inButton)
@@ -288,14 +276,14 @@ TEST_F(ApplicationOnGtk, TheQuitDialogIsAnsweredWithItsButtonsOnScreen)
     };
 
     answerOnScreen("Cancel");
-    mApp->ProcessCommand(cmd_Quit);
-    EXPECT_EQ(mApp->GetState(), LApplication::EState::kStarting) << "Cancel keeps the program running";
+    mQuillfin->ProcessCommand(cmd_Quit);
+    EXPECT_EQ(mQuillfin->GetState(), LApplication::EState::kStarting) << "Cancel keeps the program running";
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), "Some grabs are still running."),
               shownTexts.end())
         << testing::PrintToString(shownTexts);
     EXPECT_TRUE(RunUntil([] { return ShownWindowTitled("Quit Quillfin") == nullptr; }));
 
     answerOnScreen("Quit");
-    mApp->ProcessCommand(cmd_Quit);
-    EXPECT_EQ(mApp->GetState(), LApplication::EState::kQuitting);
+    mQuillfin->ProcessCommand(cmd_Quit);
+    EXPECT_EQ(mQuillfin->GetState(), LApplication::EState::kQuitting);
 }

@@ -11,6 +11,7 @@
 #include "SecretServiceHarness.h"
 #include "SmtpTestServer.h"
 #include "SystemLibraryLeaks.h"
+#include "TestMailHost.h"
 #include "ThreadManager.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,15 @@ TEST(MailJobKeyringTest, TheLoginComesFromThePreferencesAndTheKeyring)
     const std::string summary = server.WaitForSummary(1);
     EXPECT_NE(summary.find("auth mailer\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("header Subject: Quillfin: download complete.\n"), std::string::npos) << summary;
+}
+
+TEST(MailJobKeyringTest, TheTestMailsPasswordComesFromTheKeyring)
+{
+    SetPreference("smtp.example.test", kPrefTestMailServer);
+    SetPreference("tester", kPrefTestMailUser);
+    EXPECT_EQ(ReadTestMailSettings().mPassword, "") << "none stored yet";
+    ASSERT_EQ(StoreKeychainPassword("smtp.example.test", "tester", "from the keyring"), errSecSuccess);
+    const STestMailSettings settings = ReadTestMailSettings();
+    EXPECT_EQ(settings.mUser, "tester");
+    EXPECT_EQ(settings.mPassword, "from the keyring");
 }

@@ -188,3 +188,22 @@ TEST_F(BatchRun, AFolderThatCannotBeOpenedEndsTheRunAndSaysSo)
     EXPECT_TRUE(mListener.mStarted.empty());
     EXPECT_NE(mListener.mSummary.Describe().find("could not be opened"), std::string::npos);
 }
+
+TEST_F(BatchRun, AThousandSmallFilesInOneRun)
+{
+    fs::create_directories(mSite / "many");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::ofstream(mSite / "many" / ("f" + std::to_string(i) + ".txt")) << "file number " << i << "\n";
+        paths.push_back("/many/f" + std::to_string(i) + ".txt");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Run(paths);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds", std::to_string(seconds));
+    std::printf("1000 files in %.2f s\n", seconds);
+    EXPECT_EQ(mListener.mSummary.mSaved, 1000);
+    EXPECT_EQ(CountFiles(), 1000u);
+    EXPECT_EQ(Read("f999.txt"), "file number 999\n");
+}

@@ -213,3 +213,29 @@ TEST_F(BatchWindow, TheFilterSheetSetsTheFilterAndTheLoginSheetTheLogin)
     EXPECT_STREQ(stored, "ann");
     delete[] stored;
 }
+
+TEST_F(BatchWindow, TenThousandURLsImportAndShowEveryRow)
+{
+    CBatchDownloadWindow* window = OpenWindow();
+    std::string text;
+    for (int i = 0; i < 10'000; ++i)
+        text += "http://host" + std::to_string(i % 97) + ".example/dir/file" + std::to_string(i) + ".html\n";
+    const auto start = std::chrono::steady_clock::now();
+    window->ImportPlainText(text);
+    ASSERT_TRUE(WaitUntilLaidOut(window));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds", std::to_string(seconds));
+    std::printf("10,000 URLs imported and drawn in %.2f s\n", seconds);
+    EXPECT_EQ(window->GetList().Count(), 10'000u);
+    EXPECT_EQ(LabelText(Widget(window->FindPaneByID(CBatchDownloadWindow::kCountID))), "10000 Items");
+    AtkObject* table = gtk_widget_get_accessible(window->GetListView()->GetPeer()->GetAccessibleWidget());
+    EXPECT_EQ(atk_table_get_n_rows(ATK_TABLE(table)), 10'000);
+    // Sorting the whole list by name.
+    const auto sortStart = std::chrono::steady_clock::now();
+    window->GetListView()->SetSort(3, true);
+    ASSERT_TRUE(WaitUntilLaidOut(window));
+    std::printf("sorted by name and drawn in %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sortStart).count());
+    EXPECT_EQ(window->GetListView()->EntryOfRow(1), 0u) << "file0.html sorts first";
+    EXPECT_EQ(window->GetListView()->EntryOfRow(2), 1u) << "file1.html before file10.html";
+}

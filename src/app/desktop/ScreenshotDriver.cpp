@@ -8,6 +8,7 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "Bundle.h"
 #include "CBatchDownloadWindow.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
@@ -17,8 +18,10 @@
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
 #include "LWindow.h"
+#include "PageSnapshots.h"
 #include "PromptDialog.h"
 #include "StandardAlert.h"
+#include "WebWindowBinding.h"
 
 #include <gtk/gtk.h>
 
@@ -28,6 +31,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <netinet/in.h>
@@ -55,6 +59,8 @@ void OpenMenu(CShotApp& ioApp);
 void OpenBatchRunning(CShotApp& ioApp);
 void OpenBatchLoginSheet(CShotApp& ioApp);
 void OpenBatchFilterSheet(CShotApp& ioApp);
+void OpenWebWindow(CShotApp& ioApp);
+void OpenSnapshotChooser(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -62,6 +68,8 @@ const SShot kShots[] = {
     {"menu-grab", 0, &OpenMenu},
     {"quit-dialog", 0, &OpenQuitDialog},
     {"text-prompt", 0, &OpenTextPrompt},
+    {"web-window", 0, &OpenWebWindow},
+    {"snapshot-save-chooser", 0, &OpenSnapshotChooser},
     {"grabber-window", cmd_Grab},
     {"quick-grabber-window", cmd_GrabQuickly},
     {"download-one-window", cmd_DownloadOne},
@@ -80,6 +88,22 @@ const SShot kShots[] = {
 GtkWidget* Widget(LPane* inPane)
 {
     return inPane && inPane->GetPeer() ? inPane->GetPeer()->GetWidget() : nullptr;
+}
+
+// Shown in the size of its description, with its menu bar above when it has one.
+bool LaidOut(LWindow* inWindow)
+{
+    GtkWidget* widget = Widget(inWindow);
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
+    auto* peer = dynamic_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+    const gint bar = peer && peer->GetMenuBar() && gtk_widget_get_visible(peer->GetMenuBar()->GetWidget())
+                         ? gtk_widget_get_allocated_height(peer->GetMenuBar()->GetWidget())
+                         : 0;
+    Rect bounds;
+    inWindow->GetGlobalBounds(bounds);
+    return gtk_widget_get_allocated_height(widget) == RectHeight(bounds) + bar &&
+           gtk_widget_get_allocated_width(widget) >= RectWidth(bounds);
 }
 
 class CShotApp : public CQuillfinApp
@@ -105,14 +129,14 @@ public:
     bool Capture(LWindow* inWindow, const std::string& inPath, bool inModal)
     {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!Widget(inWindow) || !gtk_widget_get_mapped(Widget(inWindow)))
+        while (!LaidOut(inWindow))
         {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             RunFor(20ms, inModal);
         }
-        // Some frames for the size the window manager settles on.
-        RunFor(400ms, inModal);
+        // A few frames to paint what was laid out.
+        RunFor(100ms, inModal);
         return CaptureWindowToPNG(inWindow, inPath) == noErr;
     }
 
@@ -162,7 +186,12 @@ void OpenMenu(CShotApp& ioApp)
     GtkWidget* title = peer && peer->GetMenuBar() ? peer->GetMenuBar()->FindItem(grab, 0) : nullptr;
     if (!title)
         return;
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()), title);
+    // A click on the menu's title, through the X server, as the user's.
+    GtkAllocation area;
+    gtk_widget_get_allocation(title, &area);
+    for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        gdk_test_simulate_button(gtk_widget_get_window(title), area.x + area.width / 2,
+                                 area.y + area.height / 2, 1, GdkModifierType(0), type);
     ioApp.RunFor(500ms, false);
     GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
     GtkWidget* menuWindow = submenu ? gtk_widget_get_toplevel(submenu) : nullptr;
@@ -314,16 +343,123 @@ void OpenBatchLoginSheet(CShotApp& ioApp)
 void OpenBatchFilterSheet(CShotApp& ioApp)
 {
     OpenBatchSheet(ioApp, false);
-}
+    // A window of GTK's own (the web window, a file chooser), as the screen shows it.
+    bool SaveWidgetPicture(GtkWidget * inWindow, const std::string& inPath)
+    {
+        GdkWindow* surface = inWindow ? gtk_widget_get_window(inWindow) : nullptr;
+        if (!surface || !gtk_widget_get_mapped(inWindow))
+            return false;
+        GdkPixbuf* picture =
+            gdk_pixbuf_get_from_window(surface, 0, 0, gtk_widget_get_allocated_width(inWindow),
+                                       gtk_widget_get_allocated_height(inWindow));
+        const bool saved = picture && gdk_pixbuf_save(picture, inPath.c_str(), "png", nullptr, nullptr);
+        if (picture)
+            g_object_unref(picture);
+        return saved;
+    }
 
-bool IsEnabled(CShotApp& inApp, CommandT inCommand)
-{
-    Boolean enabled = false, usesMark = false;
-    UInt16 mark = 0;
-    Str255 name = {0};
-    inApp.ProcessCommandStatus(inCommand, enabled, usesMark, mark, name);
-    return enabled;
-}
+    // The web window showing the help book's page about it (a page of the program's
+    // own: the pictures reach no network).
+    bool ShowHelpPageInWebWindow(CShotApp & ioApp)
+    {
+        const std::string folder = BundleResourceFolder();
+        const std::string page = folder + "/help/WebWindow.html";
+        if (folder.empty() || !std::filesystem::exists(page) || !ObtainWebView())
+            return false;
+        GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+        gtk_window_resize(GTK_WINDOW(window), 760, 420);
+        ioApp.RunFor(200ms, false);
+        if (PluginLoadPage(gWebView, ("file://" + page).c_str()) != kPageliftLoaded)
+            return false;
+        // Frames until the page is drawn: the window's first row shows more than its background.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            ioApp.RunFor(100ms, false);
+            GdkWindow* surface = gtk_widget_get_window(window);
+            GdkPixbuf* row =
+                surface && gtk_widget_get_mapped(window)
+                    ? gdk_pixbuf_get_from_window(surface, 0, 40, gtk_widget_get_allocated_width(window), 1)
+                    : nullptr;
+            bool drawn = false;
+            if (row)
+            {
+                const guchar* pixels = gdk_pixbuf_get_pixels(row);
+                const int channels = gdk_pixbuf_get_n_channels(row);
+                for (int x = 1; x < gdk_pixbuf_get_width(row) && !drawn; ++x)
+                    drawn = std::memcmp(pixels, pixels + x * channels, 3) != 0;
+                g_object_unref(row);
+            }
+            if (drawn)
+                break;
+        }
+        ioApp.RunFor(200ms, false);
+        return gtk_widget_get_mapped(window);
+    }
+
+    void OpenWebWindow(CShotApp & ioApp)
+    {
+        if (!ShowHelpPageInWebWindow(ioApp))
+            return;
+        GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+        if (SaveWidgetPicture(window, ioApp.mPath))
+            ++ioApp.mWritten;
+        gtk_window_close(GTK_WINDOW(window)); // hidden, as its close box does
+        ioApp.RunFor(100ms, false);
+    }
+
+    // The save chooser of a picture of the page, taken from inside its own loop, then cancelled.
+    void OpenSnapshotChooser(CShotApp & ioApp)
+    {
+        if (!ShowHelpPageInWebWindow(ioApp))
+            return;
+        struct Taker
+        {
+            CShotApp* mApp;
+            gint64 mSeen = 0;
+            bool mDone = false;
+        } taker{&ioApp};
+        const guint timer = g_timeout_add(
+            50,
+            [](gpointer inTaker) -> gboolean
+            {
+                auto* take = static_cast<Taker*>(inTaker);
+                GtkWidget* dialog = nullptr;
+                GList* windows = gtk_window_list_toplevels();
+                for (GList* item = windows; item; item = item->next)
+                    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) &&
+                        gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                        dialog = GTK_WIDGET(item->data);
+                g_list_free(windows);
+                if (!dialog)
+                    return G_SOURCE_CONTINUE;
+                // Some frames for the folder's files and the size the chooser settles on.
+                if (!take->mSeen)
+                    take->mSeen = g_get_monotonic_time();
+                if (g_get_monotonic_time() - take->mSeen < 600000)
+                    return G_SOURCE_CONTINUE;
+                if (SaveWidgetPicture(dialog, take->mApp->mPath))
+                    ++take->mApp->mWritten;
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+                take->mDone = true;
+                return G_SOURCE_REMOVE;
+            },
+            &taker);
+        ImageWebWindow(gWebView, false);
+        if (!taker.mDone)
+            g_source_remove(timer);
+        gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
+        ioApp.RunFor(100ms, false);
+    }
+
+    bool IsEnabled(CShotApp & inApp, CommandT inCommand)
+    {
+        Boolean enabled = false, usesMark = false;
+        UInt16 mark = 0;
+        Str255 name = {0};
+        inApp.ProcessCommandStatus(inCommand, enabled, usesMark, mark, name);
+        return enabled;
+    }
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,7 +478,8 @@ int main(int argc, char** argv)
         return 2;
     }
     // Pinned, so the pictures look the same on every machine.
-    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
+                 "gtk-enable-animations", FALSE, nullptr);
 
     int status = 0;
     {

@@ -101,6 +101,8 @@ std::string FolderPath(OSType inFolderType)
         return UserFolder("XDG_DESKTOP_DIR", "Desktop");
     case kDocumentsFolderType:
         return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case kPicturesFolderType:
+        return UserFolder("XDG_PICTURES_DIR", "Pictures");
     case kTrashFolderType:
         return JoinPath(BaseFolder("XDG_DATA_HOME", ".local/share"), "Trash");
     default:

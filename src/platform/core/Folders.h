@@ -5,9 +5,9 @@
 //   Preferences          $XDG_CONFIG_HOME/Quillfin  (default ~/.config/Quillfin)
 //   Caches               $XDG_CACHE_HOME/Quillfin   (default ~/.cache/Quillfin)
 //   Temporary items      a private folder made with mkdtemp under $TMPDIR (else /tmp)
-//   Downloads, Desktop, Documents
+//   Downloads, Desktop, Documents, Pictures
 //                        the XDG user folders of $XDG_CONFIG_HOME/user-dirs.dirs,
-//                        else ~/Downloads, ~/Desktop, ~/Documents
+//                        else ~/Downloads, ~/Desktop, ~/Documents, ~/Pictures
 //   Trash                $XDG_DATA_HOME/Trash (the desktop's trash; items lie in its "files")
 //
 // A base variable that is unset, empty or not an absolute path counts as unset.
@@ -26,6 +26,7 @@ inline constexpr OSType kTemporaryFolderType = FOUR_CHAR_CODE("temp");
 inline constexpr OSType kDownloadsFolderType = FOUR_CHAR_CODE("down");
 inline constexpr OSType kDesktopFolderType = FOUR_CHAR_CODE("desk");
 inline constexpr OSType kDocumentsFolderType = FOUR_CHAR_CODE("docs");
+inline constexpr OSType kPicturesFolderType = FOUR_CHAR_CODE("pdoc");
 inline constexpr OSType kTrashFolderType = FOUR_CHAR_CODE("trsh");
 inline constexpr bool kCreateFolder = true;
 inline constexpr bool kDontCreateFolder = false;

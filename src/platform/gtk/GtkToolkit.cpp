@@ -20,6 +20,7 @@
 #include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "FileChooser.h"
+#include "GtkSaveChooser.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
 #include "LCanvas.h"
@@ -96,8 +97,10 @@ std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inReques
                                     : save ? "_Save"
                                            : "_Open",
                                     GTK_RESPONSE_ACCEPT, nullptr);
+    std::unique_ptr<CGtkSaveChoices> choices;
     if (save)
     {
+        choices = AddSaveChoices(GTK_FILE_CHOOSER(dialog), inRequest);
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         if (!inRequest.defaultName.empty())
             gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),

@@ -10,6 +10,15 @@
 #include <string>
 #include <vector>
 
+// A popup of the chooser's own (a save chooser's format, say): its label and
+// items are program text; selected is an item's index, or -1 for none.
+struct SFileChooserChoice
+{
+    std::string label;
+    std::vector<std::string> items;
+    int selected = -1;
+};
+
 struct SFileChooserRequest
 {
     enum EKind
@@ -22,8 +31,16 @@ struct SFileChooserRequest
     std::string title;
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
-    // kSaveFile: the name offered.
+    // kSaveFile: the name offered (program text) and the folder the chooser starts
+    // in (a path; empty: the chooser's own choice).
     std::string defaultName = {};
+    std::string folder = {};
+    // Popups shown below the files, and what happens when the user picks an item:
+    // onChoice gets the popup's index, the item's and the name being typed
+    // (program text), and may return a new name for the field.
+    std::vector<SFileChooserChoice> choices = {};
+    std::function<std::optional<std::string>(std::size_t inChoice, int inItem, const std::string& inName)>
+        onChoice = {};
 };
 
 using FileChooser = std::function<std::optional<std::string>(const SFileChooserRequest& inRequest)>;
