@@ -233,6 +233,10 @@ CLASSES = {
     # CBatchDownloadWindow and its list view
     "BtWn": ("wind", []),
     "BtLV": ("tabv", []),
+    # CSearcher (a GGrayscaleWindow)
+    "Srch": ("wind", []),
+    # CQuickLookPanel
+    "QkLk": ("wind", []),
 }
 
 

@@ -5,6 +5,7 @@
 #include "CBatchDownloadWindow.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
@@ -98,6 +99,8 @@ CQuillfinApp::~CQuillfinApp()
     if (LWindow* bookmarks = GetBookmarksWindow())
         delete bookmarks;
     gBookmarksWindow = nullptr;
+    // The Quick Look window lasts the run: it goes with the application.
+    delete gQuickLookWindow;
     mWindowMenu.reset();
     mMenuBar.reset();
     if (&GetCrawlServices() == this)
@@ -168,6 +171,9 @@ void CQuillfinApp::StartUp()
     }
     InstallMenuHelp();
     SetMenuItemIcons(*mMenuBar);
+
+    // The Quick Look window, which the search results show their files in.
+    StartQuickLook();
 
     // The first grabber window, as the command opens it (none while the program
     // has no grabber window).

@@ -14,6 +14,7 @@
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
+#include "FileAggregator.h"
 #include "FileUtilities.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
@@ -23,6 +24,7 @@
 #include "PageSetup.h"
 #include "Preferences.h"
 #include "PromptDialog.h"
+#include "SearchWindows.h"
 #include "TextEncoding.h"
 #include "WebCommands.h"
 #include "WindowResources.h"
@@ -39,9 +41,6 @@ namespace
 constexpr CommandT kCommandsToCome[] = {
     // The preferences window.
     cmd_ShowPreferences,
-    // The file aggregator.
-    cmd_AggregateByDate,
-    cmd_AggregateByExtension,
 };
 
 bool IsCommandToCome(CommandT inCommand)
@@ -227,8 +226,16 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_GrabBrowserURLMedia:
         GrabBrowserURL(inCommand);
         return true;
-    case cmd_Configurations:
     case cmd_Search:
+        OpenSearchWindow();
+        return true;
+    case cmd_AggregateByDate:
+        AggregateByModificationDate();
+        return true;
+    case cmd_AggregateByExtension:
+        AggregateByExtension();
+        return true;
+    case cmd_Configurations:
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.
         if (LWindow* window =
@@ -292,6 +299,8 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_PageSetup:
     case cmd_Preferences:
     case cmd_ShowLogFile:
+    case cmd_AggregateByDate:
+    case cmd_AggregateByExtension:
         outEnabled = true;
         return;
     case cmd_Close:

@@ -10,9 +10,11 @@
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
+#include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
+#include "CSearcher.h"
 #include "CURLPushButton.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
@@ -82,4 +84,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CHeadingTable>();
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
+
+    // The search window and the Quick Look window.
+    URegistrar::RegisterClass_<CSearcher>();
+    URegistrar::RegisterClass_<CQuickLookPanel>();
 }

@@ -7,6 +7,7 @@
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "ExportBookmarks.h"
@@ -89,9 +90,9 @@ void UseNoDescriptions()
     UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
 }
 
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
+// The search window is part of the program: its own description, not a stand-in.
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_UpdateWindow, PPob_ConfigurationsWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {
@@ -321,6 +322,8 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
+    // The file aggregator is part of the program; the search window too, with its
+    // own description (not a stand-in).
     const CommandT kAlways[] = {cmd_About,
                                 cmd_Quit,
                                 cmd_PageSetup,
@@ -331,13 +334,14 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
                                 cmd_OpenURL,
                                 cmd_ImageURL,
                                 cmd_ImageBrowserURL,
-                                cmd_ImageBrowserURLToClipboard};
+                                cmd_ImageBrowserURLToClipboard,
+                                cmd_AggregateByDate,
+                                cmd_AggregateByExtension};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
                                           cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {
-        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
-        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension};
+    const CommandT kToCome[] = {cmd_Batch, cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
+                                cmd_ShowPreferences};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -398,7 +402,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     // the chosen one forward.
     LMenu* windows = app.GetMenuBar()->FetchMenu(kWindowMenuID);
     LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-    ASSERT_EQ(windows->CountItems(), SInt16(2 + LWindow::GetWindowList().size()));
+    // (The hidden Quick Look window is not listed.)
+    const auto shown = std::count_if(LWindow::GetWindowList().begin(), LWindow::GetWindowList().end(),
+                                     [](const LWindow* inWindow) { return inWindow->IsVisible(); });
+    ASSERT_EQ(windows->CountItems(), SInt16(2 + shown));
     SInt16 grabberItem = 0;
     for (SInt16 item = 3; item <= windows->CountItems(); ++item)
         if (windows->GetItemText(item) == "Standard Grabber")
@@ -505,12 +512,14 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
             inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
                 ->SimulateHotSpotClick(kControlButtonPart);
         });
+    // The start-up's own windows (the hidden Quick Look window) stay as they were.
+    const auto windowsBefore = LWindow::GetWindowList();
     EXPECT_TRUE(IsEnabled(app, cmd_Search));
     EXPECT_TRUE(app.ProcessCommand(cmd_Search));
     EXPECT_EQ(message, "The command could not be carried out.");
     EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
     EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
-    EXPECT_TRUE(LWindow::GetWindowList().empty());
+    EXPECT_EQ(LWindow::GetWindowList(), windowsBefore) << "no window left from the command";
 }
 
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
@@ -518,7 +527,10 @@ TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
     TestApp app;
     UseNoDescriptions();
     app.StartUp();
+    // Not even the Quick Look window, which is made hidden when its description is there.
     EXPECT_TRUE(LWindow::GetWindowList().empty());
+    ASSERT_NE(gQuickLookWindow, nullptr);
+    EXPECT_EQ(gQuickLookWindow->GetWindow(), nullptr);
     EXPECT_TRUE(app.HasStartedUp());
 }
 

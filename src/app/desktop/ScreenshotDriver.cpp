@@ -10,18 +10,27 @@
 #include "AppCommands.h"
 #include "Bundle.h"
 #include "CBatchDownloadWindow.h"
+#include "CBitmapContext.h"
+#include "CDDTextField.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
+#include "CSearcher.h"
 #include "CoreFoundation.h"
+#include "FilePreview.h"
+#include "GtkFileIcons.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
+#include "LRadioGroupView.h"
 #include "LWindow.h"
 #include "PageSnapshots.h"
 #include "PromptDialog.h"
+#include "SearchWindows.h"
 #include "StandardAlert.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include <gtk/gtk.h>
 
@@ -31,14 +40,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -59,6 +73,10 @@ void OpenMenu(CShotApp& ioApp);
 void OpenBatchRunning(CShotApp& ioApp);
 void OpenBatchLoginSheet(CShotApp& ioApp);
 void OpenBatchFilterSheet(CShotApp& ioApp);
+void OpenSearchWithResults(CShotApp& ioApp);
+void OpenQuickLook(CShotApp& ioApp);
+void OpenQuickLookWords(CShotApp& ioApp);
+void OpenAggregatorProgress(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
 
@@ -76,7 +94,10 @@ const SShot kShots[] = {
     {"media-grabber-window", cmd_GrabMedia},
     {"bookmarks-window", cmd_ShowBookmarks},
     {"configurations-window", cmd_Configurations},
-    {"search-window", cmd_Search},
+    {"search-window", 0, &OpenSearchWithResults},
+    {"quick-look-window", 0, &OpenQuickLook},
+    {"quick-look-words", 0, &OpenQuickLookWords},
+    {"aggregator-progress", 0, &OpenAggregatorProgress},
     {"update-window", cmd_Update},
     {"batch-window", cmd_Batch},
     {"batch-window-running", 0, &OpenBatchRunning},
@@ -219,6 +240,121 @@ void OpenMenu(CShotApp& ioApp)
 // its body and then nothing more (the run is under way when the picture is
 // taken), "/missing..." a 404, anything else a whole small page.
 class CShotServer
+    // A small downloaded site in the sandboxed home, for the search window to find.
+    std::filesystem::path
+    SampleSite()
+{
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path site =
+        std::filesystem::path(home ? home : "/tmp") / "Downloads" / "Grabbed Files" / "www.example.com";
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } pages[] = {
+        {"index.html", "<html><title>Offline reading</title><body>Grab a web site for offline reading: "
+                       "every page, picture and style sheet, with links that work.</body></html>"},
+        {"about.html", "<html><title>About</title><body>We grab sites and keep them for offline use."
+                       "</body></html>"},
+        {"guide/getting-started.html",
+         "<html><body>Start a grab, then search the offline copy.</body></html>"},
+        {"guide/filters.html", "<html><body>Filters decide which pages a crawl keeps.</body></html>"},
+        {"notes/changes.txt", "Offline search finds words in every file of a grabbed site."},
+    };
+    // One fixed date (14 May 2024, 09:30 UTC), so every run shows the same dates.
+    const struct timespec dates[2] = {{1715679000, 0}, {1715679000, 0}};
+    for (const auto& page : pages)
+    {
+        const std::filesystem::path path = site / page.name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << page.text;
+        ::utimensat(AT_FDCWD, path.c_str(), dates, 0);
+    }
+    // A picture, which Quick Look shows as itself.
+    if (auto picture = CBitmapContext::Create(320, 200))
+    {
+        picture->SetFillColor(0.85, 0.9, 0.97);
+        picture->FillRect(0, 0, 320, 200);
+        picture->SetFillColor(0.2, 0.45, 0.8);
+        picture->FillEllipse(100, 40, 120, 120);
+        picture->SetFillColor(0.95, 0.6, 0.2);
+        picture->FillRect(30, 150, 260, 24);
+        const std::vector<UInt8> png = picture->EncodePNG();
+        std::filesystem::create_directories(site / "images");
+        std::ofstream(site / "images" / "offline.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    return site;
+}
+
+// The search window after a search of the sample site.
+void OpenSearchWithResults(CShotApp& ioApp)
+{
+    const std::filesystem::path site = SampleSite();
+    CSearcher* search = OpenSearchWindow(site.c_str());
+    search->FindPaneByIDAs<CDDTextField>(CSearcher::kQueryFieldID)->SetText("offline grab");
+    search->FindPaneByIDAs<LRadioGroupView>(CSearcher::kAllOrAnyGroupID)
+        ->SetCurrentRadioID(CSearcher::kAnyTermRadio);
+    search->SearchOrStop();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (search->GetSearchThread() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (ioApp.Capture(search, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The Quick Look window showing a file, as a click on a found file shows it.
+void ShowInQuickLook(CShotApp& ioApp, const char* inFile, bool inWords)
+{
+    if (!gQuickLookWindow || !gQuickLookWindow->GetWindow())
+        return;
+    gQuickLookWindow->SetFile((SampleSite() / inFile).string());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (gQuickLookWindow->IsFindingWords() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (inWords != gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+    if (ioApp.Capture(gQuickLookWindow->GetWindow(), ioApp.mPath, false))
+        ++ioApp.mWritten;
+    if (gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+}
+
+void OpenQuickLook(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "images/offline.png", false);
+}
+
+void OpenQuickLookWords(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "index.html", true);
+}
+
+// The file aggregator's progress window, as it shows while it moves files.
+void OpenAggregatorProgress(CShotApp& ioApp)
+{
+    LWindow* progress = LWindow::CreateWindow(PPob_AggregatorProgress, &ioApp);
+    if (!progress)
+        return;
+    if (auto* item = progress->FindPaneByID(FOUR_CHAR_CODE("ITEM")))
+        item->SetDescriptorText("about.html");
+    progress->Show();
+    if (ioApp.Capture(progress, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// Every window but the Quick Look window, which lasts the run (it is hidden).
+void CloseWindows()
+{
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        if (gQuickLookWindow && window == gQuickLookWindow->GetWindow())
+            window->Hide();
+        else
+            delete window;
+}
+
+// A window of GTK's own (the web window, a file chooser), as the screen shows it.
+bool SaveWidgetPicture(GtkWidget* inWindow, const std::string& inPath)
 {
 public:
     CShotServer()
@@ -480,6 +616,7 @@ int main(int argc, char** argv)
     // Pinned, so the pictures look the same on every machine.
     g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
                  "gtk-enable-animations", FALSE, nullptr);
+    SetFileIconSource(&ThemeIconPNGForFile);
 
     int status = 0;
     {
@@ -488,8 +625,7 @@ int main(int argc, char** argv)
         app.AddHelpMenuItems();
         app.StartUp();
         // What the start-up opened (the first grabber window) is taken by its own entry.
-        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-            delete window;
+        CloseWindows();
         app.RunFor(100ms, false);
 
         for (const SShot& shot : kShots)
@@ -517,8 +653,7 @@ int main(int argc, char** argv)
             }
             else
                 std::printf("%s\n", app.mPath.c_str());
-            for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-                delete window;
+            CloseWindows();
             app.RunFor(100ms, false);
         }
     }

@@ -113,6 +113,8 @@ std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inReques
             gtk_file_filter_add_pattern(filter, ("*" + extension).c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
     }
+    if (!save && !inRequest.folder.empty()) // the save chooser's choices set it
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), inRequest.folder.c_str());
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
         if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
