@@ -4,6 +4,7 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BatchServices.h"
 #include "BrowserQuery.h"
 #include "CAboutBox.h"
 #include "CAppGlobals.h"
@@ -23,10 +24,10 @@
 #include "OutsideInput.h"
 #include "PageSetup.h"
 #include "Preferences.h"
-#include "PromptDialog.h"
 #include "SearchWindows.h"
 #include "TextEncoding.h"
 #include "WebCommands.h"
+#include "WebWindowBinding.h"
 #include "WindowResources.h"
 
 #include <algorithm>
@@ -117,22 +118,11 @@ std::string DefaultConfigurationName()
     return name;
 }
 
-// The batch window, opened when there is none, with the application's prompt.
+// The batch window, opened when there is none, with the application's prompt,
+// web view and snapshots.
 CBatchDownloadWindow* OpenBatchWindow(LCommander* inSuper)
 {
-    CBatchDownloadWindow::SetPrompt(
-        [inSuper](const std::string& inPrompt, const std::string& inDefault,
-                  const std::string& inExplanation) -> std::optional<std::string>
-        {
-            const CFRef<CFStringRef> prompt(CreateStringFromUTF8OrMacRoman(inPrompt));
-            const CFRef<CFStringRef> text(CreateStringFromUTF8OrMacRoman(inDefault));
-            const CFRef<CFStringRef> explanation(
-                inExplanation.empty() ? nullptr : CreateStringFromUTF8OrMacRoman(inExplanation));
-            const CFRef<CFStringRef> answer(RunPromptDialog(prompt, text, explanation, inSuper));
-            if (!answer)
-                return std::nullopt;
-            return static_cast<const CFString*>(answer.Get())->UTF8();
-        });
+    InstallBatchServices(inSuper);
     return CBatchDownloadWindow::Open(inSuper);
 }
 

@@ -154,6 +154,17 @@ int CompareNatural(const std::string& inA, const std::string& inB)
 }
 } // namespace
 
+CBatchDownloadWindow::SImager& ImagerServices()
+{
+    static CBatchDownloadWindow::SImager imager;
+    return imager;
+}
+
+void CBatchDownloadWindow::SetImager(SImager inImager)
+{
+    ImagerServices() = std::move(inImager);
+}
+
 void CBatchDownloadWindow::SetPrompt(Prompt inPrompt)
 {
     PromptFunction() = std::move(inPrompt);
@@ -454,8 +465,12 @@ void CBatchDownloadWindow::ListenToMessage(MessageT inMessage, void* ioParam)
         StartOrStopDownload();
         break;
     case cmd_Image:
-        // Imaging needs the web view, which this program's plug-in brings.
-        Alert("Batch imaging is not available: the web view plug-in is missing.");
+        if (mImaging)
+            mStopImaging = true;
+        else if (mList.IsEmpty())
+            Alert("There are no URLs to download.");
+        else if (!mBusy)
+            ImageList();
         break;
     case cmd_Reset:
         if (!mBusy && !mList.IsEmpty())
@@ -794,6 +809,109 @@ void CBatchDownloadWindow::ScheduleCleanup()
         YieldUntil([this] { return !mBusy; }, std::chrono::seconds(10));
     }
     mList.Save();
+}
+
+// ---- imaging
+
+void CBatchDownloadWindow::ImageList()
+{
+    const SImager& imager = ImagerServices();
+    const auto letScreenUpdate = [&imager]
+    {
+        if (imager.mLetScreenUpdate)
+            imager.mLetScreenUpdate();
+    };
+    std::string format = StringPreference(kPrefBatchImagingFormat);
+    if (format.empty() && imager.mDefaultFormat)
+        format = imager.mDefaultFormat();
+    if (format.empty())
+        format = "png";
+    const std::vector<SBatchRunItem> items = RunItems();
+    mBusy = mImaging = true;
+    mStopImaging = false;
+    mList.ResetColumns();
+    mRunSize = items.size();
+    mStarted = 0;
+    LControl* image = Control(kImageID);
+    const std::string savedTitle = image ? image->GetDescriptorText() : std::string();
+    if (image)
+        image->SetDescriptorText("Stop");
+    for (PaneIDT id : {kResetID, kDownloadID})
+        if (LControl* control = Control(id))
+            control->Disable();
+    SetProgressBar(0, true);
+    ShowRunCaption(0, mRunSize);
+    if (mListView)
+        mListView->Refresh();
+    letScreenUpdate();
+    ShowDefaultFolder();
+    const bool haveView = imager.mObtainView && imager.mObtainView();
+    int imaged = 0;
+    int notImaged = 0;
+    std::string reason;
+    for (std::size_t i = 0; !mFolder.empty() && i < items.size(); ++i)
+    {
+        const std::size_t row = items[i].mRow;
+        mList.SetCurrentRow(row);
+        ++mStarted;
+        if (items[i].mURL.empty())
+            break;
+        const std::string url = CBatchDownloadThread::WithScheme(items[i].mURL);
+        if (imager.mSetImageURL)
+            imager.mSetImageURL(batch_names::StripCredentials(url));
+        SetStatus("Imaging URL: " + batch_names::MaskCredentials(url));
+        letScreenUpdate();
+        if (haveView && imager.mLoad && imager.mSave)
+        {
+            const bool loaded = imager.mLoad(url);
+            std::string name = MakeFileName(url, i);
+            const CFileDescriptor folder = batch_files::OpenFolder(mFolder);
+            if (GetRenameDuplicates() && folder.IsOpen() && batch_files::NameExists(folder.Get(), name))
+                name = batch_files::UniqueName(name);
+            name = batch_names::SafeFileName(name + "." + format);
+            std::string error;
+            const bool saved = loaded && folder.IsOpen() && !batch_files::NameExists(folder.Get(), name) &&
+                               imager.mSave(mFolder, name, format, &error);
+            mList.SetCode(row, saved ? CBatchList::kImaged : CBatchList::kNotImaged);
+            if (saved)
+                ++imaged;
+            else
+            {
+                ++notImaged;
+                if (!error.empty())
+                    reason = error;
+                SetStatus("This URL was not imaged: " + batch_names::MaskCredentials(url));
+            }
+            if (mListView)
+                mListView->RefreshEntry(row);
+            letScreenUpdate();
+        }
+        mList.SetProgress(row, 100);
+        DrainStatus();
+        SetProgressBar(int(i * 100 / items.size()), true);
+        ShowRunCaption(mStarted, mRunSize);
+        if (mListView)
+            mListView->RefreshEntry(row);
+        if (mStopImaging)
+            break;
+        letScreenUpdate();
+    }
+    SetProgressBar(0, false);
+    if (image)
+        image->SetDescriptorText(savedTitle);
+    for (PaneIDT id : {kResetID, kDownloadID})
+        if (LControl* control = Control(id))
+            control->Enable();
+    mBusy = mImaging = false;
+    if (!haveView)
+        SetStatus("Nothing was imaged: the web view is not available.");
+    else
+        SetStatus(std::to_string(imaged) + (imaged == 1 ? " page" : " pages") + " imaged" +
+                  (notImaged ? ", " + std::to_string(notImaged) + " not imaged" +
+                                   (reason.empty() ? "" : " (" + reason + ")")
+                             : std::string()) +
+                  ".");
+    letScreenUpdate();
 }
 
 // ---- imports
@@ -1216,9 +1334,8 @@ void CBatchDownloadWindow::ShowFilterSheet(bool inMIME)
         return;
     sheet->SetDescriptorText(inMIME ? "MIME Type Filter" : "Extension Filter");
     if (LPane* prompt = sheet->FindPaneByID(3))
-        prompt->SetDescriptorText(inMIME
-                                      ? "Import only URLs whose MIME type holds one of these words:"
-                                      : "Import only URLs with one of these extensions (no dot):");
+        prompt->SetDescriptorText(inMIME ? "Import only URLs whose MIME type holds one of these words:"
+                                         : "Import only URLs with one of these extensions (no dot):");
     auto* field = sheet->FindPaneByIDAs<LEditText>(1);
     if (field)
     {

@@ -87,6 +87,27 @@ public:
     using Prompt = std::function<std::optional<std::string>(
         const std::string& inPrompt, const std::string& inDefault, const std::string& inExplanation)>;
     static void SetPrompt(Prompt inPrompt);
+
+    // The web view's services that batch imaging uses (the application's web
+    // window and page snapshots); without them imaging saves nothing.
+    struct SImager
+    {
+        // Makes the web view when there is none; false without one (no plug-in).
+        std::function<bool()> mObtainView;
+        // Loads the page and waits until it has loaded, failed or timed out.
+        std::function<bool(const std::string& inURL)> mLoad;
+        // The snapshot as a file of that name in the folder (PDF for "pdf").
+        std::function<bool(const std::string& inFolder, const std::string& inName,
+                           const std::string& inFormat, std::string* outError)>
+            mSave;
+        // The format when "BatchImagingFormat" is not set (the first exporter's).
+        std::function<std::string()> mDefaultFormat;
+        // The URL kept with the saved pictures.
+        std::function<void(const std::string& inURL)> mSetImageURL;
+        // One pass of the loop without user input, so the window redraws.
+        std::function<void()> mLetScreenUpdate;
+    };
+    static void SetImager(SImager inImager);
     // Where the image search asks (scheme and host; empty: the search is off).
     static std::string ImageSearchAddress();
 
@@ -114,6 +135,9 @@ public:
     // ---- commands (the buttons' messages)
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
     void StartOrStopDownload();
+    // Batch imaging: every entry of the run loaded in the web view and saved as a
+    // picture (or PDF) in the download folder; the status column says YES or NO.
+    void ImageList();
     void TogglePause();
     std::string GetFolder() const { return mFolder; }
     void SetFolder(const std::string& inPath, bool inStore);
@@ -207,6 +231,8 @@ private:
     std::size_t mRunSize = 0;
     std::size_t mStarted = 0;
     bool mBusy = false;
+    bool mImaging = false;
+    bool mStopImaging = false;
     bool mPaused = false;
     bool mCleanedUp = false;
     std::string mSavedDownloadTitle;

@@ -70,15 +70,15 @@ struct SShot
 void OpenQuitDialog(CShotApp& ioApp);
 void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
-void OpenBatchRunning(CShotApp& ioApp);
-void OpenBatchLoginSheet(CShotApp& ioApp);
-void OpenBatchFilterSheet(CShotApp& ioApp);
 void OpenSearchWithResults(CShotApp& ioApp);
 void OpenQuickLook(CShotApp& ioApp);
 void OpenQuickLookWords(CShotApp& ioApp);
 void OpenAggregatorProgress(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
+void OpenBatchRunning(CShotApp& ioApp);
+void OpenBatchLoginSheet(CShotApp& ioApp);
+void OpenBatchFilterSheet(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -236,13 +236,8 @@ void OpenMenu(CShotApp& ioApp)
     ioApp.RunFor(100ms, false);
 }
 
-// A server on 127.0.0.1 for the batch run's picture: "/part..." gets part of
-// its body and then nothing more (the run is under way when the picture is
-// taken), "/missing..." a 404, anything else a whole small page.
-class CShotServer
-    // A small downloaded site in the sandboxed home, for the search window to find.
-    std::filesystem::path
-    SampleSite()
+// A small downloaded site in the sandboxed home, for the search window to find.
+std::filesystem::path SampleSite()
 {
     const char* home = std::getenv("HOME");
     const std::filesystem::path site =
@@ -355,6 +350,115 @@ void CloseWindows()
 
 // A window of GTK's own (the web window, a file chooser), as the screen shows it.
 bool SaveWidgetPicture(GtkWidget* inWindow, const std::string& inPath)
+{
+    GdkWindow* surface = inWindow ? gtk_widget_get_window(inWindow) : nullptr;
+    if (!surface || !gtk_widget_get_mapped(inWindow))
+        return false;
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(surface, 0, 0, gtk_widget_get_allocated_width(inWindow),
+                                                    gtk_widget_get_allocated_height(inWindow));
+    const bool saved = picture && gdk_pixbuf_save(picture, inPath.c_str(), "png", nullptr, nullptr);
+    if (picture)
+        g_object_unref(picture);
+    return saved;
+}
+
+// The web window showing the help book's page about it (a page of the program's
+// own: the pictures reach no network).
+bool ShowHelpPageInWebWindow(CShotApp& ioApp)
+{
+    const std::string folder = BundleResourceFolder();
+    const std::string page = folder + "/help/WebWindow.html";
+    if (folder.empty() || !std::filesystem::exists(page) || !ObtainWebView())
+        return false;
+    GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+    gtk_window_resize(GTK_WINDOW(window), 760, 420);
+    ioApp.RunFor(200ms, false);
+    if (PluginLoadPage(gWebView, ("file://" + page).c_str()) != kPageliftLoaded)
+        return false;
+    // Frames until the page is drawn: the window's first row shows more than its background.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        ioApp.RunFor(100ms, false);
+        GdkWindow* surface = gtk_widget_get_window(window);
+        GdkPixbuf* row =
+            surface && gtk_widget_get_mapped(window)
+                ? gdk_pixbuf_get_from_window(surface, 0, 40, gtk_widget_get_allocated_width(window), 1)
+                : nullptr;
+        bool drawn = false;
+        if (row)
+        {
+            const guchar* pixels = gdk_pixbuf_get_pixels(row);
+            const int channels = gdk_pixbuf_get_n_channels(row);
+            for (int x = 1; x < gdk_pixbuf_get_width(row) && !drawn; ++x)
+                drawn = std::memcmp(pixels, pixels + x * channels, 3) != 0;
+            g_object_unref(row);
+        }
+        if (drawn)
+            break;
+    }
+    ioApp.RunFor(200ms, false);
+    return gtk_widget_get_mapped(window);
+}
+
+void OpenWebWindow(CShotApp& ioApp)
+{
+    if (!ShowHelpPageInWebWindow(ioApp))
+        return;
+    GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
+    if (SaveWidgetPicture(window, ioApp.mPath))
+        ++ioApp.mWritten;
+    gtk_window_close(GTK_WINDOW(window)); // hidden, as its close box does
+    ioApp.RunFor(100ms, false);
+}
+
+// The save chooser of a picture of the page, taken from inside its own loop, then cancelled.
+void OpenSnapshotChooser(CShotApp& ioApp)
+{
+    if (!ShowHelpPageInWebWindow(ioApp))
+        return;
+    struct Taker
+    {
+        CShotApp* mApp;
+        gint64 mSeen = 0;
+        bool mDone = false;
+    } taker{&ioApp};
+    const guint timer = g_timeout_add(
+        50,
+        [](gpointer inTaker) -> gboolean
+        {
+            auto* take = static_cast<Taker*>(inTaker);
+            GtkWidget* dialog = nullptr;
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* item = windows; item; item = item->next)
+                if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                    dialog = GTK_WIDGET(item->data);
+            g_list_free(windows);
+            if (!dialog)
+                return G_SOURCE_CONTINUE;
+            // Some frames for the folder's files and the size the chooser settles on.
+            if (!take->mSeen)
+                take->mSeen = g_get_monotonic_time();
+            if (g_get_monotonic_time() - take->mSeen < 600000)
+                return G_SOURCE_CONTINUE;
+            if (SaveWidgetPicture(dialog, take->mApp->mPath))
+                ++take->mApp->mWritten;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            take->mDone = true;
+            return G_SOURCE_REMOVE;
+        },
+        &taker);
+    ImageWebWindow(gWebView, false);
+    if (!taker.mDone)
+        g_source_remove(timer);
+    gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
+    ioApp.RunFor(100ms, false);
+}
+
+// A server on 127.0.0.1 for the batch run's picture: "/part..." gets part of
+// its body and then nothing more (the run is under way when the picture is
+// taken), "/missing..." a 404, anything else a whole small page.
+class CShotServer
 {
 public:
     CShotServer()
@@ -479,123 +583,16 @@ void OpenBatchLoginSheet(CShotApp& ioApp)
 void OpenBatchFilterSheet(CShotApp& ioApp)
 {
     OpenBatchSheet(ioApp, false);
-    // A window of GTK's own (the web window, a file chooser), as the screen shows it.
-    bool SaveWidgetPicture(GtkWidget * inWindow, const std::string& inPath)
-    {
-        GdkWindow* surface = inWindow ? gtk_widget_get_window(inWindow) : nullptr;
-        if (!surface || !gtk_widget_get_mapped(inWindow))
-            return false;
-        GdkPixbuf* picture =
-            gdk_pixbuf_get_from_window(surface, 0, 0, gtk_widget_get_allocated_width(inWindow),
-                                       gtk_widget_get_allocated_height(inWindow));
-        const bool saved = picture && gdk_pixbuf_save(picture, inPath.c_str(), "png", nullptr, nullptr);
-        if (picture)
-            g_object_unref(picture);
-        return saved;
-    }
+}
 
-    // The web window showing the help book's page about it (a page of the program's
-    // own: the pictures reach no network).
-    bool ShowHelpPageInWebWindow(CShotApp & ioApp)
-    {
-        const std::string folder = BundleResourceFolder();
-        const std::string page = folder + "/help/WebWindow.html";
-        if (folder.empty() || !std::filesystem::exists(page) || !ObtainWebView())
-            return false;
-        GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
-        gtk_window_resize(GTK_WINDOW(window), 760, 420);
-        ioApp.RunFor(200ms, false);
-        if (PluginLoadPage(gWebView, ("file://" + page).c_str()) != kPageliftLoaded)
-            return false;
-        // Frames until the page is drawn: the window's first row shows more than its background.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            ioApp.RunFor(100ms, false);
-            GdkWindow* surface = gtk_widget_get_window(window);
-            GdkPixbuf* row =
-                surface && gtk_widget_get_mapped(window)
-                    ? gdk_pixbuf_get_from_window(surface, 0, 40, gtk_widget_get_allocated_width(window), 1)
-                    : nullptr;
-            bool drawn = false;
-            if (row)
-            {
-                const guchar* pixels = gdk_pixbuf_get_pixels(row);
-                const int channels = gdk_pixbuf_get_n_channels(row);
-                for (int x = 1; x < gdk_pixbuf_get_width(row) && !drawn; ++x)
-                    drawn = std::memcmp(pixels, pixels + x * channels, 3) != 0;
-                g_object_unref(row);
-            }
-            if (drawn)
-                break;
-        }
-        ioApp.RunFor(200ms, false);
-        return gtk_widget_get_mapped(window);
-    }
-
-    void OpenWebWindow(CShotApp & ioApp)
-    {
-        if (!ShowHelpPageInWebWindow(ioApp))
-            return;
-        GtkWidget* window = reinterpret_cast<GtkWidget*>(gWebWindow);
-        if (SaveWidgetPicture(window, ioApp.mPath))
-            ++ioApp.mWritten;
-        gtk_window_close(GTK_WINDOW(window)); // hidden, as its close box does
-        ioApp.RunFor(100ms, false);
-    }
-
-    // The save chooser of a picture of the page, taken from inside its own loop, then cancelled.
-    void OpenSnapshotChooser(CShotApp & ioApp)
-    {
-        if (!ShowHelpPageInWebWindow(ioApp))
-            return;
-        struct Taker
-        {
-            CShotApp* mApp;
-            gint64 mSeen = 0;
-            bool mDone = false;
-        } taker{&ioApp};
-        const guint timer = g_timeout_add(
-            50,
-            [](gpointer inTaker) -> gboolean
-            {
-                auto* take = static_cast<Taker*>(inTaker);
-                GtkWidget* dialog = nullptr;
-                GList* windows = gtk_window_list_toplevels();
-                for (GList* item = windows; item; item = item->next)
-                    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) &&
-                        gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-                        dialog = GTK_WIDGET(item->data);
-                g_list_free(windows);
-                if (!dialog)
-                    return G_SOURCE_CONTINUE;
-                // Some frames for the folder's files and the size the chooser settles on.
-                if (!take->mSeen)
-                    take->mSeen = g_get_monotonic_time();
-                if (g_get_monotonic_time() - take->mSeen < 600000)
-                    return G_SOURCE_CONTINUE;
-                if (SaveWidgetPicture(dialog, take->mApp->mPath))
-                    ++take->mApp->mWritten;
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-                take->mDone = true;
-                return G_SOURCE_REMOVE;
-            },
-            &taker);
-        ImageWebWindow(gWebView, false);
-        if (!taker.mDone)
-            g_source_remove(timer);
-        gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
-        ioApp.RunFor(100ms, false);
-    }
-
-    bool IsEnabled(CShotApp & inApp, CommandT inCommand)
-    {
-        Boolean enabled = false, usesMark = false;
-        UInt16 mark = 0;
-        Str255 name = {0};
-        inApp.ProcessCommandStatus(inCommand, enabled, usesMark, mark, name);
-        return enabled;
-    }
+bool IsEnabled(CShotApp& inApp, CommandT inCommand)
+{
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    inApp.ProcessCommandStatus(inCommand, enabled, usesMark, mark, name);
+    return enabled;
+}
 } // namespace
 
 int main(int argc, char** argv)
