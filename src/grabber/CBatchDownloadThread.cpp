@@ -4,6 +4,7 @@
 #include "BatchFiles.h"
 #include "BatchNames.h"
 #include "CAppGlobals.h"
+#include "CCurlShare.h"
 #include "CHTTPFetcher.h"
 #include "DateTime.h"
 #include "NetworkReachability.h"
@@ -101,6 +102,9 @@ void* CBatchDownloadThread::Run()
     SBatchRunSummary summary;
     {
         StAutoRedirect redirect;
+        // One connection to a host for the whole run, as a browser keeps it.
+        CCurlShare connections;
+        mConnections = &connections;
         const CFileDescriptor folder = batch_files::OpenFolder(mSettings.mFolder);
         if (!folder.IsOpen())
             summary.mNoFolder = true;
@@ -122,6 +126,7 @@ void* CBatchDownloadThread::Run()
                 break;
         }
     }
+    mConnections = nullptr;
     summary.mStopped = mStop;
     mListener.RunEnded(summary);
     return nullptr;
@@ -147,6 +152,7 @@ long CBatchDownloadThread::DownloadEntry(const SBatchRunItem& inItem, std::size_
         return 0;
     }
     CHTTPFetcher fetcher(mSettings.mTimeout, false, mSettings.mObserver);
+    fetcher.mShare = mConnections;
     if (fetcher.Get(url.c_str(), mSettings.mUserAgent.c_str(), user.c_str(), password.c_str()) != 0)
     {
         ++ioSummary.mFetchFailed;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CCurlShare;
 class CFetchObserver;
 
 struct SBatchRunItem
@@ -90,4 +91,5 @@ private:
     SBatchRunSettings mSettings;
     CBatchRunListener& mListener;
     std::atomic<bool> mStop{false};
+    CCurlShare* mConnections = nullptr; // while the run goes
 };
