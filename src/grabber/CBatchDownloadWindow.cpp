@@ -214,7 +214,10 @@ void CBatchDownloadWindow::FinishCreateSelf()
     LWindow::FinishCreateSelf();
     mListView = FindPaneByIDAs<CBatchListView>(kListID);
     if (mListView)
+    {
         mListView->SetSource(this);
+        mListView->SetAccessibleName("Batch URLs");
+    }
     if (auto* heading = FindPaneByIDAs<CHeadingTable>(kHeadingID))
     {
         heading->InsertCols(UInt32(CBatchListView::Columns().size()), 0);
@@ -229,6 +232,8 @@ void CBatchDownloadWindow::FinishCreateSelf()
         }
         heading->SetValue(1);
     }
+    if (mListView)
+        mListView->EnsureColumns();
     // Every control's message comes here.
     std::vector<LPane*> panes = GetSubPanes();
     for (std::size_t i = 0; i < panes.size(); ++i)

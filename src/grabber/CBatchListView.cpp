@@ -58,6 +58,12 @@ void CBatchListView::FinishCreateSelf()
     LTableView::FinishCreateSelf();
     SetTableGeometry(new LTableMultiGeometry(this, 100, kRowHeight));
     SetTableSelector(new LTableRowSelector(this));
+}
+
+void CBatchListView::EnsureColumns()
+{
+    if (mCols > 0)
+        return;
     InsertCols(UInt32(Columns().size()), 0, nullptr, 0, false);
     for (TableIndexT col = 1; col <= Columns().size(); ++col)
         SetColWidth(Columns()[col - 1].mWidth, col, col);

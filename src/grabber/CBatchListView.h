@@ -54,6 +54,8 @@ public:
     ~CBatchListView() override;
 
     void SetSource(CBatchListSource* inSource) { mSource = inSource; }
+    // The columns, when a heading above has not made them already.
+    void EnsureColumns();
     // Shows the source's entries again (after the list changed), sorted, the
     // selection kept where its entries are still there.
     void Rebuild();
