@@ -12,6 +12,7 @@
 #include "CBookmarkGroup.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
@@ -216,6 +217,9 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_GrabBrowserURLMedia:
         GrabBrowserURL(inCommand);
         return true;
+    case cmd_Configurations:
+        ShowConfigurationsWindow(this);
+        return true;
     case cmd_Search:
         OpenSearchWindow();
         return true;
@@ -225,7 +229,6 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_AggregateByExtension:
         AggregateByExtension();
         return true;
-    case cmd_Configurations:
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.
         if (LWindow* window =
