@@ -246,6 +246,9 @@ CLASSES = {
     # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
     "QGRB": ("GRAY", []),
     "GRAB": ("GRAY", []),
+    # CBatchDownloadWindow and its list view
+    "BtWn": ("wind", []),
+    "BtLV": ("tabv", []),
     # CSearcher (a GGrayscaleWindow)
     "Srch": ("wind", []),
     # CQuickLookPanel

@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
 #include "CQuickLookWindow.h"
@@ -333,8 +334,8 @@ Boolean CQuillfinApp::AttemptQuitSelf()
         SysBeep(30);
         quit = AskToQuitWhileBusy();
     }
-    // Whatever the answer, the batch window closes (saving its list) here once
-    // the program has one.
+    // Whatever the answer, the batch window closes (saving its list).
+    CBatchDownloadWindow::CloseForQuit();
     if (!quit)
         return false;
     CloseAllGrabberWindows();

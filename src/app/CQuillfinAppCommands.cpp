@@ -4,9 +4,11 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BatchServices.h"
 #include "BrowserQuery.h"
 #include "CAboutBox.h"
 #include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CBookmarkGroup.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
@@ -26,6 +28,7 @@
 #include "SearchWindows.h"
 #include "TextEncoding.h"
 #include "WebCommands.h"
+#include "WebWindowBinding.h"
 #include "WindowResources.h"
 
 #include <algorithm>
@@ -38,11 +41,6 @@ namespace
 // menu items stay disabled (never a silent no-op). Each leaves this list when
 // its code comes in, with its case in ObeyCommand.
 constexpr CommandT kCommandsToCome[] = {
-    // The batch window and its imports.
-    cmd_Batch,
-    cmd_BatchImageSearch,
-    cmd_BatchBrowserHistory,
-    cmd_BatchBrowserURL,
     // The preferences window.
     cmd_ShowPreferences,
 };
@@ -119,6 +117,14 @@ std::string DefaultConfigurationName()
         delete[] stored;
     }
     return name;
+}
+
+// The batch window, opened when there is none, with the application's prompt,
+// web view and snapshots.
+CBatchDownloadWindow* OpenBatchWindow(LCommander* inSuper)
+{
+    InstallBatchServices(inSuper);
+    return CBatchDownloadWindow::Open(inSuper);
 }
 
 void SetName(Str255 outName, const std::string& inText)
@@ -240,6 +246,18 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_MailSupport:
         ObeyHelpCommand(inCommand);
         return true;
+    case cmd_Batch:
+        OpenBatchWindow(this);
+        return true;
+    case cmd_BatchImageSearch:
+        OpenBatchWindow(this)->AskImageSearch();
+        return true;
+    case cmd_BatchBrowserHistory:
+        OpenBatchWindow(this)->ImportSafariHistory();
+        return true;
+    case cmd_BatchBrowserURL:
+        OpenBatchWindow(this)->ImportBrowserURL();
+        return true;
     case cmd_OpenURL:
     case cmd_ImageURL:
     case cmd_ImageWebWindow:
@@ -327,6 +345,12 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_WebSite:
     case cmd_MailSupport:
         outEnabled = !HelpCommandTarget(inCommand).empty();
+        return;
+    case cmd_Batch:
+    case cmd_BatchImageSearch:
+    case cmd_BatchBrowserHistory:
+    case cmd_BatchBrowserURL:
+        outEnabled = HasWindowDescription(kBatchWindowResource);
         return;
     default:
         LApplication::FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);

@@ -1,6 +1,8 @@
 #include "RegisterClasses.h"
 
 #include "CAboutBox.h"
+#include "CBatchDownloadWindow.h"
+#include "CBatchListView.h"
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
@@ -78,6 +80,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
+    URegistrar::RegisterClass_<CBatchDownloadWindow>();
+    URegistrar::RegisterClass_<CBatchListView>();
 
     // The configurations window and the configuration editor with its panels
     // (a panel is registered here with its class) and the hosts sheet.

@@ -9,6 +9,7 @@
 
 #include "AppCommands.h"
 #include "Bundle.h"
+#include "CBatchDownloadWindow.h"
 #include "CBitmapContext.h"
 #include "CDDTextField.h"
 #include "CEditConfigurationWindow.h"
@@ -42,6 +43,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +53,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include <fcntl.h>
@@ -82,6 +89,9 @@ void OpenEditorLogging(CShotApp& ioApp);
 void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
+void OpenBatchRunning(CShotApp& ioApp);
+void OpenBatchLoginSheet(CShotApp& ioApp);
+void OpenBatchFilterSheet(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -107,6 +117,9 @@ const SShot kShots[] = {
     {"aggregator-progress", 0, &OpenAggregatorProgress},
     {"update-window", cmd_Update},
     {"batch-window", cmd_Batch},
+    {"batch-window-running", 0, &OpenBatchRunning},
+    {"batch-login-sheet", 0, &OpenBatchLoginSheet},
+    {"batch-filter-sheet", 0, &OpenBatchFilterSheet},
     {"preferences-window", cmd_ShowPreferences},
 };
 
@@ -543,6 +556,136 @@ void OpenSnapshotChooser(CShotApp& ioApp)
         g_source_remove(timer);
     gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
     ioApp.RunFor(100ms, false);
+}
+
+// A server on 127.0.0.1 for the batch run's picture: "/part..." gets part of
+// its body and then nothing more (the run is under way when the picture is
+// taken), "/missing..." a 404, anything else a whole small page.
+class CShotServer
+{
+public:
+    CShotServer()
+    {
+        mListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListener < 0 || bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(mListener, 8) != 0 ||
+            getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Serve(); });
+    }
+    ~CShotServer()
+    {
+        mStop = true;
+        shutdown(mListener, SHUT_RDWR);
+        if (mThread.joinable())
+            mThread.join();
+        for (const int connection : mConnections)
+            close(connection);
+        close(mListener);
+    }
+    std::string URL(const std::string& inPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(mPort) + inPath;
+    }
+
+private:
+    void Serve()
+    {
+        while (!mStop)
+        {
+            const int connection = accept(mListener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            mConnections.push_back(connection);
+            char request[4096];
+            const ssize_t count = recv(connection, request, sizeof request, 0);
+            const std::string line(request, std::size_t(std::max<ssize_t>(count, 0)));
+            std::string head;
+            std::string body(24000, 'x');
+            if (line.find(" /part") != std::string::npos)
+            {
+                head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nContent-Type: application/zip\r\n\r\n";
+                body.resize(43000);
+            }
+            else if (line.find("/missing") != std::string::npos)
+            {
+                body = "not here";
+                head = "HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\nConnection: close\r\n\r\n";
+            }
+            else
+                head = "HTTP/1.1 200 OK\r\nContent-Length: 24000\r\nContent-Type: text/html\r\n\r\n";
+            const std::string answer = head + body;
+            (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    int mListener = -1;
+    std::uint16_t mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+    std::vector<int> mConnections;
+};
+
+CBatchDownloadWindow* OpenBatchWindow(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_Batch);
+    return CBatchDownloadWindow::Get();
+}
+
+void OpenBatchRunning(CShotApp& ioApp)
+{
+    CShotServer server;
+    CBatchDownloadWindow* window = OpenBatchWindow(ioApp);
+    if (!window)
+        return;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Batch Downloads";
+    std::filesystem::create_directories(folder);
+    window->SetFolder(folder.string(), false);
+    std::string urls;
+    for (const char* path :
+         {"/docs/guide.html", "/docs/missing-chapter.html", "/docs/reference.html", "/part/archive-2026.zip",
+          "/media/photo%20one.jpg", "/media/photo-two.jpg", "/media/talk.mp3"})
+        urls += server.URL(path) + "\n";
+    window->AddDroppedText(urls);
+    window->GetList().Names()[server.URL("/docs/guide.html")] = "User guide";
+    window->StartOrStopDownload();
+    ioApp.RunFor(1500ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    window->StartOrStopDownload(); // stops the run; its fetch ends within a second
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (window->IsBusy() && std::chrono::steady_clock::now() < end)
+        ioApp.RunFor(50ms, false);
+    window->GetList().Clear();
+}
+
+void OpenBatchSheet(CShotApp& ioApp, bool inLogin)
+{
+    CBatchDownloadWindow* window = OpenBatchWindow(ioApp);
+    if (!window)
+        return;
+    ioApp.RunFor(300ms, false);
+    CaptureModals(ioApp, ioApp.mPath);
+    if (inLogin)
+        window->ShowLoginSheet();
+    else
+        window->ShowFilterSheet(false);
+    SetModalScript(nullptr);
+}
+
+void OpenBatchLoginSheet(CShotApp& ioApp)
+{
+    OpenBatchSheet(ioApp, true);
+}
+
+void OpenBatchFilterSheet(CShotApp& ioApp)
+{
+    OpenBatchSheet(ioApp, false);
 }
 
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)
