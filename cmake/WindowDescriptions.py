@@ -230,6 +230,9 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CBookmarksWindow, CHierBookmarkTable
+    "BOOK": ("wind", []),
+    "CHBT": ("otab", []),
 }
 
 

@@ -25,6 +25,7 @@
 #include "StartUpSettings.h"
 #include "TextEncoding.h"
 #include "UReanimator.h"
+#include "BookmarksBinding.h"
 #include "WebWindowBinding.h"
 #include "WindowResources.h"
 
@@ -85,6 +86,7 @@ CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
+    InstallBookmarkActions(this);
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);

@@ -1,10 +1,12 @@
 #include "RegisterClasses.h"
 
 #include "CAboutBox.h"
+#include "CBookmarksWindow.h"
 #include "CDDTextField.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
 #include "CHeadingTable.h"
+#include "CHierBookmarkTable.h"
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
@@ -78,4 +80,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CHeadingTable>();
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
+
+    // The bookmarks window and its outline.
+    URegistrar::RegisterClass_<CBookmarksWindow>();
+    URegistrar::RegisterClass_<CHierBookmarkTable>();
 }
