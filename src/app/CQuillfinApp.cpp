@@ -1,6 +1,7 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BookmarksBinding.h"
 #include "CAppGlobals.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
@@ -25,7 +26,6 @@
 #include "StartUpSettings.h"
 #include "TextEncoding.h"
 #include "UReanimator.h"
-#include "BookmarksBinding.h"
 #include "WebWindowBinding.h"
 #include "WindowResources.h"
 
