@@ -58,6 +58,13 @@ const CBitmapContext* CBookmarkIconCache::Lookup(const std::string& inURL)
     return nullptr;
 }
 
+void CBookmarkIconCache::Store(const std::string& inURL, std::unique_ptr<CBitmapContext> inIcon)
+{
+    std::lock_guard lock(mMutex);
+    mIcons[inURL] = std::move(inIcon);
+    mAnswered[inURL] = true;
+}
+
 void CBookmarkIconCache::SetChangedHandler(std::function<void()> inHandler)
 {
     std::lock_guard lock(mMutex);

@@ -35,6 +35,9 @@ public:
     // The icon of the URL when its answer is in and is an icon; null otherwise (the
     // first call for a URL queues its fetch). Main thread.
     const CBitmapContext* Lookup(const std::string& inURL);
+    // Records the URL's answer without asking the network (an icon known already;
+    // null: none). Main thread.
+    void Store(const std::string& inURL, std::unique_ptr<CBitmapContext> inIcon);
     // Run on the main thread after an answer came in (null: none). Main thread.
     void SetChangedHandler(std::function<void()> inHandler);
     // How many fetches were started (each URL at most once).

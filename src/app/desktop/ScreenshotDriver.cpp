@@ -8,13 +8,21 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "BookmarkIcons.h"
 #include "Bundle.h"
+#include "CAppGlobals.h"
+#include "CBookmarkIconCache.h"
+#include "CBookmarkItem.h"
+#include "CBookmarksWindow.h"
+#include "CGroupItem.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CHierBookmarkTable.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "GtkToolkit.h"
+#include "LInPlaceEditField.h"
 #include "LPanePeer.h"
 #include "LWindow.h"
 #include "PageSnapshots.h"
@@ -51,6 +59,7 @@ void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
+void OpenBookmarksWindow(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -64,7 +73,7 @@ const SShot kShots[] = {
     {"quick-grabber-window", cmd_GrabQuickly},
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
-    {"bookmarks-window", cmd_ShowBookmarks},
+    {"bookmarks-window", 0, &OpenBookmarksWindow},
     {"configurations-window", cmd_Configurations},
     {"search-window", cmd_Search},
     {"update-window", cmd_Update},
@@ -307,6 +316,59 @@ void OpenSnapshotChooser(CShotApp& ioApp)
         g_source_remove(timer);
     gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
     ioApp.RunFor(100ms, false);
+}
+
+// The bookmarks window with folders, site icons (the program's own pictures, so
+// no network is asked) and a new bookmark being named in place.
+void OpenBookmarksWindow(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_ShowBookmarks);
+    CBookmarksWindow* window = GetBookmarksWindowObject();
+    CHierBookmarkTable* table = window ? window->GetTable() : nullptr;
+    if (!table)
+        return;
+    const std::pair<const char*, IconRef CAppGlobals::*> sites[] = {
+        {"https://www.debian.org/", &CAppGlobals::mApplicationIcon},
+        {"https://www.gnu.org/software/", &CAppGlobals::mBrowserIcon},
+        {"https://docs.example.org/manual/", &CAppGlobals::mSearchIcon},
+        {"http://photos.example.net/2026/", &CAppGlobals::mPictureFrameIcon},
+    };
+    for (const auto& [url, icon] : sites)
+        CBookmarkIconCache::Shared().Store(
+            url, gAppGlobals ? MakeIconFromFile(IconRefPath(gAppGlobals->*icon).c_str()) : nullptr);
+    auto finish = [table](const std::string& inText)
+    {
+        for (TableIndexT row = 1; LOutlineItem* item = table->FindItemForRow(row); ++row)
+            if (auto* editable = dynamic_cast<LEditableOutlineItem*>(item);
+                editable && editable->GetEditField())
+            {
+                editable->GetEditField()->SetText(inText);
+                editable->GetEditField()->FinishEdit(true);
+                return;
+            }
+    };
+    table->UnselectAllCells();
+    table->AddNewFolder("Free software");
+    finish("Free software");
+    table->UnselectAllCells();
+    table->AddNewFolder("Pictures");
+    finish("Pictures");
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[0].first, "Default"), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[1].first), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Pictures"));
+    table->AddNewBookmark(ConfiguredURL(sites[3].first, "Images"), false);
+    table->UnselectAllCells();
+    table->AddNewBookmark(ConfiguredURL(sites[2].first), false);
+    // A new bookmark in the first folder, its name being typed.
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->DoNewBookmark();
+    if (window->GetHeading())
+        window->Select();
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    finish("https://www.fsf.org/");
 }
 
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)
