@@ -91,6 +91,7 @@ void CHierBookmarkTable::FinishCreateSelf()
 {
     LOutlineTable::FinishCreateSelf();
     SetUseDragSelect(false);
+    SetAccessibleName("Bookmarks");
     if (LWindow* window = GetContainingWindow())
     {
         SetSuperCommander(window);
