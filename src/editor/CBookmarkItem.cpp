@@ -170,12 +170,17 @@ void CBookmarkItem::ListenToMessage(MessageT inMessage, void* ioParam)
             mBookmark->CURL::Assign(text.c_str());
             mText = text;
             // Filed again in its sorted place; the row goes (this object with it).
-            LOutlineItem* super = GetSuperItem();
-            CBookmarkGroup* holder = mHolder;
-            table->DoCut(this);
-            table->PasteInto(holder ? holder : &table->GetRoot(), super);
+            table->RefileRow(this);
             return; // PasteInto saved
         }
     }
     table->SaveBookmarks();
+}
+
+void CBookmarkItem::SingleClick(const STableCell& inCell, const SMouseDownEvent& inMouseDown,
+                                const SOutlineDrawContents& inContents, Boolean inHitText)
+{
+    if (inHitText && inContents.outCanDoInPlaceEdit && inMouseDown.clickCount == 1 && mTable &&
+        mTable->WasSelectedBeforeClick() && (inMouseDown.macEvent.modifiers & cmdKey) == 0)
+        StartInPlaceEdit(inCell);
 }

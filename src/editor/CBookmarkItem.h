@@ -41,6 +41,9 @@ protected:
     void GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawContents& ioContents) override;
     void DoubleClick(const STableCell& inCell, const SMouseDownEvent& inMouseDown,
                      const SOutlineDrawContents& inContents, Boolean inHitText) override;
+    // A click on the text of the selected row edits it in place.
+    void SingleClick(const STableCell& inCell, const SMouseDownEvent& inMouseDown,
+                     const SOutlineDrawContents& inContents, Boolean inHitText) override;
 
 private:
     UInt32 mKind = kKind;

@@ -5,6 +5,7 @@
 #include "CBookmarkGroup.h"
 #include "CBookmarkItem.h"
 #include "CHierBookmarkTable.h"
+#include "Events.h"
 #include "LInPlaceEditField.h"
 
 CGroupItem::CGroupItem(CBookmarkGroup* inHolder, CBookmarkGroup* inGroup, CHierBookmarkTable* inTable)
@@ -77,12 +78,17 @@ void CGroupItem::ListenToMessage(MessageT inMessage, void* ioParam)
         {
             mGroup->mName.Assign(text.c_str());
             mText = text;
-            LOutlineItem* super = GetSuperItem();
-            CBookmarkGroup* holder = mHolder;
-            table->DoCut(this);
-            table->PasteInto(holder ? holder : &table->GetRoot(), super);
+            table->RefileRow(this);
             return;
         }
     }
     table->SaveBookmarks();
+}
+
+void CGroupItem::SingleClick(const STableCell& inCell, const SMouseDownEvent& inMouseDown,
+                             const SOutlineDrawContents& inContents, Boolean inHitText)
+{
+    if (inHitText && inContents.outCanDoInPlaceEdit && inMouseDown.clickCount == 1 && mTable &&
+        mTable->WasSelectedBeforeClick() && (inMouseDown.macEvent.modifiers & cmdKey) == 0)
+        StartInPlaceEdit(inCell);
 }

@@ -432,6 +432,20 @@ void CHierBookmarkTable::PasteInto(CBookmarkGroup* inFolder, LOutlineItem* inSup
     Refresh();
 }
 
+void CHierBookmarkTable::RefileRow(LOutlineItem* inItem)
+{
+    LOutlineItem* super = inItem->GetSuperItem();
+    CBookmarkGroup* folder = &mRoot;
+    if (CBookmarkItem* bookmark = AsBookmark(inItem); bookmark && bookmark->GetHolder())
+        folder = bookmark->GetHolder();
+    else if (CGroupItem* group = AsGroup(inItem); group && group->GetHolder())
+        folder = group->GetHolder();
+    DoCut(inItem);
+    const EClipboardKind kind = mClipboardKind;
+    PasteInto(folder, super);
+    mClipboardKind = kind;
+}
+
 void CHierBookmarkTable::DoNewBookmark()
 {
     for (int counter = 0; counter < 100000; ++counter)
@@ -576,6 +590,12 @@ void CHierBookmarkTable::SaveBookmarks()
 }
 
 // ---- drags
+
+Boolean CHierBookmarkTable::ClickSelect(const STableCell& inCell, const SMouseDownEvent& inMouseDown)
+{
+    mWasSelectedBeforeClick = inMouseDown.clickCount == 1 && CellIsSelected(STableCell(inCell.row, 1));
+    return LOutlineTable::ClickSelect(inCell, inMouseDown);
+}
 
 void CHierBookmarkTable::ClickCell(const STableCell& inCell, const SMouseDownEvent& inMouseDown)
 {

@@ -102,6 +102,9 @@ public:
     // inSuperItem's row (null: the top level); used by the paste command and by the
     // end of an in-place edit, which files the edited row again.
     void PasteInto(CBookmarkGroup* inFolder, LOutlineItem* inSuperItem);
+    // Files an edited row again in its sorted place (a cut and a paste into its
+    // folder); the table's clipboard keeps the item for the next paste.
+    void RefileRow(LOutlineItem* inItem);
     // Saves the tree; a failure is told on stderr and in the log (the change in
     // memory stays).
     void SaveBookmarks();
@@ -119,12 +122,16 @@ public:
     // trash cuts the row.
     void DragRow(LOutlineItem* inItem, TableIndexT inCol, const SMouseDownEvent& inMouseDown);
 
+    // The clicked row was selected before the click (a click on its text then edits it).
+    bool WasSelectedBeforeClick() const { return mWasSelectedBeforeClick; }
+
     // The table's row icons come from here (site icons fetched in the background).
     CBookmarkIconCache& GetIconCache();
 
 protected:
     void FinishCreateSelf() override;
     void ClickCell(const STableCell& inCell, const SMouseDownEvent& inMouseDown) override;
+    Boolean ClickSelect(const STableCell& inCell, const SMouseDownEvent& inMouseDown) override;
 
 private:
     // The folder new items go into and the row they go under (see the .cpp).
@@ -139,4 +146,5 @@ private:
     ConfiguredURL mClipboardBookmark;
     CBookmarkGroup mClipboardGroup;
     FSRef mFile;
+    bool mWasSelectedBeforeClick = false;
 };

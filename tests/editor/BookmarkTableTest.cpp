@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -283,13 +284,28 @@ TEST_F(BookmarkTableTest, DuplicatesAreRefusedWithTheAlertAndNothingChanges)
 TEST_F(BookmarkTableTest, RenamingInPlaceRefilesTheRowAndAPasteAfterwardsPastesItAgain)
 {
     Open(SampleTree());
-    LOutlineItem* zeta = Row("http://zeta.example/");
-    static_cast<CBookmarkItem*>(zeta)->StartInPlaceEdit(STableCell(mTable->FindRowForItem(zeta), 1));
+    // A click on the text of the selected row edits it; the click that selects it does not.
+    auto* zeta = static_cast<CBookmarkItem*>(Row("http://zeta.example/"));
+    Rect cell;
+    ASSERT_TRUE(mTable->GetLocalCellRect(STableCell(mTable->FindRowForItem(zeta), 1), cell));
+    Point where{SInt16((cell.top + cell.bottom) / 2), SInt16(cell.left + 80)};
+    mTable->LocalToPortPoint(where);
+    UMouseTracking::BeginPress();
+    mWindow->ClickInContent(where, 0, 1);
+    EXPECT_EQ(mTable->GetSelectedItem(), zeta);
+    EXPECT_EQ(zeta->GetEditField(), nullptr);
+    UMouseTracking::BeginPress();
+    mWindow->ClickInContent(where, 0, 1);
+    ASSERT_NE(zeta->GetEditField(), nullptr);
     Type(zeta, "http://beta.example/");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"empty", "http://Alpha.example/", "http://alpha.example/",
                                                 "http://beta.example/", "News"}));
     EXPECT_NE(Saved().find("- http://beta.example/ [Deep]"), std::string::npos) << Saved();
     EXPECT_EQ(Saved().find("zeta"), std::string::npos);
+    // The renamed bookmark stays on the table's clipboard for one more paste.
+    Select("News");
+    mTable->DoPaste();
+    EXPECT_NE(Saved().find("  - http://beta.example/ [Deep]"), std::string::npos) << Saved();
     // The configuration column edits the configuration name.
     LOutlineItem* beta = Row("http://beta.example/");
     static_cast<CBookmarkItem*>(beta)->StartInPlaceEdit(STableCell(mTable->FindRowForItem(beta), 3));
@@ -301,7 +317,9 @@ TEST_F(BookmarkTableTest, RenamingInPlaceRefilesTheRowAndAPasteAfterwardsPastesI
     Type(news, "Apple news");
     EXPECT_EQ(Rows().front(), "Apple news");
     Expand("Apple news");
-    EXPECT_EQ(Rows()[1], "  http://daily.example/") << "the folder keeps its content";
+    const std::vector<std::string> rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "  http://daily.example/"), rows.end())
+        << "the folder keeps its content";
 }
 
 TEST_F(BookmarkTableTest, DropsMoveCopyAndNeverPutAFolderIntoItself)
