@@ -321,6 +321,9 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
     app.StartUp();
+    // The bookmarks window the start-up made goes: export needs the window itself.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     const CommandT kAlways[] = {cmd_About,
                                 cmd_Quit,
                                 cmd_PageSetup,
@@ -488,6 +491,9 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
 {
     TestApp app;
     app.StartUp();
+    // The bookmarks window the start-up made goes, so no window is left over.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     // A damaged description: the window cannot be made.
     UReanimator::SetDescriptionLookup(
         [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
