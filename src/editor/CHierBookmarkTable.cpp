@@ -653,7 +653,6 @@ void CHierBookmarkTable::TrackDropPosition(DragReference inDrag)
         return;
     GlobalToPortPoint(mouse);
     PortToLocalPoint(mouse);
-    STableCell cell;
     SPoint32 image;
     LocalToImagePoint(mouse, image);
     TableIndexT rows = 0, cols = 0;
