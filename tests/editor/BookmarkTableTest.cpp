@@ -423,10 +423,10 @@ TEST_F(BookmarkTableTest, BookmarkCommandsOpenTheirWindowsFilledAndTheButtonsFol
     auto enabled = [this](PaneIDT inID) { return mWindow->FindPaneByID(inID)->IsEnabled(); };
     EXPECT_TRUE(enabled(FOUR_CHAR_CODE("GRAB")));
     Select("News");
-    for (PaneIDT id :
+    for (const OSType id :
          {FOUR_CHAR_CODE("GRAB"), FOUR_CHAR_CODE("GRBQ"), FOUR_CHAR_CODE("DONE"), FOUR_CHAR_CODE("DPCT"),
           FOUR_CHAR_CODE("SRCH"), FOUR_CHAR_CODE("VIEW"), FOUR_CHAR_CODE("CONF")})
-        EXPECT_FALSE(enabled(id)) << id;
+        EXPECT_FALSE(enabled(PaneIDT(id))) << id;
     EXPECT_TRUE(enabled(FOUR_CHAR_CODE("DLET")));
     mTable->UnselectAllCells();
     EXPECT_FALSE(enabled(FOUR_CHAR_CODE("DLET")));
