@@ -219,6 +219,19 @@ CLASSES = {
     "RzTk": ("offv", []),
     # CLiveResizeAttachment (its message is always the finish-create message)
     "RSiz": ("attachment", []),
+    # The configuration editor (CEditConfigurationWindow) and its panels
+    # (CEditConfigurationPanel and the classes derived from it), the hosts sheet
+    # (CHostsWindow, CHostsTable), the configurations window and its list
+    "PCGR": ("GRAY", []),
+    "CONP": ("view", []),
+    "GENP": ("view", []),
+    "MISP": ("view", []),
+    "HSTW": ("dlog", []),
+    "HSTL": ("otab", []),
+    "slGR": ("GRAY", []),
+    "FIGT": ("D&DT", []),
+    # The Logging panel's message window (CMessageWindow)
+    "MSGW": ("wind", []),
     # CDDTextField, CDirtyText
     "CDDT": ("etxt", []),
     "Dtxt": ("txtv", []),
@@ -230,6 +243,13 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
+    "QGRB": ("GRAY", []),
+    "GRAB": ("GRAY", []),
+    # CSearcher (a GGrayscaleWindow)
+    "Srch": ("wind", []),
+    # CQuickLookPanel
+    "QkLk": ("wind", []),
     # CBookmarksWindow, CHierBookmarkTable
     "BOOK": ("wind", []),
     "CHBT": ("otab", []),

@@ -5,11 +5,13 @@
 #include "CAppGlobals.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
 #include "CQuickerGrabber.h"
 #include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "CWindowMenu.h"
 #include "CYieldAttachment.h"
+#include "ConfigurationWindowLinks.h"
 #include "CrawlNotices.h"
 #include "EventLoopTimers.h"
 #include "GrabberWindows.h"
@@ -86,6 +88,8 @@ CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
+    InstallConfigurationWindowLinks();
+    LinkGrabberWindows();
     InstallBookmarkActions(this);
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
@@ -99,6 +103,8 @@ CQuillfinApp::~CQuillfinApp()
     if (LWindow* bookmarks = GetBookmarksWindow())
         delete bookmarks;
     gBookmarksWindow = nullptr;
+    // The Quick Look window lasts the run: it goes with the application.
+    delete gQuickLookWindow;
     mWindowMenu.reset();
     mMenuBar.reset();
     if (&GetCrawlServices() == this)
@@ -125,7 +131,7 @@ void CQuillfinApp::StartUp()
     // The settings object comes before any window, thread or attachment.
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
-    AddAttachment(new CYieldAttachment(-1, this));
+    AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceToNextTick, this));
     // After the idle pump: objects whose windows closed go at the start of the next pass.
     AddAttachment(new CCleanupAttachment);
     // The version, the user agent, the support folders and "Grabbed Files".
@@ -169,6 +175,9 @@ void CQuillfinApp::StartUp()
     }
     InstallMenuHelp();
     SetMenuItemIcons(*mMenuBar);
+
+    // The Quick Look window, which the search results show their files in.
+    StartQuickLook();
 
     // The first grabber window, as the command opens it (none while the program
     // has no grabber window).

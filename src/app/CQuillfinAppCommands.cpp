@@ -10,9 +10,11 @@
 #include "CBookmarkGroup.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
+#include "FileAggregator.h"
 #include "FileUtilities.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
@@ -21,6 +23,7 @@
 #include "OutsideInput.h"
 #include "PageSetup.h"
 #include "Preferences.h"
+#include "SearchWindows.h"
 #include "TextEncoding.h"
 #include "WebCommands.h"
 #include "WindowResources.h"
@@ -42,9 +45,6 @@ constexpr CommandT kCommandsToCome[] = {
     cmd_BatchBrowserURL,
     // The preferences window.
     cmd_ShowPreferences,
-    // The file aggregator.
-    cmd_AggregateByDate,
-    cmd_AggregateByExtension,
 };
 
 bool IsCommandToCome(CommandT inCommand)
@@ -212,7 +212,17 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
         GrabBrowserURL(inCommand);
         return true;
     case cmd_Configurations:
+        ShowConfigurationsWindow(this);
+        return true;
     case cmd_Search:
+        OpenSearchWindow();
+        return true;
+    case cmd_AggregateByDate:
+        AggregateByModificationDate();
+        return true;
+    case cmd_AggregateByExtension:
+        AggregateByExtension();
+        return true;
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.
         if (LWindow* window =
@@ -264,6 +274,8 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_PageSetup:
     case cmd_Preferences:
     case cmd_ShowLogFile:
+    case cmd_AggregateByDate:
+    case cmd_AggregateByExtension:
         outEnabled = true;
         return;
     case cmd_Close:

@@ -2,17 +2,30 @@
 
 #include "CAboutBox.h"
 #include "CBookmarksWindow.h"
+#include "CConfigurationTable.h"
+#include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
+#include "CEditConfigurationPanel.h"
+#include "CEditConfigurationWindow.h"
+#include "CGeneralPanel.h"
+#include "CGrabber.h"
 #include "CHeadingTable.h"
 #include "CHierBookmarkTable.h"
 #include "CHierOutlineTable.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
 #include "CLiveResizeAttachment.h"
+#include "CMessageWindow.h"
+#include "CMiscPanel.h"
 #include "COutlineTable.h"
+#include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
+#include "CQuickerGrabber.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
+#include "CSearcher.h"
 #include "CURLPushButton.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
@@ -68,6 +81,18 @@ void RegisterClasses()
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
 
+    // The configurations window and the configuration editor with its panels
+    // (a panel is registered here with its class) and the hosts sheet.
+    URegistrar::RegisterClass_<CConfigurationsWindow>();
+    URegistrar::RegisterClass_<CConfigurationTable>();
+    URegistrar::RegisterClass_<CEditConfigurationWindow>();
+    URegistrar::RegisterClass_<CEditConfigurationPanel>();
+    URegistrar::RegisterClass_<CGeneralPanel>();
+    URegistrar::RegisterClass_<CMiscPanel>();
+    URegistrar::RegisterClass_<CMessageWindow>();
+    URegistrar::RegisterClass_<CHostsWindow>();
+    URegistrar::RegisterClass_<CHostsTable>();
+
     // Tables, outlines, headings and the picture view.
     URegistrar::RegisterClass_<LTable>();
     URegistrar::RegisterClass_<LTableView>();
@@ -81,6 +106,12 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
 
+    // The grabber windows.
+    URegistrar::RegisterClass_<CQuickerGrabber>();
+    URegistrar::RegisterClass_<CGrabber>();
+    // The search window and the Quick Look window.
+    URegistrar::RegisterClass_<CSearcher>();
+    URegistrar::RegisterClass_<CQuickLookPanel>();
     // The bookmarks window and its outline.
     URegistrar::RegisterClass_<CBookmarksWindow>();
     URegistrar::RegisterClass_<CHierBookmarkTable>();

@@ -13,6 +13,8 @@ enum : ResIDT
     PPob_ChooseConfigurationDialog = 130,
     PPob_QuitConfirmation = 139, // items msg_OK (quit) and msg_Cancel
     PPob_SearchWindow = 140,
+    PPob_QuickLookWindow = 160,
+    PPob_AggregatorProgress = 162,
     PPob_UpdateWindow = 201,
     PPob_MessageEditor = 202,
     PPob_AboutBox = 1000,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CTermCache.h"
 #include "FileSystem.h"
 #include "FileTermsDetail.h"
 #include "Folders.h"
@@ -144,6 +146,40 @@ void ReadTermsFile(const std::string& inPath, CFMutableDictionaryRef ioTerms)
             CFDictionarySetValue(ioTerms, key, number);
 }
 
+CFDictionaryRef DictionaryOfTerms(const SFileTerms& inTerms)
+{
+    CFMutableDictionaryRef terms =
+        CFDictionaryCreateMutable(kCFAllocatorDefault, CFIndex(inTerms.Count()),
+                                  &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    inTerms.ForEach(
+        [&](std::string_view inTerm, SInt64 inCount)
+        {
+            CFRef<CFStringRef> key(
+                CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(inTerm.data()),
+                                        CFIndex(inTerm.size()), kCFStringEncodingUTF8, false));
+            CFRef<CFNumberRef> count(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &inCount));
+            if (key && count)
+                CFDictionarySetValue(terms, key, count);
+        });
+    return terms;
+}
+
+// The terms of a dictionary as the cache keeps them; none when the cache could
+// not keep them all (a term holding a space, which parts the term list text).
+std::optional<SFileTerms> TermsOfDictionary(CFDictionaryRef inTerms)
+{
+    SFileTerms terms;
+    for (const auto& [key, value] : inTerms->Entries())
+        if (CFGetTypeID(key) == kCFStringTypeID && CFGetTypeID(value) == kCFNumberTypeID)
+        {
+            const std::string term = static_cast<CFStringRef>(key)->UTF8();
+            if (term.empty() || term.find(' ') != std::string::npos)
+                return std::nullopt;
+            terms.Add(term, static_cast<CFNumberRef>(value)->IntegerValue());
+        }
+    return terms;
+}
+
 bool CountIsHigher(CFNumberRef inA, CFNumberRef inB)
 {
     if (!inA->IsFloat() && !inB->IsFloat())
@@ -233,7 +269,23 @@ CFArrayRef SortTerms(CFDictionaryRef inTerms, bool inAlphabetical, CFArrayRef* o
 
 CFStringRef GetFileTerms(const FSRef& inFile, CFStringRef inSeparator, bool inAlphabetical)
 {
-    CFRef<CFDictionaryRef> terms(ExtractFileTerms(inFile));
+    // Terms a search has just extracted are taken from the cache: the same terms.
+    const std::optional<CTermCache::SIdentity> identity =
+        inFile.IsValid() ? CTermCache::IdentityOf(inFile.mPath) : std::nullopt;
+    CFRef<CFDictionaryRef> terms;
+    if (identity)
+        if (const std::shared_ptr<const SFileTerms> cached =
+                CTermCache::Shared().Find(inFile.mPath, *identity))
+            terms.Reset(DictionaryOfTerms(*cached));
+    if (!terms)
+    {
+        terms.Reset(ExtractFileTerms(inFile));
+        // An empty dictionary is also what a failed extraction gives: not kept.
+        if (identity && CFDictionaryGetCount(terms) > 0)
+            if (std::optional<SFileTerms> kept = TermsOfDictionary(terms))
+                CTermCache::Shared().Store(inFile.mPath, *identity,
+                                           std::make_shared<const SFileTerms>(std::move(*kept)));
+    }
     if (CFDictionaryGetCount(terms) == 0)
         return nullptr;
     CFRef<CFArrayRef> sorted(SortTerms(terms, inAlphabetical));

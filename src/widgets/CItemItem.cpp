@@ -16,13 +16,21 @@ CItemItem::CItemItem(const CResultFileEntry& inEntry) : mFile(inEntry.file)
     CFixedString256 date;
     FormatDateTimeLong(inEntry.modified, date);
     TextToPString(date.View(), mDate);
-    FSSpec spec;
-    if (FSGetFSSpec(mFile, spec) == noErr)
+}
+
+IconRef CItemItem::GetIcon()
+{
+    // Looked up when the row first shows: a search's end builds thousands of rows,
+    // of which a window shows a few dozen.
+    if (!mIconLookedUp)
     {
+        mIconLookedUp = true;
+        FSSpec spec;
         IconRef icon = nullptr;
-        if (GetFileIconSuite(spec, icon) == noErr)
+        if (FSGetFSSpec(mFile, spec) == noErr && GetFileIconSuite(spec, icon) == noErr)
             mIcon = icon;
     }
+    return mIcon;
 }
 
 CItemItem::~CItemItem()
@@ -36,7 +44,7 @@ void CItemItem::GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawConten
     switch (inCell.col)
     {
     case 1:
-        ioContents.outHasIcon = mIcon != nullptr;
+        ioContents.outHasIcon = GetIcon() != nullptr;
         if (mIcon)
             ioContents.outIconPath = IconRefPath(mIcon);
         ioContents.outTextString = PStringToText(mName);
@@ -52,6 +60,14 @@ void CItemItem::GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawConten
     }
     ioContents.outShowSelection = true;
     ioContents.outTextTraits.face = kFaceNormal;
+}
+
+std::string CItemItem::GetAccessibleText(const STableCell& inCell, const Rect& inCellRect)
+{
+    // The size column shows plain digits under "Size"; spoken, it says what they count.
+    if (inCell.col == 2)
+        return PStringToText(mSize) + " bytes";
+    return LOutlineItem::GetAccessibleText(inCell, inCellRect);
 }
 
 void CItemItem::DrawRowAdornments(LCanvas& inCanvas, const Rect& inRowRect)

@@ -22,6 +22,10 @@ public:
     std::string GetNameText() const { return PStringToText(mName); }
     std::string GetSizeText() const { return PStringToText(mSize); }
     std::string GetDateText() const { return PStringToText(mDate); }
+    // The file's icon (looked up on first use); null when the lookup gives none.
+    IconRef GetIcon();
+    // What a screen reader says: the name, the size in bytes ("1000 bytes"), the date.
+    std::string GetAccessibleText(const STableCell& inCell, const Rect& inCellRect) override;
 
 protected:
     void GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawContents& ioContents) override;
@@ -38,5 +42,6 @@ private:
     // The file's icon (ours; none when the lookup gave none). Finder labels have no
     // counterpart here, so a row keeps none.
     IconRef mIcon = nullptr;
+    bool mIconLookedUp = false;
     FSRef mFile;
 };

@@ -54,6 +54,11 @@ void CNodeItem::GetDrawContentsSelf(const STableCell& inCell, SOutlineDrawConten
     }
 }
 
+std::string CNodeItem::GetAccessibleText(const STableCell& inCell, const Rect& inCellRect)
+{
+    return inCell.col == 1 ? LOutlineItem::GetAccessibleText(inCell, inCellRect) : std::string();
+}
+
 std::string CNodeItem::MakeHFSPath() const
 {
     std::string path = mNode->name.c_str();

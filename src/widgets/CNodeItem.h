@@ -20,6 +20,9 @@ public:
     // The folder's path as the platform wrote it: each folder's name from the
     // volume down, separated by colons (the root's own name is not part of it).
     std::string MakeHFSPath() const;
+    // What a screen reader says: the folder's name; nothing for the size and date
+    // columns, whose "-" only fills the row.
+    std::string GetAccessibleText(const STableCell& inCell, const Rect& inCellRect) override;
 
 protected:
     void ExpandSelf() override;

@@ -46,6 +46,12 @@ void CQuickTimeView::SetImageResource(const char* inName, const char* inExtensio
     Install(std::make_unique<CImageImporter>(inName, inExtension));
 }
 
+void CQuickTimeView::SetImage(std::unique_ptr<CImageImporter> inImage)
+{
+    mImage.reset();
+    Install(std::move(inImage));
+}
+
 SInt16 CQuickTimeView::GetDrawingOutset() const
 {
     return mImage ? kWellOutset : 0;

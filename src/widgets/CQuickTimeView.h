@@ -27,6 +27,8 @@ public:
     // bytes each are used).
     void SetImageURL(const char* inURL, const char* inUserName, const char* inPassword);
     void SetImageResource(const char* inName, const char* inExtension);
+    // A picture read elsewhere (null: no picture, and no well).
+    void SetImage(std::unique_ptr<CImageImporter> inImage);
 
     // The importer of the picture shown; null before a setter ran.
     const CImageImporter* GetImage() const { return mImage.get(); }

@@ -7,14 +7,18 @@
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
+#include "CQuickLookWindow.h"
+#include "CQuickerGrabber.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "ExportBookmarks.h"
 #include "FileChooser.h"
+#include "GrabberWindows.h"
 #include "HelpBook.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
+#include "LPopupButton.h"
 #include "LPushButton.h"
 #include "LWindow.h"
 #include "MenuDescriptions.h"
@@ -68,6 +72,12 @@ void SetBooleanPreference(const char* inKey, bool inValue)
 
 // The program's descriptions, with plain stand-ins (tests/app/windows/StandIn*.txt)
 // for the windows whose IDs are given.
+// The search and configurations windows are part of the program: their own descriptions, not stand-ins.
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_UpdateWindow};
+
+// The windows of kAllStandIns that are not in inStandIns are missing, even those
+// the program ships.
 void UseStandIns(const std::set<ResIDT>& inStandIns)
 {
     UReanimator::SetDescriptionLookup(
@@ -75,7 +85,8 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         {
             const std::string path = inStandIns.count(inResID) ? std::string(QUILLFIN_TEST_WINDOWS_DIR) +
                                                                      "/" + std::to_string(inResID) + ".desc"
-                                                               : FindWindowDescriptionPath(inResID);
+                                     : kAllStandIns.count(inResID) ? std::string()
+                                                                   : FindWindowDescriptionPath(inResID);
             std::ifstream file(path, std::ios::binary);
             if (path.empty() || !file)
                 return std::nullopt;
@@ -88,10 +99,6 @@ void UseNoDescriptions()
 {
     UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
 }
-
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber,     PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow,     PPob_SearchWindow, PPob_UpdateWindow,
-                                       PPob_ConfigurationsWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {
@@ -320,10 +327,13 @@ TEST_F(Application, TheMenuBarHoldsEveryCommandWithItsHelpTagsAndIcons)
 TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
+    UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
     // The bookmarks window the start-up made goes: export needs the window itself.
     for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
         delete window;
+    // The file aggregator is part of the program; the search window too, with its
+    // own description (not a stand-in).
     const CommandT kAlways[] = {cmd_About,
                                 cmd_Quit,
                                 cmd_PageSetup,
@@ -334,13 +344,14 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
                                 cmd_OpenURL,
                                 cmd_ImageURL,
                                 cmd_ImageBrowserURL,
-                                cmd_ImageBrowserURLToClipboard};
+                                cmd_ImageBrowserURLToClipboard,
+                                cmd_AggregateByDate,
+                                cmd_AggregateByExtension};
     const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
                                           cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
                                           cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {
-        cmd_Batch,           cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
-        cmd_ShowPreferences, cmd_AggregateByDate,  cmd_AggregateByExtension};
+    const CommandT kToCome[] = {cmd_Batch, cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
+                                cmd_ShowPreferences};
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -401,7 +412,10 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     // the chosen one forward.
     LMenu* windows = app.GetMenuBar()->FetchMenu(kWindowMenuID);
     LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-    ASSERT_EQ(windows->CountItems(), SInt16(2 + LWindow::GetWindowList().size()));
+    // (The hidden Quick Look window is not listed.)
+    const auto shown = std::count_if(LWindow::GetWindowList().begin(), LWindow::GetWindowList().end(),
+                                     [](const LWindow* inWindow) { return inWindow->IsVisible(); });
+    ASSERT_EQ(windows->CountItems(), SInt16(2 + shown));
     SInt16 grabberItem = 0;
     for (SInt16 item = 3; item <= windows->CountItems(); ++item)
         if (windows->GetItemText(item) == "Standard Grabber")
@@ -466,6 +480,35 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
+TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
+{
+    {
+        // The program's own: a standard grabber window with the default configuration.
+        TestApp app;
+        app.StartUp();
+        ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
+        auto* grabber = dynamic_cast<CQuickerGrabber*>(LWindow::GetWindowList().front());
+        ASSERT_NE(grabber, nullptr);
+        EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
+        EXPECT_TRUE(grabber->IsVisible());
+        EXPECT_EQ(
+            grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))
+                ->GetMenu()
+                ->GetItemText(
+                    grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
+            "Default");
+        CloseAllGrabberWindows();
+    }
+    {
+        // A program without the window opens none.
+        TestApp app;
+        UseStandIns({});
+        app.StartUp();
+        EXPECT_TRUE(LWindow::GetWindowList().empty());
+        EXPECT_TRUE(app.HasStartedUp());
+    }
+}
+
 TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
 {
     TestApp app;
@@ -511,12 +554,15 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
             inAlert->FindPaneByIDAs<LPushButton>(kAlertStdAlertOKButton)
                 ->SimulateHotSpotClick(kControlButtonPart);
         });
+    // The start-up's own windows (the hidden Quick Look window) stay as they were.
+    const auto windowsBefore = LWindow::GetWindowList();
     EXPECT_TRUE(IsEnabled(app, cmd_Search));
     EXPECT_TRUE(app.ProcessCommand(cmd_Search));
     EXPECT_EQ(message, "The command could not be carried out.");
     EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
     EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
-    EXPECT_TRUE(LWindow::GetWindowList().empty());
+    EXPECT_EQ(LWindow::GetWindowList(), windowsBefore) << "no window left from the command";
+    CloseAllGrabberWindows();
 }
 
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
@@ -524,7 +570,10 @@ TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)
     TestApp app;
     UseNoDescriptions();
     app.StartUp();
+    // Not even the Quick Look window, which is made hidden when its description is there.
     EXPECT_TRUE(LWindow::GetWindowList().empty());
+    ASSERT_NE(gQuickLookWindow, nullptr);
+    EXPECT_EQ(gQuickLookWindow->GetWindow(), nullptr);
     EXPECT_TRUE(app.HasStartedUp());
 }
 

@@ -15,6 +15,7 @@
 #include "LInPlaceEditField.h"
 #include "LWindow.h"
 #include "PaneTestSupport.h"
+#include "SystemLibraryLeaks.h"
 #include "TestSupport.h"
 #include "UControlRegistry.h"
 #include "UMouseTracking.h"

@@ -360,11 +360,11 @@ TEST_F(GtkAccessibility, AnOutlineIsATreeWithHeadersLevelsAndExpansion)
         const char* level;
         bool expandable;
     } rows[] = {
-        {"Search Results", "-", "1", true},
-        {"Root", "-", "2", true},
-        {"home", "-", "3", true},
-        {"a.txt", "1000", "4", false},
-        {"b.txt", "3000000000", "4", false},
+        {"Search Results", "", "1", true},
+        {"Root", "", "2", true},
+        {"home", "", "3", true},
+        {"a.txt", "1000 bytes", "4", false},
+        {"b.txt", "3000000000 bytes", "4", false},
     };
     ASSERT_EQ(atk_table_get_n_rows(ATK_TABLE(tree)), 5);
     for (gint row = 0; row < 5; ++row)

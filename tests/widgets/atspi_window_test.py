@@ -46,7 +46,7 @@ def test(argv):
                  "headers %r" % qa.column_headers(tree))
         names = [row[0] for row in qa.table_rows(tree)]
         qa.check(names == ["Search Results", "Root", "home", "a.txt", "b.txt"], "outline rows %r" % names)
-        qa.check(qa.table_rows(tree)[3][1] == "1000", "a.txt's size")
+        qa.check(qa.table_rows(tree)[3][1] == "1000 bytes", "a.txt's size")
         levels = [qa.attributes(qa.cell(tree, row, 0)).get("level") for row in range(5)]
         qa.check(levels == ["1", "2", "3", "4", "4"], "levels %r" % levels)
         home = qa.cell(tree, 2, 0)

@@ -2,6 +2,8 @@
 
 #include "AppCommands.h"
 #include "CQuillfinApp.h"
+#include "FilePreview.h"
+#include "GtkFileIcons.h"
 #include "GtkPageSetupDialog.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
@@ -154,6 +156,7 @@ int RunPrimary(GApplication* ioApplication, const SDesktopRequest& inRequest)
         return kExitCannotStart;
     }
     InstallGtkPageSetupDialog();
+    SetFileIconSource(&ThemeIconPNGForFile);
     g_signal_connect(ioApplication, "activate", G_CALLBACK(&Activate), nullptr);
     EnableLauncherProgress(g_application_get_dbus_connection(ioApplication));
 

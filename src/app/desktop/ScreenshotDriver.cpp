@@ -11,35 +11,57 @@
 #include "BookmarkIcons.h"
 #include "Bundle.h"
 #include "CAppGlobals.h"
+#include "CBitmapContext.h"
 #include "CBookmarkIconCache.h"
 #include "CBookmarkItem.h"
 #include "CBookmarksWindow.h"
+#include "CDDTextField.h"
+#include "CEditConfigurationWindow.h"
 #include "CGroupItem.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
 #include "CHierBookmarkTable.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
+#include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
+#include "CSearcher.h"
+#include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
+#include "FilePreview.h"
+#include "GrabberWindows.h"
+#include "GtkFileIcons.h"
 #include "GtkToolkit.h"
+#include "LControl.h"
 #include "LInPlaceEditField.h"
 #include "LPanePeer.h"
+#include "LRadioGroupView.h"
+#include "LTabsControl.h"
 #include "LWindow.h"
 #include "PageSnapshots.h"
 #include "PromptDialog.h"
+#include "SearchWindows.h"
 #include "StandardAlert.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -57,6 +79,15 @@ struct SShot
 void OpenQuitDialog(CShotApp& ioApp);
 void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
+void OpenGrabberMidCrawl(CShotApp& ioApp);
+void OpenSearchWithResults(CShotApp& ioApp);
+void OpenQuickLook(CShotApp& ioApp);
+void OpenQuickLookWords(CShotApp& ioApp);
+void OpenAggregatorProgress(CShotApp& ioApp);
+void OpenConfigurations(CShotApp& ioApp);
+void OpenEditorGeneral(CShotApp& ioApp);
+void OpenEditorLogging(CShotApp& ioApp);
+void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
 void OpenBookmarksWindow(CShotApp& ioApp);
@@ -73,9 +104,16 @@ const SShot kShots[] = {
     {"quick-grabber-window", cmd_GrabQuickly},
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
+    {"grabber-mid-crawl", 0, &OpenGrabberMidCrawl},
     {"bookmarks-window", 0, &OpenBookmarksWindow},
-    {"configurations-window", cmd_Configurations},
-    {"search-window", cmd_Search},
+    {"configurations-window", 0, &OpenConfigurations},
+    {"configuration-editor-general", 0, &OpenEditorGeneral},
+    {"configuration-editor-logging", 0, &OpenEditorLogging},
+    {"hosts-sheet", 0, &OpenHostsSheet},
+    {"search-window", 0, &OpenSearchWithResults},
+    {"quick-look-window", 0, &OpenQuickLook},
+    {"quick-look-words", 0, &OpenQuickLookWords},
+    {"aggregator-progress", 0, &OpenAggregatorProgress},
     {"update-window", cmd_Update},
     {"batch-window", cmd_Batch},
     {"preferences-window", cmd_ShowPreferences},
@@ -209,6 +247,204 @@ void OpenMenu(CShotApp& ioApp)
         g_object_unref(screen);
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()));
     ioApp.RunFor(100ms, false);
+}
+
+// A grab of the site scripts/screenshots.sh serves (QUILLFIN_SCREENSHOT_SITE),
+// taken while the crawl is under way: its captions, progress and log.
+void OpenGrabberMidCrawl(CShotApp& ioApp)
+{
+    const char* site = std::getenv("QUILLFIN_SCREENSHOT_SITE");
+    if (!site || !*site)
+        return;
+    LWindow* window = ioApp.ShowNewGrabber();
+    if (!window)
+        return;
+    SetStartURLAndConfiguration(window, site, "Default");
+    auto* start = window->FindPaneByIDAs<LControl>(FOUR_CHAR_CODE("GRAB"));
+    auto* progress = window->FindPaneByIDAs<LControl>(FOUR_CHAR_CODE("Prog"));
+    if (!start || !progress)
+        return;
+    start->SimulateHotSpotClick(kControlButtonPart);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!(progress->IsVisible() && progress->GetValue() >= 8) &&
+           std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// A small downloaded site in the sandboxed home, for the search window to find.
+std::filesystem::path SampleSite()
+{
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path site =
+        std::filesystem::path(home ? home : "/tmp") / "Downloads" / "Grabbed Files" / "www.example.com";
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } pages[] = {
+        {"index.html", "<html><title>Offline reading</title><body>Grab a web site for offline reading: "
+                       "every page, picture and style sheet, with links that work.</body></html>"},
+        {"about.html", "<html><title>About</title><body>We grab sites and keep them for offline use."
+                       "</body></html>"},
+        {"guide/getting-started.html",
+         "<html><body>Start a grab, then search the offline copy.</body></html>"},
+        {"guide/filters.html", "<html><body>Filters decide which pages a crawl keeps.</body></html>"},
+        {"notes/changes.txt", "Offline search finds words in every file of a grabbed site."},
+    };
+    // One fixed date (14 May 2024, 09:30 UTC), so every run shows the same dates.
+    const struct timespec dates[2] = {{1715679000, 0}, {1715679000, 0}};
+    for (const auto& page : pages)
+    {
+        const std::filesystem::path path = site / page.name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << page.text;
+        ::utimensat(AT_FDCWD, path.c_str(), dates, 0);
+    }
+    // A picture, which Quick Look shows as itself.
+    if (auto picture = CBitmapContext::Create(320, 200))
+    {
+        picture->SetFillColor(0.85, 0.9, 0.97);
+        picture->FillRect(0, 0, 320, 200);
+        picture->SetFillColor(0.2, 0.45, 0.8);
+        picture->FillEllipse(100, 40, 120, 120);
+        picture->SetFillColor(0.95, 0.6, 0.2);
+        picture->FillRect(30, 150, 260, 24);
+        const std::vector<UInt8> png = picture->EncodePNG();
+        std::filesystem::create_directories(site / "images");
+        std::ofstream(site / "images" / "offline.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    return site;
+}
+
+// The search window after a search of the sample site.
+void OpenSearchWithResults(CShotApp& ioApp)
+{
+    const std::filesystem::path site = SampleSite();
+    CSearcher* search = OpenSearchWindow(site.c_str());
+    search->FindPaneByIDAs<CDDTextField>(CSearcher::kQueryFieldID)->SetText("offline grab");
+    search->FindPaneByIDAs<LRadioGroupView>(CSearcher::kAllOrAnyGroupID)
+        ->SetCurrentRadioID(CSearcher::kAnyTermRadio);
+    search->SearchOrStop();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (search->GetSearchThread() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (ioApp.Capture(search, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The Quick Look window showing a file, as a click on a found file shows it.
+void ShowInQuickLook(CShotApp& ioApp, const char* inFile, bool inWords)
+{
+    if (!gQuickLookWindow || !gQuickLookWindow->GetWindow())
+        return;
+    gQuickLookWindow->SetFile((SampleSite() / inFile).string());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (gQuickLookWindow->IsFindingWords() && std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (inWords != gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+    if (ioApp.Capture(gQuickLookWindow->GetWindow(), ioApp.mPath, false))
+        ++ioApp.mWritten;
+    if (gQuickLookWindow->IsWordsSheetVisible())
+        gQuickLookWindow->ProcessCommand(CQuickLookWindow::kToggleWordsCommand);
+}
+
+void OpenQuickLook(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "images/offline.png", false);
+}
+
+void OpenQuickLookWords(CShotApp& ioApp)
+{
+    ShowInQuickLook(ioApp, "index.html", true);
+}
+
+// The file aggregator's progress window, as it shows while it moves files.
+void OpenAggregatorProgress(CShotApp& ioApp)
+{
+    LWindow* progress = LWindow::CreateWindow(PPob_AggregatorProgress, &ioApp);
+    if (!progress)
+        return;
+    if (auto* item = progress->FindPaneByID(FOUR_CHAR_CODE("ITEM")))
+        item->SetDescriptorText("about.html");
+    progress->Show();
+    if (ioApp.Capture(progress, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// Every window but the Quick Look window, which lasts the run (it is hidden).
+void CloseWindows()
+{
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        if (gQuickLookWindow && window == gQuickLookWindow->GetWindow())
+            window->Hide();
+        else
+            delete window;
+}
+
+// A few configurations, so the windows that list them show some.
+void MakeSampleConfigurations()
+{
+    for (const char* name : {"Example Site", "Images Only", "Mirror with Logs"})
+        if (!ConfigurationFileExists(name))
+        {
+            CConfiguration configuration;
+            configuration.linkDepth = 3;
+            (void)SaveConfiguration(configuration, name);
+        }
+}
+
+void OpenConfigurations(CShotApp& ioApp)
+{
+    MakeSampleConfigurations();
+    ioApp.ProcessCommand(cmd_Configurations);
+    if (LWindow* front = LWindow::GetActiveWindow(); front && ioApp.Capture(front, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The editor on a sample configuration, showing the tab.
+CEditConfigurationWindow* OpenEditorOnTab(CShotApp& ioApp, SInt32 inTab)
+{
+    MakeSampleConfigurations();
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Example Site", &ioApp);
+    if (auto* tabs =
+            editor ? editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID) : nullptr)
+        tabs->SetValue(inTab);
+    return editor;
+}
+
+void OpenEditorGeneral(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorLogging(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 6);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenHostsSheet(CShotApp& ioApp)
+{
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    CFixedStringList hosts;
+    for (const char* host : {"cdn.example.com", "images.example.net", "static.example.org"})
+        hosts.Append(host);
+    editor->GetEdited().SetOffsiteHosts(hosts);
+    CHostsWindow* sheet = editor->OpenHostsSheet();
+    if (sheet)
+        sheet->GetTable()->SelectRow(2);
+    if (sheet && ioApp.Capture(sheet, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    delete sheet;
 }
 
 // A window of GTK's own (the web window, a file chooser), as the screen shows it.
@@ -399,6 +635,7 @@ int main(int argc, char** argv)
     // Pinned, so the pictures look the same on every machine.
     g_object_set(gtk_settings_get_default(), "gtk-font-name", "DejaVu Sans 10", "gtk-cursor-blink", FALSE,
                  "gtk-enable-animations", FALSE, nullptr);
+    SetFileIconSource(&ThemeIconPNGForFile);
 
     int status = 0;
     {
@@ -407,8 +644,7 @@ int main(int argc, char** argv)
         app.AddHelpMenuItems();
         app.StartUp();
         // What the start-up opened (the first grabber window) is taken by its own entry.
-        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-            delete window;
+        CloseWindows();
         app.RunFor(100ms, false);
 
         for (const SShot& shot : kShots)
@@ -436,8 +672,7 @@ int main(int argc, char** argv)
             }
             else
                 std::printf("%s\n", app.mPath.c_str());
-            for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-                delete window;
+            CloseWindows();
             app.RunFor(100ms, false);
         }
     }

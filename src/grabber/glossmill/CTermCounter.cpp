@@ -8,12 +8,34 @@ namespace
 {
 bool IsTermCharacter(char32_t inCharacter)
 {
+    if (inCharacter < 0x80)
+        return (inCharacter >= U'a' && inCharacter <= U'z') || (inCharacter >= U'A' && inCharacter <= U'Z') ||
+               (inCharacter >= U'0' && inCharacter <= U'9');
     return g_unichar_isalnum(gunichar(inCharacter)) || g_unichar_ismark(gunichar(inCharacter));
 }
 
 bool IsApostrophe(char32_t inCharacter)
 {
     return inCharacter == U'\'' || inCharacter == U'\u2019';
+}
+
+// The character at ioAt, moving ioAt past it; a byte that is not UTF-8 is one
+// character that parts terms.
+char32_t NextCharacter(std::string_view inText, std::size_t& ioAt)
+{
+    const auto byte = static_cast<unsigned char>(inText[ioAt]);
+    if (byte < 0x80)
+    {
+        ++ioAt;
+        return byte;
+    }
+    char32_t character = 0;
+    if (!DecodeUTF8(inText, ioAt, character))
+    {
+        ++ioAt;
+        character = kReplacementCharacter;
+    }
+    return character;
 }
 } // namespace
 
@@ -25,12 +47,7 @@ void CTermCounter::AddText(std::string_view inText)
     while (at < inText.size())
     {
         const std::size_t start = at;
-        char32_t character = 0;
-        if (!DecodeUTF8(inText, at, character))
-        {
-            ++at;
-            character = kReplacementCharacter;
-        }
+        const char32_t character = NextCharacter(inText, at);
         if (IsTermCharacter(character))
         {
             if (termStart == termEnd)
@@ -39,11 +56,10 @@ void CTermCounter::AddText(std::string_view inText)
             continue;
         }
         // An apostrophe stays inside a term when a term character follows it.
-        if (termStart != termEnd && termEnd == start && IsApostrophe(character))
+        if (termStart != termEnd && termEnd == start && IsApostrophe(character) && at < inText.size())
         {
             std::size_t next = at;
-            char32_t following = 0;
-            if (DecodeUTF8(inText, next, following) && IsTermCharacter(following))
+            if (IsTermCharacter(NextCharacter(inText, next)))
             {
                 termEnd = next;
                 at = next;
@@ -60,6 +76,10 @@ void CTermCounter::AddText(std::string_view inText)
 
 void CTermCounter::Count(std::string_view inTerm)
 {
-    if (inTerm.size() <= kMaxTermBytes)
-        ++mTerms[std::string(inTerm)];
+    if (inTerm.size() > kMaxTermBytes)
+        return;
+    if (const auto found = mTerms.find(inTerm); found != mTerms.end())
+        ++found->second;
+    else
+        mTerms.emplace(inTerm, 1);
 }

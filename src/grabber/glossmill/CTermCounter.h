@@ -8,9 +8,11 @@
 #include "MacTypes.h"
 
 #include <cstddef> // size_t
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class CTermCounter
 {
@@ -19,11 +21,29 @@ public:
 
     // Counts the terms of a UTF-8 text; bytes that are not UTF-8 part words.
     void AddText(std::string_view inText);
+
+    std::size_t Count() const { return mTerms.size(); }
+    // inVisit(term, count) for every term, in no particular order.
+    template <class F> void ForEachTerm(F&& inVisit) const
+    {
+        for (const auto& [term, count] : mTerms)
+            inVisit(term, count);
+    }
     // Term to count, in byte order of the terms.
-    const std::map<std::string, SInt64>& Terms() const { return mTerms; }
+    std::map<std::string, SInt64> Terms() const { return {mTerms.begin(), mTerms.end()}; }
 
 private:
+    // Looked up by the text's own bytes: a term met again costs no copy.
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view inText) const
+        {
+            return std::hash<std::string_view>()(inText);
+        }
+    };
+
     void Count(std::string_view inTerm);
 
-    std::map<std::string, SInt64> mTerms;
+    std::unordered_map<std::string, SInt64, Hash, std::equal_to<>> mTerms;
 };

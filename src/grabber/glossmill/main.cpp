@@ -7,20 +7,28 @@
 // Exit status: 0 when the dictionary was written (an empty one for a file with no
 // text), 1 when the file could not be read or the dictionary not written, 2 for a
 // wrong argument list.
+//
+// `glossmill --batch` answers for many files instead (BatchAnswers.h): paths on
+// its standard input, terms on its standard output, until its input ends.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
+#include "BatchAnswers.h"
 #include "CTermCounter.h"
 #include "DocumentText.h"
 #include "TermsFile.h"
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--batch")
+        return RunBatch(STDIN_FILENO, STDOUT_FILENO);
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: glossmill FILE\n");
+        std::fprintf(stderr, "usage: glossmill FILE | glossmill --batch\n");
         return 2;
     }
     const char* base = std::getenv("TMPDIR");

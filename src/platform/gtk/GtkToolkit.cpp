@@ -106,6 +106,8 @@ std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inReques
             gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
                                               ProgramTextToUTF8(inRequest.defaultName).c_str());
     }
+    if (!inRequest.startPath.empty())
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), inRequest.startPath.c_str());
     if (!inRequest.extensions.empty())
     {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -113,6 +115,8 @@ std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inReques
             gtk_file_filter_add_pattern(filter, ("*" + extension).c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
     }
+    if (!save && !inRequest.folder.empty()) // the save chooser's choices set it
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), inRequest.folder.c_str());
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
         if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))

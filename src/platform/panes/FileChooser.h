@@ -31,10 +31,12 @@ struct SFileChooserRequest
     std::string title;
     // File name extensions (".txt") a file may have; empty: any file.
     std::vector<std::string> extensions;
-    // kSaveFile: the name offered (program text) and the folder the chooser starts
-    // in (a path; empty: the chooser's own choice).
+    // kSaveFile: the name offered (program text). Every kind: the folder the
+    // chooser starts in (an absolute path; empty: the chooser's own choice).
     std::string defaultName = {};
     std::string folder = {};
+    // An existing item (its absolute path) the chooser starts at, selected; empty: the chooser's own place.
+    std::string startPath = {};
     // Popups shown below the files, and what happens when the user picks an item:
     // onChoice gets the popup's index, the item's and the name being typed
     // (program text), and may return a new name for the field.

@@ -1,0 +1,223 @@
+// The term extractor's batch form and the processes a search runs side by side:
+// the same terms as the one-file exchange, in the order the files were handed
+// in, a failing or stuck file costing no other file its terms, and the cache.
+
+#include "CTermCache.h"
+#include "CTermExtractorPool.h"
+#include "FileTerms.h"
+#include "FileTermsDetail.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+using Terms = std::map<std::string, SInt64>;
+
+Terms ToMap(const std::shared_ptr<const SFileTerms>& inTerms)
+{
+    Terms terms;
+    if (inTerms)
+        inTerms->ForEach([&](std::string_view inTerm, SInt64 inCount)
+                         { terms[std::string(inTerm)] = inCount; });
+    return terms;
+}
+
+Terms OneFileExchange(const fs::path& inFile)
+{
+    CFRef<CFDictionaryRef> terms(ExtractFileTerms(FSRef{inFile.string()}));
+    Terms map;
+    for (const auto& [key, value] : terms.Get()->Entries())
+        map[static_cast<CFStringRef>(key)->UTF8()] = static_cast<CFNumberRef>(value)->IntegerValue();
+    return map;
+}
+
+fs::path Fixture(const char* inName)
+{
+    return fs::path(GRABBER_FIXTURES) / inName;
+}
+
+// A stand-in for the batch extractor: each file's term is its own name; a file
+// whose name holds "crash" ends the process, one holding "hang" never gets its
+// answer, one holding "fail" cannot be read. Every path it is given goes to
+// the log.
+fs::path WriteStandIn(const fs::path& inFolder, const fs::path& inLog)
+{
+    const fs::path script = inFolder / "extractor";
+    std::ofstream(script) << "#!/bin/bash\n"
+                          << "[ \"$1\" = --batch ] || exit 2\n"
+                          << "while IFS= read -r -d '' path; do\n"
+                          << "  echo \"$path\" >> '" << inLog.string() << "'\n"
+                          << "  case \"$path\" in\n"
+                          << "    *crash*) exit 3 ;;\n"
+                          << "    *hang*) sleep 600 ;;\n"
+                          << "    *fail*) printf 'fail\\n'; continue ;;\n"
+                          << "  esac\n"
+                          << "  printf 'ok 1\\n1 %s\\n' \"${path##*/}\"\n"
+                          << "done\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+std::vector<std::string> ReadLines(const fs::path& inFile)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(inFile);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class TermExtractor : public ::testing::Test
+{
+protected:
+    fs::path MakeFile(const std::string& inName, const std::string& inText = "words")
+    {
+        const fs::path path = mSandbox.Root() / inName;
+        std::ofstream(path) << inText;
+        return path;
+    }
+
+    testing_support::Sandbox mSandbox;
+};
+} // namespace
+
+TEST_F(TermExtractor, BatchAnswersAreTheTermsOfTheOneFileExchange)
+{
+    const fs::path binary = mSandbox.Root() / "picture.png";
+    std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR words", 22);
+    const std::vector<fs::path> files = {Fixture("terms.txt"),
+                                         Fixture("terms.html"),
+                                         Fixture("terms.pdf"),
+                                         binary,
+                                         mSandbox.Root() / "missing.txt",
+                                         Fixture("terms.txt")};
+    // Two processes, so that the answers cross between them.
+    CTermExtractorPool pool(file_terms_detail::TermExtractorPath(), 2, 2, 10s, nullptr);
+    std::size_t submitted = 0;
+    for (std::size_t next = 0; next < files.size(); ++next)
+    {
+        while (submitted < files.size() && pool.Submit(files[submitted].string()))
+            ++submitted;
+        SCOPED_TRACE(files[next].string());
+        const std::shared_ptr<const SFileTerms> terms = pool.Take();
+        EXPECT_EQ(ToMap(terms), OneFileExchange(files[next]));
+        // A file that cannot be read has no terms at all; a picture has an empty list.
+        if (files[next].filename() == "missing.txt")
+        {
+            EXPECT_EQ(terms, nullptr);
+        }
+    }
+}
+
+TEST_F(TermExtractor, AFailingCrashingOrStuckFileCostsNoOtherFileItsTerms)
+{
+    const fs::path log = mSandbox.Root() / "paths.log";
+    const fs::path extractor = WriteStandIn(mSandbox.Root(), log);
+    const std::vector<std::string> names = {"a1", "b2", "fail3", "c4", "crash5",
+                                            "d6", "e7", "hang8", "f9", "g10"};
+    CTermExtractorPool pool(extractor.string(), 3, 3, 500ms, nullptr);
+    std::vector<std::string> got;
+    std::size_t submitted = 0;
+    while (got.size() < names.size())
+    {
+        while (submitted < names.size() && pool.Submit(MakeFile(names[submitted]).string()))
+            ++submitted;
+        const Terms terms = ToMap(pool.Take());
+        got.push_back(terms.empty() ? "-" : terms.begin()->first);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"a1", "b2", "-", "c4", "-", "d6", "e7", "-", "f9", "g10"}));
+}
+
+TEST_F(TermExtractor, WithoutAnExtractorNoFileHasTermsAndNothingWaits)
+{
+    CTermExtractorPool pool((mSandbox.Root() / "no-such-program").string(), 2, 2, 60s, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(pool.Submit(MakeFile("file" + std::to_string(i)).string()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pool.Take(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(TermExtractor, AStopEndsTheWaitForAStuckFile)
+{
+    const fs::path extractor = WriteStandIn(mSandbox.Root(), mSandbox.Root() / "paths.log");
+    CTermExtractorPool pool(extractor.string(), 1, 2, 60s, nullptr);
+    ASSERT_TRUE(pool.Submit(MakeFile("hang").string()));
+    ASSERT_TRUE(pool.Submit(MakeFile("after").string()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(pool.Take([&] { return std::chrono::steady_clock::now() - start > 200ms; }), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // What was still pending is dropped with the processes.
+    EXPECT_EQ(pool.Take(), nullptr);
+}
+
+TEST_F(TermExtractor, TermsComeFromTheCacheUntilTheFileChanges)
+{
+    const fs::path log = mSandbox.Root() / "paths.log";
+    const fs::path extractor = WriteStandIn(mSandbox.Root(), log);
+    CTermCache cache;
+    const fs::path file = MakeFile("page");
+    const auto takeOne = [&]
+    {
+        CTermExtractorPool pool(extractor.string(), 1, 1, 10s, &cache);
+        EXPECT_TRUE(pool.Submit(file.string()));
+        return ToMap(pool.Take());
+    };
+    EXPECT_EQ(takeOne(), (Terms{{"page", 1}}));
+    EXPECT_EQ(takeOne(), (Terms{{"page", 1}}));
+    EXPECT_EQ(ReadLines(log).size(), 1u);
+
+    std::ofstream(file, std::ios::app) << " more";
+    EXPECT_EQ(takeOne(), (Terms{{"page", 1}}));
+    EXPECT_EQ(ReadLines(log).size(), 2u);
+
+    // Failed files are not kept: the next search tries again.
+    const fs::path failing = MakeFile("fail");
+    for (int i = 0; i < 2; ++i)
+    {
+        CTermExtractorPool pool(extractor.string(), 1, 1, 10s, &cache);
+        ASSERT_TRUE(pool.Submit(failing.string()));
+        EXPECT_EQ(pool.Take(), nullptr);
+    }
+    EXPECT_EQ(ReadLines(log).size(), 4u);
+}
+
+TEST(TermCache, TheLeastRecentlyUsedGoFirstPastTheCapacity)
+{
+    const CTermCache::SIdentity identity{1, 2, 3, 4, 5};
+    auto terms = [](char inLetter)
+    {
+        SFileTerms made;
+        made.Add(std::string(100, inLetter), 1);
+        return std::make_shared<const SFileTerms>(std::move(made));
+    };
+    CTermCache probe;
+    probe.Store("/a", identity, terms('a'));
+    const std::size_t one = probe.GetHeldBytes();
+
+    CTermCache cache(one * 2 + one / 2);
+    cache.Store("/a", identity, terms('a'));
+    cache.Store("/b", identity, terms('b'));
+    EXPECT_NE(cache.Find("/a", identity), nullptr); // /a is now the most recent
+    cache.Store("/c", identity, terms('c'));
+    EXPECT_EQ(cache.GetEntryCount(), 2u);
+    EXPECT_EQ(cache.Find("/b", identity), nullptr);
+    EXPECT_NE(cache.Find("/a", identity), nullptr);
+    EXPECT_NE(cache.Find("/c", identity), nullptr);
+    // Another identity is another file: what was kept goes.
+    EXPECT_EQ(cache.Find("/a", CTermCache::SIdentity{1, 2, 3, 4, 6}), nullptr);
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+}
