@@ -2,9 +2,11 @@
 
 #include "AppCommands.h"
 #include "BookmarkActions.h"
+#include "ConfigurationWindows.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
 #include "LWindow.h"
+#include "SearchWindows.h"
 #include "UReanimator.h"
 #include "WindowResources.h"
 
@@ -28,5 +30,9 @@ void InstallBookmarkActions(LCommander* inApp)
         window->Show();
         window->Select();
     };
+    actions.mOpenSearch = [](const std::string& inURL, const std::string& inConfiguration)
+    { OpenSearchWindowForURL(inURL.c_str(), inConfiguration.c_str()); };
+    actions.mEditConfiguration = [inApp](const std::string& inConfiguration)
+    { ShowEditConfigurationWindow(nullptr, inConfiguration, inApp); };
     actions.mOpenHelp = [] { OpenHelpPage("BookmarksWindow.html"); };
 }

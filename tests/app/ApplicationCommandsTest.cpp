@@ -486,8 +486,13 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         // The program's own: a standard grabber window with the default configuration.
         TestApp app;
         app.StartUp();
-        ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
-        auto* grabber = dynamic_cast<CQuickerGrabber*>(LWindow::GetWindowList().front());
+        // Beside the bookmarks window the start-up makes too.
+        std::vector<CQuickerGrabber*> grabbers;
+        for (LWindow* window : LWindow::GetWindowList())
+            if (auto* found = dynamic_cast<CQuickerGrabber*>(window))
+                grabbers.push_back(found);
+        ASSERT_EQ(grabbers.size(), 1u);
+        auto* grabber = grabbers.front();
         ASSERT_NE(grabber, nullptr);
         EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
         EXPECT_TRUE(grabber->IsVisible());
@@ -498,13 +503,17 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
                     grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
             "Default");
         CloseAllGrabberWindows();
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
     }
     {
         // A program without the window opens none.
         TestApp app;
         UseStandIns({});
         app.StartUp();
-        EXPECT_TRUE(LWindow::GetWindowList().empty());
+        // (The bookmarks window, the program's own, may be there.)
+        for (LWindow* window : LWindow::GetWindowList())
+            EXPECT_EQ(dynamic_cast<CQuickerGrabber*>(window), nullptr);
         EXPECT_TRUE(app.HasStartedUp());
     }
 }
