@@ -486,14 +486,13 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         // The program's own: a standard grabber window with the default configuration.
         TestApp app;
         app.StartUp();
-        // Beside the bookmarks window the start-up makes too.
+        // Beside the hidden Quick Look window and the bookmarks window, which the start-up makes too.
         std::vector<CQuickerGrabber*> grabbers;
         for (LWindow* window : LWindow::GetWindowList())
-            if (auto* found = dynamic_cast<CQuickerGrabber*>(window))
-                grabbers.push_back(found);
+            if (auto* grabber = dynamic_cast<CQuickerGrabber*>(window))
+                grabbers.push_back(grabber);
         ASSERT_EQ(grabbers.size(), 1u);
-        auto* grabber = grabbers.front();
-        ASSERT_NE(grabber, nullptr);
+        CQuickerGrabber* grabber = grabbers.front();
         EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
         EXPECT_TRUE(grabber->IsVisible());
         EXPECT_EQ(
@@ -511,7 +510,6 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         TestApp app;
         UseStandIns({});
         app.StartUp();
-        // (The bookmarks window, the program's own, may be there.)
         for (LWindow* window : LWindow::GetWindowList())
             EXPECT_EQ(dynamic_cast<CQuickerGrabber*>(window), nullptr);
         EXPECT_TRUE(app.HasStartedUp());
