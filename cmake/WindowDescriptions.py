@@ -253,6 +253,9 @@ CLASSES = {
     "Srch": ("wind", []),
     # CQuickLookPanel
     "QkLk": ("wind", []),
+    # CBookmarksWindow, CHierBookmarkTable
+    "BOOK": ("wind", []),
+    "CHBT": ("otab", []),
 }
 
 

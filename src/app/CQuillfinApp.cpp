@@ -1,6 +1,7 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BookmarksBinding.h"
 #include "CAppGlobals.h"
 #include "CBatchDownloadWindow.h"
 #include "CCleanupAttachment.h"
@@ -91,6 +92,7 @@ CQuillfinApp::CQuillfinApp()
     InstallWindowResources();
     InstallConfigurationWindowLinks();
     LinkGrabberWindows();
+    InstallBookmarkActions(this);
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);

@@ -3,6 +3,7 @@
 #include "CAboutBox.h"
 #include "CBatchDownloadWindow.h"
 #include "CBatchListView.h"
+#include "CBookmarksWindow.h"
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
@@ -13,6 +14,7 @@
 #include "CGeneralPanel.h"
 #include "CGrabber.h"
 #include "CHeadingTable.h"
+#include "CHierBookmarkTable.h"
 #include "CHierOutlineTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
@@ -114,4 +116,7 @@ void RegisterClasses()
     // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
     URegistrar::RegisterClass_<CQuickLookPanel>();
+    // The bookmarks window and its outline.
+    URegistrar::RegisterClass_<CBookmarksWindow>();
+    URegistrar::RegisterClass_<CHierBookmarkTable>();
 }

@@ -330,6 +330,9 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     TestApp app;
     UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
+    // The bookmarks window the start-up made goes: export needs the window itself.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     // The file aggregator is part of the program; the search window too, with its
     // own description (not a stand-in).
     const CommandT kAlways[] = {cmd_About,
@@ -485,7 +488,7 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         // The program's own: a standard grabber window with the default configuration.
         TestApp app;
         app.StartUp();
-        // Beside the hidden Quick Look window, which the start-up makes too.
+        // Beside the hidden Quick Look window and the bookmarks window, which the start-up makes too.
         std::vector<CQuickerGrabber*> grabbers;
         for (LWindow* window : LWindow::GetWindowList())
             if (auto* grabber = dynamic_cast<CQuickerGrabber*>(window))
@@ -501,6 +504,8 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
                     grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
             "Default");
         CloseAllGrabberWindows();
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
     }
     {
         // A program without the window opens none.
@@ -538,6 +543,9 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
 {
     TestApp app;
     app.StartUp();
+    // The bookmarks window the start-up made goes, so no window is left over.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     // A damaged description: the window cannot be made.
     UReanimator::SetDescriptionLookup(
         [](ResIDT inResID) -> std::optional<std::vector<UInt8>>

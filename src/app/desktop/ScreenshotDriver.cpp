@@ -8,14 +8,21 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "BookmarkIcons.h"
 #include "Bundle.h"
+#include "CAppGlobals.h"
 #include "CBatchDownloadWindow.h"
 #include "CBitmapContext.h"
+#include "CBookmarkIconCache.h"
+#include "CBookmarkItem.h"
+#include "CBookmarksWindow.h"
 #include "CDDTextField.h"
 #include "CEditConfigurationWindow.h"
+#include "CGroupItem.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CHierBookmarkTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
 #include "CQuickLookWindow.h"
@@ -29,6 +36,7 @@
 #include "GtkFileIcons.h"
 #include "GtkToolkit.h"
 #include "LControl.h"
+#include "LInPlaceEditField.h"
 #include "LPanePeer.h"
 #include "LRadioGroupView.h"
 #include "LTabsControl.h"
@@ -92,6 +100,7 @@ void OpenSnapshotChooser(CShotApp& ioApp);
 void OpenBatchRunning(CShotApp& ioApp);
 void OpenBatchLoginSheet(CShotApp& ioApp);
 void OpenBatchFilterSheet(CShotApp& ioApp);
+void OpenBookmarksWindow(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -106,7 +115,7 @@ const SShot kShots[] = {
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
     {"grabber-mid-crawl", 0, &OpenGrabberMidCrawl},
-    {"bookmarks-window", cmd_ShowBookmarks},
+    {"bookmarks-window", 0, &OpenBookmarksWindow},
     {"configurations-window", 0, &OpenConfigurations},
     {"configuration-editor-general", 0, &OpenEditorGeneral},
     {"configuration-editor-logging", 0, &OpenEditorLogging},
@@ -686,6 +695,59 @@ void OpenBatchLoginSheet(CShotApp& ioApp)
 void OpenBatchFilterSheet(CShotApp& ioApp)
 {
     OpenBatchSheet(ioApp, false);
+}
+
+// The bookmarks window with folders, site icons (the program's own pictures, so
+// no network is asked) and a new bookmark being named in place.
+void OpenBookmarksWindow(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_ShowBookmarks);
+    CBookmarksWindow* window = GetBookmarksWindowObject();
+    CHierBookmarkTable* table = window ? window->GetTable() : nullptr;
+    if (!table)
+        return;
+    const std::pair<const char*, IconRef CAppGlobals::*> sites[] = {
+        {"https://www.debian.org/", &CAppGlobals::mApplicationIcon},
+        {"https://www.gnu.org/software/", &CAppGlobals::mBrowserIcon},
+        {"https://docs.example.org/manual/", &CAppGlobals::mSearchIcon},
+        {"http://photos.example.net/2026/", &CAppGlobals::mPictureFrameIcon},
+    };
+    for (const auto& [url, icon] : sites)
+        CBookmarkIconCache::Shared().Store(
+            url, gAppGlobals ? MakeIconFromFile(IconRefPath(gAppGlobals->*icon).c_str()) : nullptr);
+    auto finish = [table](const std::string& inText)
+    {
+        for (TableIndexT row = 1; LOutlineItem* item = table->FindItemForRow(row); ++row)
+            if (auto* editable = dynamic_cast<LEditableOutlineItem*>(item);
+                editable && editable->GetEditField())
+            {
+                editable->GetEditField()->SetText(inText);
+                editable->GetEditField()->FinishEdit(true);
+                return;
+            }
+    };
+    table->UnselectAllCells();
+    table->AddNewFolder("Free software");
+    finish("Free software");
+    table->UnselectAllCells();
+    table->AddNewFolder("Pictures");
+    finish("Pictures");
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[0].first, "Default"), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[1].first), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Pictures"));
+    table->AddNewBookmark(ConfiguredURL(sites[3].first, "Images"), false);
+    table->UnselectAllCells();
+    table->AddNewBookmark(ConfiguredURL(sites[2].first), false);
+    // A new bookmark in the first folder, its name being typed.
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->DoNewBookmark();
+    if (window->GetHeading())
+        window->Select();
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    finish("https://www.fsf.org/");
 }
 
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)
