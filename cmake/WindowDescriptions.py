@@ -234,6 +234,10 @@ CLASSES = {
     "Srch": ("wind", []),
     # CQuickLookPanel
     "QkLk": ("wind", []),
+    # CUpdateIteratorWindow (a GGrayscaleWindow)
+    "UDTE": ("wind", []),
+    # CPreferencesWindow (a GGrayscaleWindow)
+    "Pref": ("wind", []),
 }
 
 

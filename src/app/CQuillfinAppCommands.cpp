@@ -8,6 +8,7 @@
 #include "CAboutBox.h"
 #include "CAppGlobals.h"
 #include "CBookmarkGroup.h"
+#include "CPreferencesWindow.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
 #include "CoreFoundation.h"
@@ -42,8 +43,6 @@ constexpr CommandT kCommandsToCome[] = {
     cmd_BatchImageSearch,
     cmd_BatchBrowserHistory,
     cmd_BatchBrowserURL,
-    // The preferences window.
-    cmd_ShowPreferences,
 };
 
 bool IsCommandToCome(CommandT inCommand)
@@ -213,6 +212,10 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_Search:
         OpenSearchWindow();
         return true;
+    case cmd_ShowPreferences:
+    case cmd_Preferences:
+        OpenPreferencesWindow();
+        return true;
     case cmd_AggregateByDate:
         AggregateByModificationDate();
         return true;
@@ -316,6 +319,9 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_Search:
     case cmd_Update:
         outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
+        return;
+    case cmd_ShowPreferences:
+        outEnabled = HasWindowDescription(PPob_PreferencesWindow);
         return;
     case cmd_HelpBook:
     case cmd_ReadMe:

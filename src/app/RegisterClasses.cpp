@@ -8,12 +8,14 @@
 #include "CHierOutlineTable.h"
 #include "CLiveResizeAttachment.h"
 #include "COutlineTable.h"
+#include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
 #include "CSearcher.h"
 #include "CURLPushButton.h"
+#include "CUpdateIteratorWindow.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
 #include "LCaption.h"
@@ -84,4 +86,10 @@ void RegisterClasses()
     // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
     URegistrar::RegisterClass_<CQuickLookPanel>();
+
+    // The update window.
+    URegistrar::RegisterClass_<CUpdateIteratorWindow>();
+
+    // The preferences window.
+    URegistrar::RegisterClass_<CPreferencesWindow>();
 }
