@@ -219,6 +219,19 @@ CLASSES = {
     "RzTk": ("offv", []),
     # CLiveResizeAttachment (its message is always the finish-create message)
     "RSiz": ("attachment", []),
+    # The configuration editor (CEditConfigurationWindow) and its panels
+    # (CEditConfigurationPanel and the classes derived from it), the hosts sheet
+    # (CHostsWindow, CHostsTable), the configurations window and its list
+    "PCGR": ("GRAY", []),
+    "CONP": ("view", []),
+    "GENP": ("view", []),
+    "MISP": ("view", []),
+    "HSTW": ("dlog", []),
+    "HSTL": ("otab", []),
+    "slGR": ("GRAY", []),
+    "FIGT": ("D&DT", []),
+    # The Logging panel's message window (CMessageWindow)
+    "MSGW": ("wind", []),
     # CDDTextField, CDirtyText
     "CDDT": ("etxt", []),
     "Dtxt": ("txtv", []),

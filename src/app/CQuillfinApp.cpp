@@ -10,6 +10,7 @@
 #include "CThread.h"
 #include "CWindowMenu.h"
 #include "CYieldAttachment.h"
+#include "ConfigurationWindowLinks.h"
 #include "CrawlNotices.h"
 #include "EventLoopTimers.h"
 #include "GrabberWindows.h"
@@ -86,6 +87,7 @@ CQuillfinApp::CQuillfinApp()
 {
     RegisterClasses();
     InstallWindowResources();
+    InstallConfigurationWindowLinks();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);

@@ -11,6 +11,7 @@
 #include "CPreferencesWindow.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "DialogUtilities.h"
 #include "ExportBookmarks.h"
@@ -209,6 +210,9 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_GrabBrowserURLMedia:
         GrabBrowserURL(inCommand);
         return true;
+    case cmd_Configurations:
+        ShowConfigurationsWindow(this);
+        return true;
     case cmd_Search:
         OpenSearchWindow();
         return true;
@@ -222,7 +226,6 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_AggregateByExtension:
         AggregateByExtension();
         return true;
-    case cmd_Configurations:
     case cmd_Update:
         // Each of these windows opens from its description once the program has it.
         if (LWindow* window =

@@ -1,12 +1,21 @@
 #include "RegisterClasses.h"
 
 #include "CAboutBox.h"
+#include "CConfigurationTable.h"
+#include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
+#include "CEditConfigurationPanel.h"
+#include "CEditConfigurationWindow.h"
+#include "CGeneralPanel.h"
 #include "CHeadingTable.h"
 #include "CHierOutlineTable.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
 #include "CLiveResizeAttachment.h"
+#include "CMessageWindow.h"
+#include "CMiscPanel.h"
 #include "COutlineTable.h"
 #include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
@@ -69,6 +78,18 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
+
+    // The configurations window and the configuration editor with its panels
+    // (a panel is registered here with its class) and the hosts sheet.
+    URegistrar::RegisterClass_<CConfigurationsWindow>();
+    URegistrar::RegisterClass_<CConfigurationTable>();
+    URegistrar::RegisterClass_<CEditConfigurationWindow>();
+    URegistrar::RegisterClass_<CEditConfigurationPanel>();
+    URegistrar::RegisterClass_<CGeneralPanel>();
+    URegistrar::RegisterClass_<CMiscPanel>();
+    URegistrar::RegisterClass_<CMessageWindow>();
+    URegistrar::RegisterClass_<CHostsWindow>();
+    URegistrar::RegisterClass_<CHostsTable>();
 
     // Tables, outlines, headings and the picture view.
     URegistrar::RegisterClass_<LTable>();

@@ -1,5 +1,6 @@
 #include "TerminalGrab.h"
 
+#include "CSiteIterator.h"
 #include "CSiteIteratorThread.h"
 #include "FSRef.h"
 #include "TextEncoding.h"
@@ -125,6 +126,12 @@ void TerminalGrab::ShowCrawlEnded()
 {
     if (mThread)
         mStoppedOnError = mThread->StoppedOnError();
+    if (const CSiteIterator* crawl = GetCrawl())
+    {
+        mFailedURLs = crawl->mErrorCount;
+        mFilesSaved = crawl->mFilesSaved;
+        mStartFailure = crawl->mStartFailure;
+    }
 }
 
 void TerminalGrab::Stop(bool inError)

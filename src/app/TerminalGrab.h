@@ -6,7 +6,8 @@
 // line (level, URLs of the level, bytes) that is redrawn in place.
 //
 // A network error does not pause the crawl (nobody could resume it): the crawl
-// goes on with its retries.
+// goes on with its retries. Every URL that could not be fetched or saved has a
+// status line of its own saying why.
 
 #include "CCrawlWindow.h"
 
@@ -26,6 +27,12 @@ public:
     // The thread whose crawl this window shows (its stop goes there).
     void SetCrawlThread(CSiteIteratorThread* inThread) { mThread = inThread; }
     bool StoppedOnError() const { return mStoppedOnError; }
+    // What the crawl reported when it ended (ShowCrawlEnded): the URLs that could
+    // not be fetched or saved, the files saved, and the line of the start URL's
+    // failure (empty when it was fetched and saved).
+    SInt64 FailedURLs() const { return mFailedURLs; }
+    SInt64 FilesSaved() const { return mFilesSaved; }
+    const std::string& StartFailure() const { return mStartFailure; }
 
     bool WasAbortedByUser() const override { return mAbortedByUser; }
 
@@ -76,6 +83,9 @@ private:
     bool mStoppedOnError = false;
     bool mFileSaved = false;
     std::string mStartPageFile;
+    SInt64 mFailedURLs = 0;
+    SInt64 mFilesSaved = 0;
+    std::string mStartFailure;
     SInt32 mLevel = 0;
     SInt64 mLevelValue = 0;
     SInt64 mLevelMaximum = 0;

@@ -6,6 +6,7 @@
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCrawlRequest.h"
+#include "CCurlEasy.h"
 #include "CSiteIteratorThread.h"
 #include "CURL.h"
 #include "ConfigurationFiles.h"
@@ -17,6 +18,8 @@
 #include "TextEncoding.h"
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@ namespace
 constexpr int kExitDone = 0;
 constexpr int kExitAborted = 1;
 constexpr int kExitCannotStart = 2;
+constexpr int kExitSomeFailed = 3;
 constexpr int kExitQuit = 130;
 
 const char* const kUsage =
@@ -53,15 +57,21 @@ const char* const kUsage =
     "  --stay-in-folder       skip URLs outside the start URL's folder\n"
     "  --help                 this text\n"
     "\n"
-    "Ctrl-C stops the crawl (what was gathered is still written); a second Ctrl-C quits.\n"
-    "Exit status: 0 when the crawl is done, 1 when it was aborted, 2 when it could not start.\n";
+    "Status lines, a line for each URL that could not be fetched or saved among\n"
+    "them, go to standard output; the crawl's steps and the progress go to standard\n"
+    "error. Ctrl-C stops the crawl (what was gathered is still written); a second\n"
+    "Ctrl-C quits at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the crawl is done and every URL was fetched and saved\n"
+    "  1    the crawl was stopped (Ctrl-C) or aborted by a network error\n"
+    "  2    the crawl could not start: a bad option or configuration, a download\n"
+    "       folder that cannot be written, or a start URL that cannot be fetched\n"
+    "       or saved (the reason goes to standard error)\n"
+    "  3    the crawl ran to its end, but some URLs could not be fetched or saved\n"
+    "  130  a second Ctrl-C quit the program\n";
 
 std::atomic<int> gInterrupts{0};
-
-void OnInterrupt(int)
-{
-    gInterrupts.fetch_add(1);
-}
 
 struct Options
 {
@@ -163,12 +173,24 @@ bool EnsureDownloadFolder(const CConfiguration& inConfiguration)
     return true;
 }
 
+// "http://" goes before a text that names no scheme of its own: "example.org/a"
+// and "localhost:8080/a" get it, "file:///x" and "mailto:a@b" do not (they are
+// refused as they are, never fetched as a host named "file").
 std::string StartURLText(const std::string& inURL)
 {
-    if (BeginsWithNoCase(inURL, "http://") || BeginsWithNoCase(inURL, "https://") ||
-        BeginsWithNoCase(inURL, "ftp://"))
-        return inURL;
-    return "http://" + inURL;
+    const std::size_t colon = inURL.find(':');
+    bool scheme =
+        colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(inURL[0]));
+    for (std::size_t i = 1; scheme && i < colon; ++i)
+    {
+        const char c = inURL[i];
+        scheme = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    }
+    // "host:port" is no scheme: a digit follows its colon.
+    if (scheme && inURL.compare(colon, 3, "://") != 0 && colon + 1 < inURL.size() &&
+        std::isdigit(static_cast<unsigned char>(inURL[colon + 1])))
+        scheme = false;
+    return scheme ? inURL : "http://" + inURL;
 }
 
 int RunGrab(const Options& inOptions)
@@ -185,16 +207,33 @@ int RunGrab(const Options& inOptions)
     }
     if (!EnsureDownloadFolder(configuration))
         return kExitCannotStart;
+    // A folder nothing can be saved in fails now, not once per page.
+    if (const std::string folder(configuration.localPath.View()); ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return Fail("the download folder " + ProgramTextToUTF8(folder) +
+                    " cannot be written: " + std::strerror(errno)),
+               kExitCannotStart;
     std::string urlText = StartURLText(UTF8ToProgramText(inOptions.mURL));
     const CFormSettings& form = configuration.form;
     if (!form.formActionURL.IsEmpty() && !form.inputItemList.IsEmpty())
         urlText.assign(form.formActionURL.View());
+    if (const FetchStatus check = CCurlEasy::CheckURL(urlText); !check.Ok())
+        return Fail("the start URL cannot be fetched: " + check.mText), kExitCannotStart;
     CURL startURL;
     if (!startURL.SetText(urlText.c_str()) || startURL.mHost.IsEmpty())
         return Fail("the start URL cannot be used: " + inOptions.mURL), kExitCannotStart;
 
+    // The first Ctrl-C is answered by the loop below; the second quits from the
+    // handler itself, whatever a thread is blocked in and whoever holds the run token.
     struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = [](int)
+    {
+        if (gInterrupts.fetch_add(1) + 1 >= 2)
+        {
+            static const char kQuit[] = "\nquillfin: quit\n";
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kQuit, sizeof kQuit - 1);
+            std::_Exit(kExitQuit);
+        }
+    };
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 
@@ -232,13 +271,22 @@ int RunGrab(const Options& inOptions)
     }
     window.SetCrawlThread(nullptr);
 
-    std::printf("Files saved in %s\n", ProgramTextToUTF8(configuration.localPath.View()).c_str());
+    if (window.FilesSaved() > 0)
+        std::printf("Files saved in %s\n", ProgramTextToUTF8(configuration.localPath.View()).c_str());
     if (!window.StartPageFile().empty())
         std::printf("Start page: %s\n", window.StartPageFile().c_str());
+    std::fflush(stdout);
     if (window.StoppedOnError())
         return Fail("the crawl was aborted by a network error"), kExitAborted;
     if (window.WasAbortedByUser())
         return Fail("the crawl was stopped before its end"), kExitAborted;
+    if (!window.StartFailure().empty())
+        return Fail(ProgramTextToUTF8(window.StartFailure())), kExitCannotStart;
+    if (window.FailedURLs() > 0)
+        return Fail(std::to_string(window.FailedURLs()) + (window.FailedURLs() == 1 ? " URL" : " URLs") +
+                    " could not be fetched or saved" +
+                    (window.FilesSaved() == 0 ? "; nothing was saved" : "")),
+               kExitSomeFailed;
     return kExitDone;
 }
 } // namespace

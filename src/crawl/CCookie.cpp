@@ -121,6 +121,14 @@ void HostWithoutPort(const char* inHost, CFixedString256& outHost)
     outHost.AssignBytes(host.data(), host.size());
 }
 
+std::string CookieDomainKey(const char* inDomain)
+{
+    std::string key(BareDomain(inDomain ? inDomain : ""));
+    for (char& c : key)
+        c = AsciiToLower(c);
+    return key;
+}
+
 bool DomainMatches(const char* inHost, const char* inDomain)
 {
     CFixedString256 host;
@@ -303,9 +311,14 @@ bool CCookie::TakeFromArray(CFMutableArrayRef ioArray)
         return false;
     CFRef<CFTypeRef> element(CFRetain(CFArrayGetValueAtIndex(ioArray, 0)));
     CFArrayRemoveValueAtIndex(ioArray, 0);
-    if (!element || CFGetTypeID(element) != CFArrayGetTypeID())
+    return TakeFromElement(element.Get());
+}
+
+bool CCookie::TakeFromElement(CFTypeRef inElement)
+{
+    if (!inElement || CFGetTypeID(inElement) != CFArrayGetTypeID())
         return false;
-    const CFArrayRef items = static_cast<CFArrayRef>(element.Get());
+    const CFArrayRef items = static_cast<CFArrayRef>(inElement);
     const CFIndex count = CFArrayGetCount(items);
     if (count != 6 && count != 7)
         return false;

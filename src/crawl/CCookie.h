@@ -17,6 +17,8 @@
 #include "DateTime.h"
 #include "MacTypes.h"
 
+#include <string>
+
 class CCookieList;
 
 class CCookie
@@ -53,6 +55,8 @@ public:
     // Fills the cookie from ioArray's first element when that is a well-formed
     // element, then removes the element whatever it held; true when it was used.
     bool TakeFromArray(CFMutableArrayRef ioArray);
+    // The same from one element of such an array, which stays where it is.
+    bool TakeFromElement(CFTypeRef inElement);
 
     CFixedString256 mName;
     CTextBuffer mValue;
@@ -86,6 +90,10 @@ bool ParseSetCookie(const CTextBuffer& inValue, const char* inSettingHost, const
 // equals inHost (its port and any "user@" ignored) ignoring case, or inHost ends
 // with '.' and that domain and is not a dotted IPv4 address.
 bool DomainMatches(const char* inHost, const char* inDomain);
+
+// The domain as the jar groups cookies: without a ":port" and one leading '.',
+// in lower case ("w.site.com" for ".W.Site.com:8080").
+std::string CookieDomainKey(const char* inDomain);
 
 // The host of a URL's host part without any "user:password@" and ":port".
 void HostWithoutPort(const char* inHost, CFixedString256& outHost);

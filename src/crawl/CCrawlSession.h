@@ -58,6 +58,10 @@ public:
     CCurlShare& Connections() { return mConnections; }
 
     bool mUseCookies = false;
+    // The largest body a fetch of the crawl takes (0: no limit): a body that
+    // passes it is cut off and the fetch fails. The crawl sets it for each URL
+    // from the grab filter's size bound.
+    SInt64 mMaxBodyBytes = 0;
     CCookieJar mCookies;
     CFixedString256 mSiteUser;
     CFixedString256 mSitePassword;

@@ -314,6 +314,14 @@ bool CFilterSet::SizeWithinBounds(const CFilterSet& inSet, const CURL& inURL)
 {
     return SizeAtLeast(inSet, inURL) && SizeAtMost(inSet, inURL);
 }
+SInt64 CFilterSet::DecisiveSizeLimit() const
+{
+    if (sizeLessThan < 0 || !contentQuery.IsEmpty() || !fileTypes.IsEmpty() || !afterDate.IsEmpty() ||
+        !beforeDate.IsEmpty())
+        return -1;
+    return sizeLessThan;
+}
+
 bool CFilterSet::SizeAtLeast(const CFilterSet& inSet, const CURL& inURL)
 {
     return inSet.sizeGreaterThan == -1 || ContentSize(inURL) >= inSet.sizeGreaterThan;

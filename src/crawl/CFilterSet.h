@@ -79,6 +79,10 @@ public:
     static bool SizeWithinBounds(const CFilterSet& inSet, const CURL& inURL);
     static bool SizeAtLeast(const CFilterSet& inSet, const CURL& inURL);
     static bool SizeAtMost(const CFilterSet& inSet, const CURL& inURL);
+    // The size no URL larger than can pass: sizeLessThan when it is set and no
+    // other condition could let a larger URL pass instead (a content query, file
+    // types or dates are alternatives to it); -1 otherwise.
+    SInt64 DecisiveSizeLimit() const;
     // Both dates (inclusive); and each date alone, true when it is unset.
     static bool DateWithinBounds(const CFilterSet& inSet, const CURL& inURL);
     static bool DateOnOrAfter(const CFilterSet& inSet, const CURL& inURL);

@@ -135,8 +135,13 @@ void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
     // libcurl samples the transfer speed once a second, so a shorter limit would
     // cut off transfers that are merely slow to start.
     timeouts.mIdleSeconds = mTimeout < 2 ? 2 : mTimeout;
+    timeouts.mMinBytesPerSecond = kMinBytesPerSecond;
     timeouts.mConnectMs = timeouts.mIdleSeconds * 1000;
     mTransfer->SetTimeouts(timeouts);
+    SInt64 limit = mMaxBytes;
+    if (inSession && inSession->mMaxBodyBytes > 0 && (limit <= 0 || inSession->mMaxBodyBytes < limit))
+        limit = inSession->mMaxBodyBytes;
+    mTransfer->SetMaxBytes(limit > 0 ? limit : 0);
     mTransfer->SetRedirects(mAutoRedirect, kMaxRedirects);
     mTransfer->SetCancel(&mCancel);
     if (inSession)
@@ -230,7 +235,13 @@ void CHTTPFetcher::ThreadMain()
 {
     mStartTime = mLastReport = std::chrono::steady_clock::now();
     mData.Clear();
-    const FetchStatus status = mTransfer->Perform();
+    FetchStatus status = mTransfer->Perform();
+    // The body buffer says why it refused the bytes.
+    if (status.mError == EFetchError::kWrite && mSinkError == dskFulErr)
+        status = FetchFailure(
+            EFetchError::kDiskFull,
+            std::string("the body stopped before it took the last 5%, at most 1 GiB, of the ") +
+                (mData.GetSpillFolder().empty() ? "temporary folder's" : "download folder's") + " disk");
     mResponse = mTransfer->Head();
     mFinalURL.Assign(mTransfer->EffectiveURL().c_str());
     mTransfer.reset();
@@ -270,8 +281,11 @@ void CHTTPFetcher::Finish(const FetchStatus& inStatus)
 
 bool CHTTPFetcher::Receive(const char* inBytes, std::size_t inCount)
 {
-    if (mData.ConcatenateBuffer(inBytes, SInt64(inCount)) != noErr)
+    if (const OSErr err = mData.ConcatenateBuffer(inBytes, SInt64(inCount)))
+    {
+        mSinkError = err;
         return false;
+    }
     mTotalBytes += SInt64(inCount);
     const std::int64_t expected = mTransfer->ExpectedLength();
     if (expected >= 0)

@@ -19,9 +19,14 @@
 // error status is a successful transfer too: the caller reads the status from
 // the response.
 //
-// The time-out is an idle time-out: the transfer fails when nothing arrives for
-// that many seconds (at least 2), however long it runs while data keeps coming.
-// The body is kept in a data buffer that moves to a temporary file past 64 MB.
+// The time-out is an idle time-out: the transfer fails when less than
+// kMinBytesPerSecond arrive a second for that many seconds (at least 2), however
+// long it runs while data keeps coming at that rate. A server that trickles a
+// few bytes a second can hold no fetch for ever.
+// The body is kept in a data buffer that moves to a temporary file past 64 MB;
+// that file never takes its disk's last room (the fetch then fails with
+// kDiskFull), and a body larger than the crawl's size limit (CCrawlSession::
+// mMaxBodyBytes) or SetMaxBytes is cut off as soon as it passes it (kTooLarge).
 //
 // Threads: the transfer is set up on the calling thread and run on the fetch
 // thread. The caller reads nothing but IsFinished while the transfer runs, and
@@ -56,6 +61,8 @@ public:
     static constexpr int kMaxRedirects = 20;
     // The form POST and FetchURLText use this time-out.
     static constexpr SInt32 kShortTimeout = 10;
+    // Slower than this over the whole time-out, a transfer is given up as timed out.
+    static constexpr SInt64 kMinBytesPerSecond = 1024;
 
     // inTimeout: the idle time-out in seconds (30 when 0 or less). inWaitForThread:
     // the start operations return only when the transfer has ended. inObserver
@@ -74,6 +81,10 @@ public:
     int Get(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword);
     int Post(const char* inURL, const char* inUserAgent, const char* inUser, const char* inPassword,
              const CTextBuffer& inBody);
+
+    // The largest body to take, before the request starts (0: none; the crawl's
+    // own limit applies too, the smaller one wins).
+    void SetMaxBytes(SInt64 inBytes) { mMaxBytes = inBytes; }
 
     // Gives the run token up until the transfer has ended. When the calling
     // cooperative thread is asked to stop meanwhile, the transfer is cancelled.
@@ -141,6 +152,8 @@ private:
     CCookieList mReceivedCookies;
     bool mWantsServerResponse = false;
     int mRequests = 0; // requests made by the transfer so far (redirects included)
+    SInt64 mMaxBytes = 0;
+    OSErr mSinkError = noErr; // why the body buffer refused a block
 
     std::chrono::steady_clock::time_point mStartTime;
     std::chrono::steady_clock::time_point mLastReport;

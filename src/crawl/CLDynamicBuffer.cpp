@@ -15,7 +15,30 @@
 #include <fcntl.h>
 #include <new>
 #include <stdlib.h> // mkostemp
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+SInt64 CLDynamicBuffer::DiskReserve(SInt64 inFileSystemBytes)
+{
+    const SInt64 share = inFileSystemBytes / 20;
+    return share < kMaxDiskReserve ? share : kMaxDiskReserve;
+}
+
+namespace
+{
+// Whether inGrowth more bytes in the file leave its file system its reserve.
+// A file system that cannot tell its room is taken at its word.
+bool LeavesReserve(int inFile, SInt64 inGrowth)
+{
+    struct statvfs room;
+    if (inGrowth <= 0 || ::fstatvfs(inFile, &room) != 0 || room.f_blocks == 0)
+        return true;
+    const SInt64 unit = SInt64(room.f_frsize ? room.f_frsize : room.f_bsize);
+    const SInt64 total = SInt64(room.f_blocks) * unit;
+    const SInt64 free = SInt64(room.f_bavail) * unit;
+    return free - inGrowth >= CLDynamicBuffer::DiskReserve(total);
+}
+} // namespace
 
 CLDynamicBuffer::CLDynamicBuffer(SInt64 inSpillSize) : mSpillSize(inSpillSize > 0 ? inSpillSize : 1) {}
 
@@ -61,7 +84,9 @@ void CLDynamicBuffer::TakeFrom(CLDynamicBuffer& ioOther) noexcept
     mLength = ioOther.mLength;
     mFile = std::move(ioOther.mFile);
     mFilePath.swap(ioOther.mFilePath);
+    mReservedTo = ioOther.mReservedTo;
     ioOther.mLength = 0;
+    ioOther.mReservedTo = 0;
     ioOther.mFilePath.clear();
 }
 
@@ -69,6 +94,7 @@ void CLDynamicBuffer::Clear() noexcept
 {
     std::vector<char>().swap(mMemory);
     mLength = 0;
+    mReservedTo = 0;
     if (mFile.IsOpen())
     {
         (void)mFile.Close();
@@ -100,17 +126,28 @@ OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
     CFileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
     if (!file.IsOpen())
         return OSErrFromErrno(errno);
+    // A body never takes the file system's last room (see DiskReserve).
+    if (!LeavesReserve(file.Get(), inNeededLength))
+    {
+        ::unlink(path.c_str());
+        return dskFulErr;
+    }
     // Reserving the space up front turns a full disk into an error here rather
     // than in the middle of a transfer; file systems that cannot reserve skip it.
-    if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(inNeededLength)) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
+    SInt64 reserved = inNeededLength;
+    if (::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(inNeededLength)) != 0)
     {
-        const OSErr err = OSErrFromErrno(errno);
-        ::unlink(path.c_str());
-        return err;
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+        {
+            const OSErr err = OSErrFromErrno(errno);
+            ::unlink(path.c_str());
+            return err;
+        }
+        reserved = 0;
     }
     mFile = std::move(file);
     mFilePath = std::move(path);
+    mReservedTo = reserved;
     const SInt64 memoryLength = mLength;
     mLength = 0;
     if (const OSErr err = AppendToFile(mMemory.data(), memoryLength))
@@ -118,6 +155,7 @@ OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
         (void)mFile.Close();
         ::unlink(mFilePath.c_str());
         mFilePath.clear();
+        mReservedTo = 0;
         mLength = memoryLength;
         return err;
     }
@@ -127,6 +165,10 @@ OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
 
 OSErr CLDynamicBuffer::AppendToFile(const void* inBytes, SInt64 inCount)
 {
+    // Only bytes past what the file already holds or reserved take new room.
+    const SInt64 end = mLength + inCount;
+    if (end > mReservedTo && !LeavesReserve(mFile.Get(), end - std::max(mReservedTo, mLength)))
+        return dskFulErr;
     const char* p = static_cast<const char*>(inBytes);
     SInt64 done = 0;
     while (done < inCount)

@@ -7,7 +7,10 @@
 // temporary file of mode 0600 in the program's private temporary folder (or the
 // folder the owner names), and
 // further bytes are appended there; memory never holds more than the spill size.
-// The backing file is removed when the buffer is cleared or destroyed.
+// The backing file is removed when the buffer is cleared or destroyed. A
+// backing file never takes its file system's last room: an append that would
+// leave less free than the reserve (DiskReserve) fails with dskFulErr, so an
+// endless body stops while the disk still has room for everything else.
 //
 // Operations that can fail return the platform's OS error (noErr = 0) and leave
 // the content as it was. A buffer has no lock: one thread uses it at a time.
@@ -29,6 +32,10 @@ class CLDynamicBuffer
 {
 public:
     static constexpr SInt64 kDefaultSpillSize = SInt64(64) * 1024 * 1024;
+    static constexpr SInt64 kMaxDiskReserve = SInt64(1024) * 1024 * 1024;
+    // The room a backing file leaves free on a file system of that size: 5% of
+    // it, at most kMaxDiskReserve.
+    static SInt64 DiskReserve(SInt64 inFileSystemBytes);
 
     explicit CLDynamicBuffer(SInt64 inSpillSize = kDefaultSpillSize);
     // Copies the content (into a backing file of its own when the original has
@@ -116,8 +123,9 @@ private:
     std::vector<char> mMemory;
     SInt64 mLength = 0;
     SInt64 mSpillSize;
-    CFileDescriptor mFile; // the backing file, closed while in memory
-    std::string mFilePath; // empty once the file was moved away: it is no longer ours to remove
+    CFileDescriptor mFile;  // the backing file, closed while in memory
+    std::string mFilePath;  // empty once the file was moved away: it is no longer ours to remove
+    SInt64 mReservedTo = 0; // the length the backing file's space was reserved for
     std::string mSpillFolder;
 };
 

@@ -10,6 +10,7 @@
 #include "TextConversions.h"
 #include "ThreadManager.h"
 #include "URLCharacters.h"
+#include "URLLogin.h"
 #include "URLResolve.h"
 
 #include <algorithm>
@@ -129,6 +130,13 @@ CPageProcessor::CPageProcessor(const CDelimiterList& inDelimiters, CURL& ioPage,
             line.AppendNumber(SInt32(std::min<SInt64>(mRefusedLinks - 1, 0x7FFFFFFF)));
             line.Append(" more on this page)");
         }
+        mSiteIterator->mWindow->SetStatus(line.c_str());
+    }
+    if (mLinksLeftOut > 0)
+    {
+        const std::string line = "Only the first " + std::to_string(kMaxLinksPerPage) + " links of " +
+                                 URLWithoutLogin(ioPage.mURLText.View()) +
+                                 " are followed; the rest were left out.";
         mSiteIterator->mWindow->SetStatus(line.c_str());
     }
 }
@@ -354,6 +362,13 @@ void CPageProcessor::HandleLinkText(std::string_view inLink, bool inOnePage, boo
     std::string_view escaped = inLink;
     if (!IsEscapeFreeText(inLink))
         escaped = escapedBytes = URLEscaped(inLink);
+    // Past the cap only the links taken already go on (a page names most links
+    // more than once); any other is left out, and counted.
+    if (mFoundLinks.Count() >= kMaxLinksPerPage && mResolved.find(escaped) == mResolved.end())
+    {
+        ++mLinksLeftOut;
+        return;
+    }
     mLinkTexts.AddIfAbsent(escaped);
 
     if (inOnePage != mResolvedOnePage)

@@ -110,4 +110,11 @@ private:
     link_scan::CAnchorText mAnchors; // anchor texts after delimited values, read front to back
     SInt64 mRefusedLinks = 0;        // links whose URL would be longer than a URL may be
     std::string mFirstRefused;
+
+public:
+    // The links taken from one page: a page of a million links would hold the
+    // crawl in its memory before its first fetch. Past it the page's other links
+    // are left out (mLinksLeftOut counts where they stood) and a status line says so.
+    static constexpr SInt64 kMaxLinksPerPage = 100000;
+    SInt64 mLinksLeftOut = 0;
 };

@@ -29,6 +29,7 @@
 #include "CDelimiterList.h"
 #include "CFixedString.h"
 #include "CFixedStringList.h"
+#include "CLevelQueue.h"
 #include "CLinkDictionary.h"
 #include "CRemapTable.h"
 #include "CSiteTreeNode.h"
@@ -38,6 +39,7 @@
 #include "DateTime.h"
 #include "LThreadEvent.h"
 #include "MacTypes.h"
+#include "MirrorClaims.h"
 
 #include <atomic>
 #include <memory>
@@ -161,6 +163,10 @@ public:
     bool IsJavaScriptURL(const CURL& inURL) const;
     // ---- queueing found links and rewriting pages (CSiteIteratorRewrite.cpp)
     void ExtractLinks(const CURL& inPage, const CCrawlRecordList& inFoundLinks);
+    // Claims the queued URL's place in the mirror (see CMirrorClaims); a URL whose
+    // place clashes with an earlier one's is given another, which the saver and
+    // the rewriting use (mClashNames, mRemapTable).
+    void ClaimPlace(const CURL& inURL, std::string_view inParentURL);
     void RemoveJavaScript(CURL& ioPage);
     void RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts);
     void RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks);
@@ -213,8 +219,8 @@ public:
     CTextSet mHostsSeen;                                 // every host the site filter met
     CTextBuffer mSiteMapText;                            // the site map, built before it is written
     CLinkDictionary mEmailAddresses;                     // address to anchor text (extractEmailAddresses)
-    CCrawlRecordSet mLevelURLs;                          // the level being crawled
-    CCrawlRecordSet mNextLevelURLs;                      // queued by link extraction for the next level
+    CLevelQueue mLevelURLs;                              // the level being crawled
+    CLevelQueue mNextLevelURLs;                          // queued by link extraction for the next level
     // MIME type to extension (with its dot); the first mapping of a type wins.
     std::unordered_map<std::string, std::string> mTypeExtensions;
     CFixedString256 mUserAgent; // the program's, for the HEADs of set-up, date checks and link naming
@@ -225,7 +231,10 @@ public:
     CLinkDictionary mRelinkTargets;
     // A dynamic URL's file name with arguments to its generated name (UUID + extension).
     CLinkDictionary mRemappedNames;
-    std::string mStartPagePath;                       // the start page's saved file, once saved
+    std::string mStartPagePath; // the start page's saved file, once saved
+    CMirrorClaims mClaims;      // the places of the URLs queued
+    // A URL whose place clashed with another's, to the URL of the place it is saved under.
+    std::unordered_map<std::string, std::string> mClashNames;
     CDelimiterList mRelinkDelimiters;                 // ("\"", "\""), ("'", "'"), ("(", ")")
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
@@ -256,6 +265,9 @@ public:
     SInt64 mErrorCount = 0;
     SInt64 mFilesGrabbed = 0;
     SInt64 mBytesGrabbed = 0;
+    SInt64 mFilesSaved = 0;    // files written into the download folder (kept local copies count too)
+    std::string mLastFailure;  // the line that reported the last URL that failed
+    std::string mStartFailure; // the line of the start URL's failure; empty when it was fetched and saved
 
 private:
     // The agent of the crawl's fetches: the configuration's, else the program's.
@@ -265,6 +277,9 @@ private:
     bool HeadForCrawl(CURL& ioURL);
     // One attempt: the local disk file when there is one, else the window's transport.
     bool FetchOnce(CURL& ioURL, bool& outNetworkError);
+    // Counts a URL whose grab failed, lists it (errorLinks) and says why on its
+    // own status line (inFetched: the server answered, with an error status).
+    void ReportFetchFailure(const CURL& inURL, bool inFetched);
     // The attempts the retry settings allow, with their texts between them.
     bool FetchWithRetries(CURL& ioURL, bool inNumberAttempts);
     // Waits the seconds without the run token, ending at once when the crawl stops.

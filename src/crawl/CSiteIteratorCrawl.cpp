@@ -12,7 +12,6 @@
 #include "DateTime.h"
 #include "Preferences.h"
 
-#include <filesystem>
 #include <string>
 
 namespace
@@ -149,8 +148,7 @@ void CSiteIterator::LoadSiteLinks(const char* inLogFolder)
         mWindow->SetActivity("Loading site links from last session");
     const std::string path = HostFilePath(inLogFolder, mStartHost, ".sitelinks.plist");
     mSiteLinks.emplace();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
+    // Read as the cookie file is: a regular file only, never through a link.
     {
         CFPropertyListRef list = ReadCookieFile(path);
         if (list && CFGetTypeID(list) == CFArrayGetTypeID())

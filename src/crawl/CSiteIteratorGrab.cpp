@@ -9,6 +9,7 @@
 #include "CConfiguration.h"
 #include "CCrawlServices.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 #include "DateTime.h"
 #include "DesktopOpen.h"
 #include "FSRef.h"
@@ -173,8 +174,13 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
             mWindow->SetStatus("Skipping URL outside starting folder");
         return false;
     }
-    if (!ioURL.EqualsIgnoringArguments(mStartURL) && !mConfiguration->grabFilters.Accepts(ioURL))
+    const bool start = ioURL.EqualsIgnoringArguments(mStartURL);
+    if (!start && !mConfiguration->grabFilters.Accepts(ioURL))
         return false;
+    // A body that passes the grab filter's size bound could not pass the filter:
+    // its transfer stops there (the start URL passes whatever the filter says).
+    const SInt64 sizeLimit = mConfiguration->grabFilters.DecisiveSizeLimit();
+    mSession.mMaxBodyBytes = start || sizeLimit < 0 ? 0 : (sizeLimit > 0 ? sizeLimit : 1);
     if (SInt64(ioURL.mPathComponents.Count()) > mConfiguration->directoryDepth)
         return false;
 
@@ -220,13 +226,40 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
         }
         return true;
     }
+    ReportFetchFailure(ioURL, fetched);
+    return false;
+}
+
+void CSiteIterator::ReportFetchFailure(const CURL& inURL, bool inFetched)
+{
     ++mErrorCount;
     if (mConfiguration->misc.errorLinks)
     {
-        mErrorURLs.emplace_back(ioURL.mURLText.View());
-        mErrorParents.emplace_back(ioURL.mParentURL.View());
+        mErrorURLs.emplace_back(inURL.mURLText.View());
+        mErrorParents.emplace_back(inURL.mParentURL.View());
     }
-    return false;
+    // A stop is no failure of the URL's: the crawl says it was stopped.
+    if (mStopRequested)
+        return;
+    std::string reason;
+    if (!inFetched)
+        reason = inURL.mFetchError.empty() ? std::string("the transfer failed") : inURL.mFetchError;
+    else
+    {
+        // "HTTP/1.1 404 Not Found": the code and its words.
+        std::string_view line = inURL.mStatusLine.View();
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+            line.remove_suffix(1);
+        const std::size_t space = line.find(' ');
+        reason = "the server answered " + (space == std::string_view::npos || line.substr(space + 1).empty()
+                                               ? std::to_string(inURL.mStatusCode)
+                                               : std::string(line.substr(space + 1)));
+    }
+    const std::string text = FailureLine("fetch", inURL.mURLText.View(), reason);
+    mLastFailure = text;
+    mWindow->SetStatus(text.c_str());
+    if (IsClassicGrabber())
+        mWindow->Log(text.c_str());
 }
 
 void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)

@@ -59,14 +59,19 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
         mWindow->ShowLevelProgress();
     }
 
+    ClaimPlace(ioStartURL, "");
     mCurrentURL = &ioStartURL;
+    const SInt64 errorsBefore = mErrorCount;
     ProcessURL(ioStartURL, 0, 0);
     mCurrentURL = nullptr;
+    // A start URL that could not be fetched or saved leaves nothing to crawl from.
+    if (mErrorCount > errorsBefore)
+        mStartFailure = mLastFailure;
     // The pages of a frame set are one level further down.
     if (mOnePage && ioStartURL.DataContains("<frameset"))
         mConfiguration->linkDepth = 3;
 
-    mLevelURLs.Assign(mNextLevelURLs);
+    mLevelURLs.TakeFrom(mNextLevelURLs);
     while (!mLevelURLs.IsEmpty() && !mStopRequested && mLevel < mConfiguration->linkDepth)
     {
         mNextLevelURLs.Clear();
@@ -77,7 +82,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             mWindow->SetProgressRange(0, mLevelCount);
             mWindow->SetLevelProgress(mLevel, 0);
         }
-        for (const CCrawlRecord& record : mLevelURLs)
+        for (const CLevelQueue::Entry& record : mLevelURLs)
         {
             if (mStopRequested)
                 break;
@@ -89,7 +94,8 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 mWindow->Log(("\r\xA5" + record.mURL).c_str());
                 UpdateProgress();
             }
-            url.mParentURL.Assign(record.mParentURL.c_str());
+            const std::string_view parent = mLevelURLs.ParentOf(record);
+            url.mParentURL.AssignBytes(parent.data(), parent.size());
             if (IsOnSite(url))
             {
                 ShowStep("Grab filter");
@@ -113,6 +119,6 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 mWindow->SetLevelProgress(mLevel, mLevelIndex);
         }
         ++mLevel;
-        mLevelURLs.Assign(mNextLevelURLs);
+        mLevelURLs.TakeFrom(mNextLevelURLs);
     }
 }

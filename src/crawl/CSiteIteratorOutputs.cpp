@@ -23,7 +23,7 @@ void CSiteIterator::WriteEmailFile(const char* inFolder)
         text.AppendChar('\r');
     }
     // Written when empty too: the file then says no address was found.
-    text.SavePath(OutputFilePath(inFolder, mStartHost.c_str(), ".email.txt").c_str());
+    SaveOutputFile(OutputFilePath(inFolder, mStartHost.c_str(), ".email.txt"), text);
 }
 
 void CSiteIterator::WriteErrorsFile(const char* inFolder)
@@ -55,7 +55,7 @@ void CSiteIterator::WriteErrorsFile(const char* inFolder)
             text.Append("\r\r");
         }
     }
-    text.SavePath(OutputFilePath(inFolder, mStartHost.c_str(), ".errors.txt").c_str());
+    SaveOutputFile(OutputFilePath(inFolder, mStartHost.c_str(), ".errors.txt"), text);
 }
 
 void CSiteIterator::WriteOffsiteFile(const char* inFolder)
@@ -70,7 +70,7 @@ void CSiteIterator::WriteOffsiteFile(const char* inFolder)
         text.Append(url);
         text.AppendChar('\r');
     }
-    text.SavePath(OutputFilePath(inFolder, mStartHost.c_str(), ".offsite.txt").c_str());
+    SaveOutputFile(OutputFilePath(inFolder, mStartHost.c_str(), ".offsite.txt"), text);
 }
 
 OSErr CSiteIterator::SaveCookies(const char* inFolder)

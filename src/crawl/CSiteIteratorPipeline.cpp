@@ -78,6 +78,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             ShowStep("The form submission failed.");
             if (classic)
                 mWindow->Log("The form submission failed.");
+            ReportFetchFailure(ioURL, false);
         }
     }
     else

@@ -3,8 +3,11 @@
 #include "CSiteIterator.h"
 
 #include "CConfiguration.h"
+#include "MirrorPath.h"
 #include "ThreadManager.h"
+#include "URLResolve.h"
 
+#include <algorithm>
 #include <string>
 
 void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inFoundLinks)
@@ -41,7 +44,78 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
             AddRelinkTarget(inPage, url, record);
         // One record per URL: repeated links of the page, and links met on earlier
         // pages of the level, fall away here.
+        bool added = false;
         if (!mSiteTree.IsGrabbed(url.mPathComponents, record))
-            mNextLevelURLs.AddIfAbsent(record);
+            mNextLevelURLs.AddIfAbsent(record, &added);
+        // Its place in the mirror, before this page's links are rewritten.
+        if (added)
+            ClaimPlace(url, record.mParentURL);
     }
+}
+
+void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)
+{
+    const CConfiguration& configuration = *mConfiguration;
+    if (configuration.saveAction != 1 || configuration.localPath.IsEmpty() || mRequest.mFlatten)
+        return;
+    const std::string_view urlText(inURL.mURLText.c_str(), inURL.mURLText.Length());
+    // A URL is queued again on each level that links to it; it keeps its place.
+    if (mClashNames.count(std::string(urlText)) != 0)
+        return;
+    // Where the URL is saved: its local name when link naming gave it one.
+    CURL named;
+    const CURL* local = &inURL;
+    if (const CRemapTable::Entry* entry = mRemapTable.Find(urlText);
+        entry && !entry->mValue.mLocalURL.empty())
+    {
+        if (!named.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
+                                              std::string_view(entry->mValue.mLocalURL))
+                               .c_str()))
+            return;
+        local = &named;
+    }
+    // A dynamic URL's file takes a generated name, which clashes with nothing.
+    if (configuration.remapURLs && local->IsDynamic())
+        return;
+    const std::vector<std::string> folders = mirror::FolderNames(*local, false);
+    std::vector<std::string> diskFolders;
+    diskFolders.reserve(folders.size());
+    for (const std::string& folder : folders)
+        diskFolders.push_back(mirror::DiskName(mirror::PercentDecoded(folder)));
+    const std::string_view fileName(local->mFileNameWithArgs.c_str(), local->mFileNameWithArgs.Length());
+    std::string diskFile = mirror::PercentDecoded(fileName);
+    if (diskFile.empty())
+        diskFile =
+            configuration.indexFilename.IsEmpty() ? mirror::kIndexName : configuration.indexFilename.c_str();
+    diskFile = mirror::DiskName(diskFile);
+
+    const std::vector<std::string> place = mClaims.Claim(diskFolders, diskFile);
+    if (place.back() == diskFile && std::equal(diskFolders.begin(), diskFolders.end(), place.begin()))
+        return;
+    // The URL of the new place: the host as it was, each renamed part as a link to its disk name.
+    const std::string_view text(local->mURLText.c_str(), local->mURLText.Length());
+    const std::size_t hostStart = text.find("://");
+    const std::size_t pathStart =
+        hostStart == std::string_view::npos ? hostStart : text.find('/', hostStart + 3);
+    if (pathStart == std::string_view::npos)
+        return;
+    std::string moved(text.substr(0, pathStart));
+    const std::size_t hostParts = mirror::FolderNames(*local, true).size();
+    for (std::size_t i = hostParts; i < folders.size(); ++i)
+        moved += "/" + (place[i] == diskFolders[i] ? folders[i] : mirror::LinkFromDiskPath(place[i]));
+    moved +=
+        "/" + (place.back() == diskFile ? std::string(fileName) : mirror::LinkFromDiskPath(place.back()));
+    // The saver saves it there, and the rewriting links it there (a folder link
+    // by its index file, any other by its name).
+    mClashNames.insert_or_assign(std::string(urlText), moved);
+    if (CLinkDictionary::Entry* target = mRelinkTargets.Find(urlText))
+    {
+        target->mValue.clear();
+        for (const std::string& part : place)
+            target->mValue += (target->mValue.empty() ? "" : "/") + part;
+    }
+    CRemapTable::Entry& entry = mRemapTable.FindOrInsert(urlText);
+    entry.mValue.mURL.assign(urlText);
+    entry.mValue.mParentURL.assign(inParentURL);
+    entry.mValue.mLocalURL = moved;
 }

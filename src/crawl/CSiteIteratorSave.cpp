@@ -8,6 +8,7 @@
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 #include "FileSystem.h"
 #include "LaunchServices.h"
 #include "MirrorPath.h"
@@ -43,7 +44,10 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
         settings.mFallbackName = configuration.indexFilename.c_str();
 
     settings.mSaveAddress.assign(inURL.mURLText.c_str(), inURL.mURLText.Length());
-    if (inLookUpSaveAddress)
+    if (const auto clash = mClashNames.find(settings.mSaveAddress); clash != mClashNames.end())
+        // A place another URL had first: the one it was given instead.
+        settings.mSaveAddress = clash->second;
+    else if (inLookUpSaveAddress)
         if (const CRemapTable::Entry* entry = mRemapTable.Find(settings.mSaveAddress))
             settings.mSaveAddress = ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()),
                                                        std::string_view(entry->mValue.mLocalURL));
@@ -87,6 +91,8 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
         if (const OSErr err = ioURL.SaveBookmarkFile(configuration.localPath.c_str(), settings.mCreator,
                                                      settings.mType, configuration.indexFilename.c_str()))
             ReportSaveError(ioURL, err);
+        else
+            ++mFilesSaved;
         return false;
     }
     if (configuration.saveAction != 1 || configuration.localPath.IsEmpty())
@@ -107,6 +113,7 @@ bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)
             mStartPagePending = false;
         return false;
     }
+    ++mFilesSaved;
     if (!firstSave)
     {
         outFile = file;
@@ -128,8 +135,8 @@ void CSiteIterator::TakeStartPage(const FSRef& inFile)
 void CSiteIterator::ReportSaveError(const CURL& inURL, OSErr inError)
 {
     ++mErrorCount;
-    const std::string line =
-        "Could not save " + std::string(inURL.mURLText.c_str()) + " (error " + std::to_string(inError) + ")";
+    const std::string line = FailureLine("save", inURL.mURLText.View(), SaveErrorText(inError));
+    mLastFailure = line;
     mWindow->SetStatus(line.c_str());
     if (IsClassicGrabber())
         mWindow->Log(line.c_str());

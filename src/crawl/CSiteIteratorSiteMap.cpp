@@ -69,7 +69,7 @@ void CSiteIterator::WriteSiteMap(const CFixedStringList& inSuffixes, const char*
     mSiteMapText.Append("</BODY>\n</HTML>");
 
     const std::string path = OutputFilePath(inFolder, mStartHost.c_str(), ".sitemap.html");
-    if (mSiteMapText.SavePath(path.c_str()) == noErr && inOpen)
+    if (SaveOutputFile(path, mSiteMapText) == noErr && inOpen)
         OpenWithLaunchServices(FSRef{path});
 }
 

@@ -31,7 +31,18 @@ CSiteIteratorThread::~CSiteIteratorThread()
                 "The download was aborted because an error occurred. Please check you network connectivity.");
         else
         {
-            text.Assign(mWindow->WasAbortedByUser() ? "Aborted. Elapsed time = " : "Done. Elapsed time = ");
+            // A crawl with failures never ends as a plain "Done": it says how many
+            // URLs failed, and one that saved nothing says so.
+            const SInt64 failed = mSiteIterator->mErrorCount;
+            std::string head = "Done. ";
+            if (mWindow->WasAbortedByUser())
+                head = "Aborted. ";
+            else if (failed > 0 && mSiteIterator->mFilesSaved == 0)
+                head = "Failed: nothing was saved, " + FailedURLsText(failed) + ". ";
+            else if (failed > 0)
+                head = "Done, but " + FailedURLsText(failed) + ". ";
+            text.Assign(head.c_str());
+            text.Append("Elapsed time = ");
             AppendDuration(UInt64(mElapsed < 0 ? 0 : mElapsed), text);
         }
         mWindow->SetStatus(text.c_str());

@@ -99,6 +99,7 @@ void CURL::CopyFieldsFrom(const CURL& inOther)
     mContentLength = inOther.mContentLength;
     mPageTitle = inOther.mPageTitle;
     mParentURL = inOther.mParentURL;
+    mFetchError = inOther.mFetchError;
     mRefusedLength = inOther.mRefusedLength;
 }
 

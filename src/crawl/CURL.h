@@ -24,6 +24,8 @@
 #include "LBroadcaster.h"
 #include "MacTypes.h"
 
+#include <string>
+
 // ---- used by the fetch front-ends (CURLFetch.cpp, CURLHeaders.cpp)
 class CCrawlSession;
 class CCrawlWindow;
@@ -158,7 +160,8 @@ public:
     CURLString mLocation;
     CFixedString256 mRealm;
     CFixedString256 mPageTitle;
-    CURLString mParentURL; // the page on which this URL was found
+    CURLString mParentURL;   // the page on which this URL was found
+    std::string mFetchError; // why the last fetch did not succeed, a sentence; empty when it did
 
     // ==== Fetching the record and reading its response (CURLFetch.cpp, CURLHeaders.cpp)
     // Each fetch front-end runs one CHTTPFetcher with inTimeout as its idle time-out

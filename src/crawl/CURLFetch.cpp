@@ -91,7 +91,11 @@ bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
     if (inRequest.mNetworkError)
         *inRequest.mNetworkError = fetcher.mFailed;
     if (!fetcher.mSucceeded)
+    {
+        ioURL.mFetchError = fetcher.mErrorText.empty() ? "The fetch failed." : fetcher.mErrorText;
         return false;
+    }
+    ioURL.mFetchError.clear();
 
     CCrawlSession* crawl = observer ? observer->GetCrawlSession() : nullptr;
     if (inRequest.mKind == EFrontEnd::kHeadContentType)
@@ -217,7 +221,8 @@ bool CURL::LoadFromDiskFile(const FSRef& inFile)
 {
     mSucceeded = false;
     mStatusCode = 200;
-    const int file = ::open(inFile.mPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A link or FIFO planted at the name is never followed or waited on.
+    const int file = ::open(inFile.mPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
         return false;
     struct stat info = {};

@@ -5,6 +5,7 @@
 #include "MacTypes.h"
 
 #include <string>
+#include <string_view>
 
 class CTextBuffer;
 
@@ -16,3 +17,17 @@ void AppendDuration(UInt64 inSeconds, CTextBuffer& ioText);
 // The path of a crawl output file: the folder ("/" added when missing), the start
 // host with every ':' made '-', then the suffix (".sitemap.html", ...). Never cut.
 std::string OutputFilePath(const char* inFolder, const char* inStartHost, const char* inSuffix);
+// Writes a crawl output file at inPath (see OutputFilePath) in one step, in place
+// of whatever is at its name: a link or FIFO planted there is replaced, never
+// followed (WriteFileBeside). noErr or the file system's error.
+OSErr SaveOutputFile(const std::string& inPath, const CTextBuffer& inText);
+
+// Why a file could not be saved, in words ("the disk is full", "permission
+// denied", ...), for the file layer's error inError.
+std::string SaveErrorText(OSErr inError);
+// The line that reports a URL that failed: "Could not fetch URL: reason" (or
+// "Could not save ..."), the URL without any user name and password, the
+// reason's first letter made small and a final period added when it has none.
+std::string FailureLine(const char* inVerb, std::string_view inURL, std::string_view inReason);
+// The final count of a crawl with failures: "1 URL failed", "3 URLs failed".
+std::string FailedURLsText(SInt64 inCount);

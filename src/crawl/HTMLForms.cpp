@@ -9,6 +9,7 @@
 #include "CTextBuffer.h"
 #include "CURL.h"
 #include "FileReferences.h"
+#include "FileSystem.h"
 #include "LaunchServices.h"
 #include "URLResolve.h"
 
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -270,21 +273,19 @@ SInt32 SaveTestSubmission(const CTextBuffer& inAnswer, bool inOpen)
     CSaveChooser::Choice choice;
     if (!chooser || !chooser->ChooseSaveFile("Test Submission.html", choice))
         return 1;
-    FSRef folder;
-    if (FSPathMakeRef(choice.mFolder, folder) != noErr)
+    // Whatever is at the name (a file, or a link or FIFO someone planted) is left
+    // alone unless the user agreed to replace it; then it is replaced in one step,
+    // never written through.
+    struct stat existing;
+    if (::lstat(JoinPath(choice.mFolder, choice.mName).c_str(), &existing) == 0 && !choice.mReplace)
         return 0;
-    FSRef existing;
-    if (GetChildRef(folder, choice.mName.c_str(), existing))
-    {
-        // A file the user did not agree to replace is left as it is.
-        if (!choice.mReplace || DeleteItem(existing) != noErr)
-            return 0;
-    }
-    // A new file of the user's, readable as the umask says (never opened to everyone).
-    FSRef file;
-    if (CreateFileWithTypeCreator(folder, choice.mName.c_str(), 0, FOUR_CHAR_CODE("TEXT"), file) != noErr)
+    // A file of the user's, readable as the umask says (never opened to everyone).
+    if (WriteFileInFolder(choice.mFolder, choice.mName, inAnswer.Text(), std::size_t(inAnswer.Length())) !=
+        noErr)
         return 0;
-    if (inAnswer.SaveFile(file) == noErr && inOpen)
+    const FSRef file{JoinPath(choice.mFolder, choice.mName)};
+    SetFileType(file, FOUR_CHAR_CODE("TEXT"));
+    if (inOpen)
         OpenWithLaunchServices(file);
     return 0;
 }

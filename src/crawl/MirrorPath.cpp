@@ -96,6 +96,15 @@ bool IsLinkSafe(unsigned char c)
     }
 }
 
+// Something at the name that is neither a file nor a folder: a symbolic link, a
+// FIFO, a socket or a device, which no save of the crawl made.
+bool IsPlanted(int inFolder, const std::string& inName)
+{
+    struct stat status;
+    return ::fstatat(inFolder, inName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 std::string NewTemporaryName()
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -283,6 +292,14 @@ OSErr CFolder::Open(const char* inBasePath, const std::vector<std::string>& inFo
         const std::string name = DiskName(PercentDecoded(folder));
         // O_NOFOLLOW: a symbolic link planted in the mirror is never walked through.
         int child = ::openat(mDescriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A link, FIFO or other special file planted where a folder goes is the
+        // mirror's to replace: it gives way to the folder (a file of a page stays).
+        if (child < 0 && (errno == ELOOP || errno == ENOTDIR) && inCreate && IsPlanted(mDescriptor, name))
+        {
+            if (::unlinkat(mDescriptor, name.c_str(), 0) != 0)
+                return OSErrFromErrno(errno);
+            errno = ENOENT;
+        }
         if (child < 0 && errno == ENOENT && inCreate)
         {
             if (::mkdirat(mDescriptor, name.c_str(), 0777) != 0 && errno != EEXIST)
@@ -316,8 +333,12 @@ OSErr CFolder::FindFile(std::string_view inDiskName, FSRef& outFile) const
 OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill,
                          FSRef& outFile) const
 {
+    // Only a file or a folder is kept: a link, FIFO or device planted at the
+    // name is replaced by the rename below, never opened or followed.
     struct stat status;
-    if (!inOverwrite && ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    const bool planted = IsPlanted(mDescriptor, inDiskName);
+    if (!inOverwrite && !planted &&
+        ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
     {
         outFile = ChildRef(inDiskName);
         return dupFNErr;
@@ -339,7 +360,7 @@ OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const 
         err = OSErrFromErrno(errno);
     // The rename replaces a file or a symbolic link there, never what a link points at.
     if (err == noErr && ::renameat2(mDescriptor, temporary.c_str(), mDescriptor, inDiskName.c_str(),
-                                    inOverwrite ? 0 : RENAME_NOREPLACE) != 0)
+                                    inOverwrite || planted ? 0 : RENAME_NOREPLACE) != 0)
         err = errno == EEXIST ? OSErr(dupFNErr) : OSErrFromErrno(errno);
     if (err != noErr)
     {

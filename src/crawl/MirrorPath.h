@@ -67,8 +67,10 @@ public:
 
     // Opens inBasePath (made when missing and inCreate is set), then each
     // component (percent-decoded, then DiskName) below it, making those missing
-    // when inCreate is set. A component that is a symbolic link or a file gives
-    // errFSNotAFolder; a missing one without inCreate gives fnfErr.
+    // when inCreate is set. A symbolic link, FIFO or device where a component goes
+    // is replaced by the folder with inCreate (never walked through), and gives
+    // errFSNotAFolder without it, as a file there does; a missing one without
+    // inCreate gives fnfErr.
     OSErr Open(const char* inBasePath, const std::vector<std::string>& inFolders, bool inCreate);
     // Opens an existing folder by its path (following links: a folder the
     // program or the user chose).
@@ -85,10 +87,11 @@ public:
     // Writes a file in one step: inFill writes the content into a new temporary
     // file in this folder (its descriptor given) and sets what else it wants on
     // it; the temporary file is then renamed to the disk name, replacing a file or
-    // link there (without inOverwrite an existing item stays: dupFNErr, nothing
-    // written, outFile names the existing item). A failure leaves no temporary file and the old file
-    // untouched.
-    // inFill may instead rename a file of its own onto the temporary name (given).
+    // link there (without inOverwrite an existing file or folder stays: dupFNErr,
+    // nothing written, outFile names the existing item; a link, FIFO or device
+    // planted there is replaced all the same, never opened or followed). A failure leaves no temporary file
+    // and the old file untouched. inFill may instead rename a file of its own onto the temporary name
+    // (given).
     using Fill = std::function<OSErr(int inFile, const std::string& inTemporaryName)>;
     OSErr WriteFile(const std::string& inDiskName, bool inOverwrite, const Fill& inFill,
                     FSRef& outFile) const;

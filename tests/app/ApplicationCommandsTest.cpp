@@ -90,9 +90,9 @@ void UseNoDescriptions()
     UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
 }
 
-// The search window is part of the program: its own description, not a stand-in.
+// The search and configurations windows are part of the program: their own descriptions, not stand-ins.
 const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow, PPob_UpdateWindow, PPob_ConfigurationsWindow};
+                                       PPob_BookmarksWindow, PPob_UpdateWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {

@@ -13,6 +13,7 @@
 #include "FileText.h"
 #include "GeneratedNames.h"
 #include "QuillfinProgram.h"
+#include "ScopedTmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +299,128 @@ TEST_F(QuillfinGrabTest, BadStartsSayWhyAndHelpListsTheOptions)
         const std::string text = test.status == 0 ? program.Out() : program.Err();
         EXPECT_NE(text.find(test.text), std::string::npos) << text;
     }
+}
+
+// The exit status tells whether every URL was fetched and saved; each URL that
+// was not has its own status line on standard output, saying why in words.
+TEST_F(QuillfinGrabTest, TheExitStatusSaysWhetherEveryURLWasFetchedAndSaved)
+{
+    const SitePage::Fields html{{"Content-Type", "text/html"}};
+    Serve({{"/", "<a href=\"a.html\">a</a>", 200, html},
+           {"/a.html", "<p>a</p>", 200, html},
+           {"/faulty/",
+            "<a href=\"../a.html\">a</a> <a href=\"gone.html\">gone</a> <a href=\"/status/500\">500</a>", 200,
+            html}});
+    WriteConfiguration("Site", [](CConfiguration&) {});
+    const std::string port = std::to_string(Site().Port());
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        int status;
+        std::vector<std::string> out; // status lines, in this order
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"every URL saved", URL("/"), 0, {"Done. Elapsed time = "}, ""},
+        {"two URLs failed",
+         URL("/faulty/"),
+         3,
+         {"Could not fetch " + URL("/faulty/gone.html") + ": the server answered 404 Not Found.",
+          "Could not fetch " + URL("/status/500") + ": the server answered 500 Internal Server Error.",
+          "Done, but 2 URLs failed. Elapsed time = "},
+         "quillfin: 2 URLs could not be fetched or saved"},
+        {"the start page is missing",
+         URL("/missing.html"),
+         2,
+         {"Could not fetch " + URL("/missing.html") + ": the server answered 404 Not Found.",
+          "Failed: nothing was saved, 1 URL failed."},
+         "quillfin: Could not fetch " + URL("/missing.html") + ": the server answered 404 Not Found."},
+        {"nothing listens",
+         "http://127.0.0.1:1/",
+         2,
+         {"Could not fetch http://127.0.0.1:1/: could not connect"},
+         "quillfin: Could not fetch http://127.0.0.1:1/: could not connect to the server"},
+        {"an ftp URL", "ftp://127.0.0.1:" + port + "/", 2, {}, "Only http and https URLs are fetched"},
+        {"a file URL", "file:///x", 2, {}, "Only http and https URLs are fetched"},
+        {"a host without a scheme", "127.0.0.1:" + port + "/a.html", 0, {"Done. Elapsed time = "}, ""},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(DownloadFolder());
+        testing_support::QuillfinProgram program({"--configuration", "Site", "--grab", test.url},
+                                                 mSandbox.Root());
+        EXPECT_EQ(program.Wait(std::chrono::seconds(60)), test.status) << program.Err();
+        const std::string out = program.Out();
+        std::size_t at = 0;
+        for (const std::string& line : test.out)
+        {
+            const std::size_t found = out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n---\n" << out;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        if (test.err.empty())
+        {
+            EXPECT_EQ(program.Err().find("quillfin: "), std::string::npos) << program.Err();
+        }
+        else
+        {
+            EXPECT_NE(program.Err().find(test.err), std::string::npos) << program.Err();
+        }
+        // No file: URL is ever taken for a host named "file".
+        EXPECT_EQ((out + program.Err()).find("http://file"), std::string::npos);
+        // A grab that saved nothing names no folder of saved files.
+        if (test.status == 2)
+        {
+            EXPECT_EQ(out.find("Files saved in"), std::string::npos) << out;
+        }
+    }
+}
+
+// A download folder nothing can be written in fails at once (a read-only file
+// system: the superuser's writes fail there too).
+TEST_F(QuillfinGrabTest, AReadOnlyDownloadFolderCannotStart)
+{
+    testing_support::ScopedTmpfs disk(mSandbox.Root() / "readonly", 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    Serve({{"/", "<p>start</p>", 200, {{"Content-Type", "text/html"}}}});
+    const std::filesystem::path folder = disk.Folder() / "downloads";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(disk.MakeReadOnly()) << disk.Reason();
+    WriteConfiguration("ReadOnly",
+                       [&](CConfiguration& ioConfiguration)
+                       {
+                           ioConfiguration.localPath.Assign(folder.c_str());
+                           ioConfiguration.misc.logFolder.Assign(folder.c_str());
+                       });
+    Site().ClearRequests();
+    EXPECT_EQ(Grab("ReadOnly"), 2) << mErr;
+    EXPECT_NE(mErr.find("cannot be written: Read-only file system"), std::string::npos) << mErr;
+    EXPECT_EQ(Site().Requests(), std::vector<std::string>{});
+    EXPECT_EQ(mOut.find("Done"), std::string::npos) << mOut;
+}
+
+// FIFOs planted at the cookie file's name and at a page's name hold nothing up:
+// the grab reads neither, replaces both with its own files and ends as usual.
+TEST_F(QuillfinGrabTest, PlantedFIFOsNeitherHangTheGrabNorAreRead)
+{
+    Serve({{"/",
+            "<a href=\"a.html\">a</a>",
+            200,
+            {{"Content-Type", "text/html"}, {"Set-Cookie", "s=1; Max-Age=60"}}},
+           {"/a.html", "<p>a</p>", 200, {{"Content-Type", "text/html"}}}});
+    WriteConfiguration("Site", [](CConfiguration& ioConfiguration) { ioConfiguration.useCookies = true; });
+    const std::filesystem::path cookies =
+        DownloadFolder() / ("127.0.0.1-" + std::to_string(Site().Port()) + ".cookies.plist");
+    const std::filesystem::path page = DownloadFolder() / (PortFolder() + "a.html");
+    std::filesystem::create_directories(page.parent_path());
+    for (const std::filesystem::path& fifo : {cookies, page})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Grab("Site"), 0) << mErr;
+    for (const std::filesystem::path& file : {cookies, page})
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << file;
+    EXPECT_EQ(testing_support::FileText(page), "<p>a</p>");
 }

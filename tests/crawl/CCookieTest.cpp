@@ -245,6 +245,50 @@ TEST(CCookieJar, LaterCookiesReplaceEarlierOnesOfTheSameKey)
     EXPECT_EQ(HeaderFor(jar, "h", "/p"), "");
 }
 
+// The browsers' limits: 50 cookies a domain, 3,000 in all, the oldest going
+// first; a cookie whose name and value pass 4,096 bytes is refused.
+TEST(CCookieJar, KeepsTheBrowsersLimitsAndDropsTheOldest)
+{
+    CCookieJar jar;
+    for (int i = 0; i < 60; ++i)
+        MergeFrom(jar, ("c" + std::to_string(i) + "=v; Path=/").c_str(), "h", "/");
+    EXPECT_EQ(jar.CountForDomain("h"), CCookieJar::kMaxCookiesPerDomain);
+    std::string expected;
+    for (int i = 10; i < 60; ++i)
+        expected += (expected.empty() ? "" : "; ") + ("c" + std::to_string(i) + "=v");
+    EXPECT_EQ(HeaderFor(jar, "h", "/"), expected);
+    // Replacing a cookie makes it the newest of its domain: c10 outlives c11.
+    MergeFrom(jar, "c10=again; Path=/", "h", "/");
+    MergeFrom(jar, "c60=v; Path=/", "h", "/");
+    const std::string header = HeaderFor(jar, "h", "/");
+    EXPECT_NE(header.find("c10=again"), std::string::npos);
+    EXPECT_EQ(header.find("c11="), std::string::npos);
+
+    // The name and value may hold 4,096 bytes together, not one more.
+    CCookieJar sizes;
+    MergeFrom(sizes, ("fits=" + std::string(4092, 'x')).c_str(), "h", "/");
+    MergeFrom(sizes, ("long=" + std::string(4093, 'x')).c_str(), "h", "/");
+    EXPECT_EQ(sizes.Count(), 1);
+    EXPECT_EQ(HeaderFor(sizes, "h", "/").substr(0, 5), "fits=");
+
+    // 3,000 in all: 70 domains of 50 cookies keep the newest 3,000.
+    CCookieJar many;
+    for (int d = 0; d < 70; ++d)
+        for (int i = 0; i < 50; ++i)
+            MergeFrom(many, ("c" + std::to_string(i) + "=v").c_str(),
+                      ("h" + std::to_string(d) + ".test").c_str(), "/");
+    EXPECT_EQ(many.Count(), CCookieJar::kMaxCookies);
+    EXPECT_EQ(many.CountForDomain("h9.test"), 0);
+    EXPECT_EQ(many.CountForDomain("h10.test"), 50);
+    EXPECT_EQ(many.CountForDomain("h69.test"), 50);
+    // A copy shares nothing it can change: the original keeps its cookies.
+    CCookieJar copy = many;
+    MergeFrom(copy, "extra=1", "h69.test", "/");
+    EXPECT_EQ(many.CountForDomain("h69.test"), 50);
+    EXPECT_EQ(HeaderFor(many, "h69.test", "/").find("extra"), std::string::npos);
+    EXPECT_NE(HeaderFor(copy, "h69.test", "/").find("extra=1"), std::string::npos);
+}
+
 TEST(CCookieJar, ArrayRoundTripKeepsLiveCookiesOnly)
 {
     CCookieJar jar;

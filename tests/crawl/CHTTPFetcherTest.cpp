@@ -242,15 +242,65 @@ TEST_F(CHTTPFetcherTest, AnEmptyBodyIsASuccess)
     EXPECT_TRUE(empty.TakeData(taken));
 }
 
-// The fetcher's time-out is an idle time-out: a transfer that keeps sending runs
-// past it. (That a silent server is given up is the transfer's to test.)
-TEST_F(CHTTPFetcherTest, ATrickleOutlastsTheTimeOut)
+// The fetcher's time-out is an idle time-out: a transfer that keeps sending at
+// the minimum rate runs past it, one that trickles below it is given up (a
+// server sending 16 bytes a second of a body it says is 10^12 bytes long would
+// hold the crawl for ever). (That a silent server is given up is the
+// transfer's to test.)
+TEST_F(CHTTPFetcherTest, ATransferSlowerThanTheMinimumRateTimesOut)
 {
-    // A block every 0.6 s for about 4 s, with a 2-second time-out.
+    // 2,000 bytes every 0.6 s (over 3 KB/s) for about 4 s, with a 2-second time-out.
+    CHTTPFetcher steady(2, false);
+    Fetch(steady, URL("/trickle?chunks=7&size=2000&pause=0.6"));
+    EXPECT_TRUE(steady.mSucceeded) << steady.mErrorText;
+    EXPECT_EQ(steady.mTotalBytes, 14000);
+
     CHTTPFetcher trickle(2, false);
-    Fetch(trickle, URL("/trickle?chunks=7&size=10&pause=0.6"));
-    EXPECT_TRUE(trickle.mSucceeded) << trickle.mErrorText;
-    EXPECT_EQ(trickle.mTotalBytes, 70);
+    const auto start = std::chrono::steady_clock::now();
+    Fetch(trickle, URL("/trickle?chunks=600&size=16&pause=0.1&length=1000000000000"));
+    EXPECT_FALSE(trickle.mSucceeded);
+    EXPECT_FALSE(trickle.mFailed); // a time-out, not a broken network
+    EXPECT_EQ(trickle.mError, EFetchError::kTimeout) << trickle.mErrorText;
+    EXPECT_GT(trickle.mTotalBytes, 0);
+    EXPECT_TRUE(trickle.mData.IsEmpty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// A body larger than the limit stops as soon as it passes it, announced or not;
+// the crawl's own limit counts too, and the smaller one wins.
+TEST_F(CHTTPFetcherTest, ABodyStopsAtItsLimit)
+{
+    struct Case
+    {
+        const char* path;
+        SInt64 own;     // SetMaxBytes
+        SInt64 session; // the crawl's limit
+        bool succeeds;
+    };
+    const Case kCases[] = {
+        {"/endless?chunked=1", 100000, 0, false},       {"/endless", 0, 200000, false},
+        {"/endless?chunked=1", 5000000, 100000, false}, {"/big?size=300000", 0, 100000, false},
+        {"/big?size=300000", 300000, 0, true},          {"/big?size=300000&chunked=1", 400000, 400000, true},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(std::string(test.path) + " " + std::to_string(test.own) + " " +
+                     std::to_string(test.session));
+        mSession.mMaxBodyBytes = test.session;
+        CHTTPFetcher fetcher(10, false, &mObserver);
+        fetcher.SetMaxBytes(test.own);
+        const auto start = std::chrono::steady_clock::now();
+        Fetch(fetcher, URL(test.path));
+        EXPECT_EQ(fetcher.mSucceeded, test.succeeds) << fetcher.mErrorText;
+        if (!test.succeeds)
+        {
+            EXPECT_EQ(fetcher.mError, EFetchError::kTooLarge) << fetcher.mErrorText;
+            EXPECT_NE(fetcher.mErrorText.find("larger than"), std::string::npos) << fetcher.mErrorText;
+            EXPECT_TRUE(fetcher.mData.IsEmpty());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    mSession.mMaxBodyBytes = 0;
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "CTextBuffer.h"
 #include "LStream.h"
+#include "ScopedTmpfs.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,42 @@ TEST_F(CLDynamicBufferTest, FailsToSpillWithoutChangingTheContent)
     // Once the folder can be made, the same append works.
     EXPECT_EQ(buffer.ConcatenateBuffer("6789", 4), noErr);
     EXPECT_EQ(Content(buffer), "123456789");
+}
+
+// A body that never ends stops with dskFulErr while its file system still has
+// its reserve: the last 5% (at most 1 GiB) stay free for everything else.
+TEST_F(CLDynamicBufferTest, ABackingFileLeavesItsDiskTheReserve)
+{
+    EXPECT_EQ(CLDynamicBuffer::DiskReserve(SInt64(100) * 1024 * 1024), SInt64(5) * 1024 * 1024);
+    EXPECT_EQ(CLDynamicBuffer::DiskReserve(SInt64(1000) * 1024 * 1024 * 1024),
+              CLDynamicBuffer::kMaxDiskReserve);
+
+    testing_support::ScopedTmpfs disk(mSandbox.Root() / "small", 8 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const SInt64 reserve = CLDynamicBuffer::DiskReserve(disk.TotalBytes());
+    const std::string block = Pattern(100 * 1000);
+    for (const SInt64 spillSize : {SInt64(64 * 1024), SInt64(7 * 1024 * 1024)})
+    {
+        SCOPED_TRACE(spillSize);
+        CLDynamicBuffer buffer(spillSize);
+        buffer.SetSpillFolder(disk.Folder().string());
+        OSErr err = noErr;
+        SInt64 kept = 0;
+        for (int i = 0; i < 200 && err == noErr; ++i)
+        {
+            err = buffer.ConcatenateBuffer(block.data(), SInt64(block.size()));
+            if (err == noErr)
+                kept += SInt64(block.size());
+        }
+        EXPECT_EQ(err, dskFulErr);
+        EXPECT_GE(disk.FreeBytes(), reserve);
+        // Everything appended before is still there; the refused block is not.
+        EXPECT_EQ(buffer.GetBufferLength(), kept);
+        EXPECT_GT(kept, 0);
+        buffer.Clear();
+        EXPECT_TRUE(fs::is_empty(disk.Folder()));
+    }
 }
 
 TEST_F(CLDynamicBufferTest, CopiesAndAppendsOtherBuffers)

@@ -107,6 +107,7 @@ struct FilterCase
     std::vector<std::string> unrequested;     // never asked of the server
     std::vector<std::string> fetchedNotSaved; // asked, but not on disk
     std::vector<std::string> brokenLinks;     // saved links that lead nowhere, as written
+    SInt64 errors = 0;                        // URLs that failed
 };
 
 // Everything the start page leads to.
@@ -182,9 +183,24 @@ TEST_F(EndToEndFiltersTest, EachSetDecidesAtItsOwnStepOfTheCrawl)
          kAllButStart,
          {},
          kStartLinks},
-        {"grab: at most 1000 bytes (no size before the fetch: big.html too)",
+        // No size before the fetch: big.html is asked for, but its body stops as
+        // soon as it passes the bound, and fails.
+        {"grab: at most 1000 bytes",
          &CConfiguration::grabFilters,
          [](CFilterSet& set) { set.sizeLessThan = 1000; },
+         {"/big-child.html"},
+         {"/big.html"},
+         {"big.html"},
+         1},
+        // With an alternative condition the size bound alone decides nothing:
+        // every body is taken whole (before the fetch the size is 0, which passes).
+        {"grab: at most 1000 bytes or after 2000",
+         &CConfiguration::grabFilters,
+         [](CFilterSet& set)
+         {
+             set.sizeLessThan = 1000;
+             set.afterDate.Assign("2000-01-01 00:00:00");
+         },
          {},
          {},
          {}},
@@ -329,7 +345,7 @@ TEST_F(EndToEndFiltersTest, EachSetDecidesAtItsOwnStepOfTheCrawl)
         EXPECT_EQ(Sorted(Gets()), Sorted(gets));
         EXPECT_EQ(Heads(), std::vector<std::string>{});
         EXPECT_EQ(SavedFiles(), Sorted(saved));
-        EXPECT_EQ(crawl->mErrorCount, 0);
+        EXPECT_EQ(crawl->mErrorCount, test.errors);
         EXPECT_EQ(crawl->mFilesGrabbed, SInt64(gets.size()));
         EXPECT_EQ(BrokenLinks(), Sorted(test.brokenLinks));
     }

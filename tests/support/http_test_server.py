@@ -50,6 +50,11 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          Status S (200) and a Location header when given make
                          it a redirect (a login form's answer). The body lists
                          the Set-Cookie values sent, one a line.
+  /cookies/many?n=N&size=B&prefix=P&next=URL
+                         N Set-Cookie headers (10000) in one response, the
+                         cookies P0, P1, ... (prefix "c") with values of B bytes
+                         (10); the body is the count, or with next an HTML page
+                         linking to URL.
   /cookies/show          the body is the request's Cookie header (empty if none).
   /auth/basic[/<path>]?user=U&password=P&realm=R
                          asks for Basic authorization of user U ("user") with
@@ -69,10 +74,18 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          a and b redirect to each other for ever (code C, 302).
   /slow?delay=S&body=B   waits S seconds (5) before the status line, then
                          answers 200 with body B ("slow").
-  /trickle?chunks=N&size=B&pause=S&chunked=1
+  /trickle?chunks=N&size=B&pause=S&chunked=1&length=L
                          N chunks (10) of B bytes (100) with a pause of S
-                         seconds (0.2) before each; Content-Length is the total,
-                         or chunked transfer encoding with chunked=1.
+                         seconds (0.2) before each; Content-Length is the total
+                         (or L, announced and never reached: the connection
+                         then closes after the last chunk), or chunked transfer
+                         encoding with chunked=1.
+  /endless?chunked=1&type=T
+                         a body that never ends (the repeating pattern, as fast
+                         as the client takes it) until the client closes the
+                         connection: no Content-Length, or chunked transfer
+                         encoding with chunked=1. Content-Type T
+                         (application/octet-stream).
   /drop?length=L&sent=K  announces Content-Length L (1000), sends K bytes (100)
                          of the repeating pattern (any number, past 64 KiB too)
                          and closes the connection.
@@ -89,6 +102,16 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          go out at once, then nothing for S seconds (60) before
                          the rest: a transfer caught mid-body.
   /close                 200 with "Connection: close", then closes.
+  /malformed?kind=K      a response no server should send, then the connection
+                         closes: "status" a status line that is not HTTP
+                         ("HTTP/1.1 OK"), "header" a header line of 200 KiB,
+                         "chunked" a chunked body whose second chunk size is not
+                         a number.
+  /clash/<path>          an HTML page for any path below /clash/, a file name
+                         and a folder alike ("/clash/a.html" and
+                         "/clash/a.html/b.html" both answer): its title and body
+                         name the path, and each "link" parameter becomes a
+                         link on it, as written.
 
 Every other path is served from the fixture folder (GET and HEAD): a folder
 path ending in "/" serves its index.html, a folder path without the "/" is
@@ -288,6 +311,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if self.param("location"):
                 headers.append(("Location", self.param("location")))
             self.reply(self.number("status", 200), "".join(v + "\n" for v in values), headers=headers)
+        elif route == "/cookies/many":
+            count = self.number("n", 10000)
+            value = "v" * self.number("size", 10)
+            prefix = self.param("prefix", "c")
+            headers = [("Set-Cookie", "%s%d=%s" % (prefix, i, value)) for i in range(count)]
+            if self.param("next"):
+                self.reply(200, '<a href="%s">next</a>' % self.param("next"), "text/html", headers)
+            else:
+                self.reply(200, "%d\n" % count, headers=headers)
         elif route == "/cookies/show":
             self.reply(200, self.headers.get("Cookie", ""))
         elif route == "/auth/basic" or route.startswith("/auth/basic/"):
@@ -321,6 +353,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif route == "/close":
             self.close_connection = True
             self.reply(200, "closing")
+        elif route == "/endless":
+            self.route_endless()
+        elif route == "/malformed":
+            self.route_malformed()
+        elif route.startswith("/clash/"):
+            links = "".join('<a href="%s">%s</a>\n' % (link, link) for link in self.query.get("link", []))
+            page = "<html><head><title>%s</title></head><body><p>%s</p>\n%s</body></html>" % (
+                route, route, links)
+            self.reply(200, page, "text/html")
         else:
             self.route_static()
 
@@ -379,7 +420,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = self.number("size", 100)
         pause = self.number("pause", 0.2, float)
         chunked = self.param("chunked") == "1"
-        self.send_head(200, chunks * size, "application/octet-stream", chunked=chunked)
+        length = self.number("length", chunks * size)
+        if length != chunks * size:
+            self.close_connection = True
+        self.send_head(200, length, "application/octet-stream", chunked=chunked)
         if self.command == "HEAD":
             return
         for _ in range(chunks):
@@ -387,6 +431,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.write_chunk(PATTERN_BLOCK[:size], chunked)
             self.wfile.flush()
         self.end_chunks(chunked)
+
+    def route_endless(self):
+        chunked = self.param("chunked") == "1"
+        self.close_connection = True
+        self.send_head(200, None, self.param("type", "application/octet-stream"), chunked=chunked)
+        if self.command == "HEAD":
+            return
+        while True:
+            self.write_chunk(PATTERN_BLOCK, chunked)
+
+    def route_malformed(self):
+        self.close_connection = True
+        kind = self.param("kind", "status")
+        if kind == "status":
+            raw = b"HTTP/1.1 OK\r\nContent-Length: 2\r\n\r\nok"
+        elif kind == "header":
+            raw = b"HTTP/1.1 200 OK\r\nX-Filler: " + b"x" * (200 * 1024) + b"\r\nContent-Length: 2\r\n\r\nok"
+        else:
+            raw = (b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   b"5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n")
+        self.wfile.write(raw)
+        self.wfile.flush()
 
     def route_hang(self):
         # Nothing is written: the connection ends when the client gives up.

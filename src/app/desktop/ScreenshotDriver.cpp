@@ -11,18 +11,24 @@
 #include "Bundle.h"
 #include "CBitmapContext.h"
 #include "CDDTextField.h"
+#include "CEditConfigurationWindow.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
 #include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
 #include "CSearcher.h"
+#include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "FilePreview.h"
 #include "GtkFileIcons.h"
 #include "GtkToolkit.h"
 #include "LPanePeer.h"
 #include "LRadioGroupView.h"
+#include "LTabsControl.h"
 #include "LWindow.h"
 #include "PageSnapshots.h"
 #include "PromptDialog.h"
@@ -67,6 +73,10 @@ void OpenSearchWithResults(CShotApp& ioApp);
 void OpenQuickLook(CShotApp& ioApp);
 void OpenQuickLookWords(CShotApp& ioApp);
 void OpenAggregatorProgress(CShotApp& ioApp);
+void OpenConfigurations(CShotApp& ioApp);
+void OpenEditorGeneral(CShotApp& ioApp);
+void OpenEditorLogging(CShotApp& ioApp);
+void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
 
@@ -83,7 +93,10 @@ const SShot kShots[] = {
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
     {"bookmarks-window", cmd_ShowBookmarks},
-    {"configurations-window", cmd_Configurations},
+    {"configurations-window", 0, &OpenConfigurations},
+    {"configuration-editor-general", 0, &OpenEditorGeneral},
+    {"configuration-editor-logging", 0, &OpenEditorLogging},
+    {"hosts-sheet", 0, &OpenHostsSheet},
     {"search-window", 0, &OpenSearchWithResults},
     {"quick-look-window", 0, &OpenQuickLook},
     {"quick-look-words", 0, &OpenQuickLookWords},
@@ -333,6 +346,68 @@ void CloseWindows()
             window->Hide();
         else
             delete window;
+}
+
+// A few configurations, so the windows that list them show some.
+void MakeSampleConfigurations()
+{
+    for (const char* name : {"Example Site", "Images Only", "Mirror with Logs"})
+        if (!ConfigurationFileExists(name))
+        {
+            CConfiguration configuration;
+            configuration.linkDepth = 3;
+            (void)SaveConfiguration(configuration, name);
+        }
+}
+
+void OpenConfigurations(CShotApp& ioApp)
+{
+    MakeSampleConfigurations();
+    ioApp.ProcessCommand(cmd_Configurations);
+    if (LWindow* front = LWindow::GetActiveWindow(); front && ioApp.Capture(front, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The editor on a sample configuration, showing the tab.
+CEditConfigurationWindow* OpenEditorOnTab(CShotApp& ioApp, SInt32 inTab)
+{
+    MakeSampleConfigurations();
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Example Site", &ioApp);
+    if (auto* tabs =
+            editor ? editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID) : nullptr)
+        tabs->SetValue(inTab);
+    return editor;
+}
+
+void OpenEditorGeneral(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorLogging(CShotApp& ioApp)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 6);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenHostsSheet(CShotApp& ioApp)
+{
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    CFixedStringList hosts;
+    for (const char* host : {"cdn.example.com", "images.example.net", "static.example.org"})
+        hosts.Append(host);
+    editor->GetEdited().SetOffsiteHosts(hosts);
+    CHostsWindow* sheet = editor->OpenHostsSheet();
+    if (sheet)
+        sheet->GetTable()->SelectRow(2);
+    if (sheet && ioApp.Capture(sheet, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    delete sheet;
 }
 
 // A window of GTK's own (the web window, a file chooser), as the screen shows it.

@@ -152,6 +152,103 @@ OSErr WriteFileAtomically(const std::string& inPath, const void* inBytes, std::s
     return err;
 }
 
+OSErr WriteFileInFolder(const std::string& inFolder, const std::string& inName, const void* inBytes,
+                        std::size_t inCount, mode_t inMode, bool inExactMode)
+{
+    if (const OSErr err = CheckChildName(inName))
+        return err;
+    const CFileDescriptor folder(::open(inFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen())
+        return OSErrFromErrno(errno);
+    struct stat old;
+    if (::fstatat(folder.Get(), inName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode))
+        return notAFileErr;
+
+    // A hidden name beside the target, made only when nothing is there.
+    std::string temporary;
+    CFileDescriptor file;
+    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt)
+    {
+        const std::string suffix = "." + NewUUIDText().substr(0, 8) + ".tmp";
+        temporary = "." + inName.substr(0, kMaxNameBytes - 1 - suffix.size()) + suffix;
+        file.Reset(::openat(folder.Get(), temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            inExactMode ? 0600 : inMode));
+        if (!file.IsOpen() && errno != EEXIST)
+            return OSErrFromErrno(errno);
+    }
+    if (!file.IsOpen())
+        return dupFNErr;
+
+    OSErr err = WriteAll(file.Get(), inBytes, inCount);
+    if (err == noErr && inExactMode && ::fchmod(file.Get(), inMode & 07777) != 0)
+        err = OSErrFromErrno(errno);
+    if (err == noErr && ::fsync(file.Get()) != 0)
+        err = OSErrFromErrno(errno);
+    if (const OSErr closed = file.Close(); closed != noErr && err == noErr)
+        err = closed;
+    // The rename replaces the name itself: a link there is replaced, not followed.
+    if (err == noErr && ::renameat(folder.Get(), temporary.c_str(), folder.Get(), inName.c_str()) != 0)
+        err = OSErrFromErrno(errno);
+    if (err != noErr)
+        ::unlinkat(folder.Get(), temporary.c_str(), 0);
+    return err;
+}
+
+OSErr WriteFileBeside(const std::string& inPath, const void* inBytes, std::size_t inCount, mode_t inMode,
+                      bool inExactMode)
+{
+    const std::string folder = ParentPath(inPath);
+    if (folder.empty())
+        return bdNamErr;
+    return WriteFileInFolder(folder, std::string(LastPathComponent(inPath)), inBytes, inCount, inMode,
+                             inExactMode);
+}
+
+OSErr ReadRegularFileInFolder(const std::string& inFolder, const std::string& inName,
+                              std::unique_ptr<char[]>& outBytes, SInt64& outCount, SInt64 inMaxBytes)
+{
+    if (const OSErr err = CheckChildName(inName))
+        return err;
+    const CFileDescriptor folder(::open(inFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen())
+        return OSErrFromErrno(errno);
+    // O_NONBLOCK: opening a FIFO planted at the name returns at once instead of
+    // waiting for a writer; it is then refused as no regular file.
+    const CFileDescriptor file(
+        ::openat(folder.Get(), inName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen())
+        return errno == ELOOP ? OSErr(bdNamErr) : OSErrFromErrno(errno);
+    struct stat info;
+    if (::fstat(file.Get(), &info) != 0)
+        return OSErrFromErrno(errno);
+    if (!S_ISREG(info.st_mode))
+        return notAFileErr;
+    if (inMaxBytes > 0 && SInt64(info.st_size) > inMaxBytes)
+        return fsDataTooBigErr;
+    // A regular file reads the same with or without O_NONBLOCK.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[std::size_t(info.st_size) + 1]);
+    if (!bytes)
+        return memFullErr;
+    std::size_t have = 0;
+    if (const OSErr err = ReadFully(file.Get(), bytes.get(), std::size_t(info.st_size), have))
+        return err;
+    bytes[have] = '\0';
+    outBytes = std::move(bytes);
+    outCount = SInt64(have);
+    return noErr;
+}
+
+OSErr ReadRegularFileBeside(const std::string& inPath, std::unique_ptr<char[]>& outBytes, SInt64& outCount,
+                            SInt64 inMaxBytes)
+{
+    const std::string folder = ParentPath(inPath);
+    if (folder.empty())
+        return bdNamErr;
+    return ReadRegularFileInFolder(folder, std::string(LastPathComponent(inPath)), outBytes, outCount,
+                                   inMaxBytes);
+}
+
 OSErr ReadWholeFile(const std::string& inPath, std::unique_ptr<char[]>& outBytes, SInt64& outCount)
 {
     const CFileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));

@@ -74,6 +74,7 @@ enum : OSErr
     errFSNotAFolder = -1407,
     errFSOperationNotSupported = -1426, // e.g. a file system without user extended attributes
     notAFileErr = -1302,
+    fsDataTooBigErr = -1310,   // a file too large to be taken whole
     errAECoercionFail = -1700, // a value that cannot be given in the type asked for
     unimpErr = -4,
 };

@@ -5,9 +5,24 @@
 
 namespace
 {
+// The theme's button padding leaves no room for the arrow in a field's height.
+void FitArrowButton(GtkWidget* inButton)
+{
+    static GtkCssProvider* provider = []
+    {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made, "button { padding: 0; min-height: 0; min-width: 0; }", -1,
+                                        nullptr);
+        return made;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(inButton), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 GtkWidget* ArrowButton(const char* inIcon)
 {
     GtkWidget* button = gtk_button_new_from_icon_name(inIcon, GTK_ICON_SIZE_MENU);
+    FitArrowButton(button);
     gtk_widget_set_can_focus(button, FALSE);
     gtk_widget_set_vexpand(button, TRUE);
     // Small enough for the arrows' frame, whatever the theme pads a button with.

@@ -1,6 +1,7 @@
 #include "CGtkWindowPeer.h"
 
 #include "CGtkMenuBar.h"
+#include "CGtkPeerHost.h"
 #include "GtkEvents.h"
 #include "LCommander.h"
 #include "LMenuBar.h"
@@ -48,6 +49,7 @@ CGtkWindowPeer::CGtkWindowPeer(LWindow* inWindow) : LPanePeer(inWindow)
 
 CGtkWindowPeer::~CGtkWindowPeer()
 {
+    g_clear_object(&mSheetGroup);
     if (mSettleSource)
         g_source_remove(mSettleSource);
     if (mTooltipSource)
@@ -112,6 +114,7 @@ void CGtkWindowPeer::UpdateSelf(UInt32 inChanges)
         geometry.max_height = std::min<gint>(32767, maxSize.height + MenuBarHeight());
         gtk_window_set_geometry_hints(gtkWindow, nullptr, &geometry,
                                       GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+        UpdateSheet();
         UpdatePlacement();
     }
     // The model's front window is brought to the front when it becomes so.
@@ -119,6 +122,35 @@ void CGtkWindowPeer::UpdateSelf(UInt32 inChanges)
     if (front && !mWasFront && gtk_widget_get_visible(mWidget))
         gtk_window_present(gtkWindow);
     mWasFront = front;
+}
+
+void CGtkWindowPeer::UpdateSheet()
+{
+    GtkWindow* gtkWindow = GTK_WINDOW(mWidget);
+    LWindow* parent = Window()->GetSheetParent();
+    LPanePeer* parentPeer = parent ? CGtkPeerHost::Get().EnsurePeer(parent) : nullptr;
+    GtkWidget* parentWidget = parentPeer ? parentPeer->GetWidget() : nullptr;
+    if (!parentWidget)
+    {
+        if (mSheetGroup)
+        {
+            gtk_window_set_transient_for(gtkWindow, nullptr);
+            gtk_window_set_modal(gtkWindow, Window()->HasAttribute(windAttr_Modal));
+            gtk_window_group_remove_window(mSheetGroup, gtkWindow);
+            g_clear_object(&mSheetGroup);
+        }
+        return;
+    }
+    // A sheet is modal for its own window only: the two share a window group of
+    // their own, within which the sheet's grab keeps the input.
+    if (!mSheetGroup)
+        mSheetGroup = gtk_window_group_new();
+    gtk_window_group_add_window(mSheetGroup, GTK_WINDOW(parentWidget));
+    gtk_window_group_add_window(mSheetGroup, gtkWindow);
+    gtk_window_set_transient_for(gtkWindow, GTK_WINDOW(parentWidget));
+    gtk_window_set_destroy_with_parent(gtkWindow, FALSE);
+    gtk_window_set_type_hint(gtkWindow, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_modal(gtkWindow, TRUE);
 }
 
 void CGtkWindowPeer::BoundsReported()

@@ -37,6 +37,8 @@ protected:
 private:
     LWindow* Window() const;
     void BoundsReported();
+    // A sheet is transient for its parent and modal within their window group.
+    void UpdateSheet();
     // The height the menu bar takes above the content (0 without one).
     gint MenuBarHeight() const;
 
@@ -52,6 +54,7 @@ private:
 
     GtkLayout* mContent = nullptr;
     std::unique_ptr<CGtkMenuBar> mMenuBar;
+    GtkWindowGroup* mSheetGroup = nullptr; // while the window is a sheet
     guint mSettleSource = 0;
     guint mTooltipSource = 0;
     Rect mPendingBounds;

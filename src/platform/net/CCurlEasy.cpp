@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -391,7 +392,10 @@ FetchStatus CCurlEasy::PerformOne(EHTTPMethod inMethod, bool inSendLogin, std::i
          curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(mTimeouts.mConnectMs)) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(inTimeLeftMs)) == CURLE_OK &&
-         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, mTimeouts.mIdleSeconds > 0 ? 1L : 0L) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT,
+                          mTimeouts.mIdleSeconds > 0
+                              ? long(std::max<std::int64_t>(mTimeouts.mMinBytesPerSecond, 1))
+                              : 0L) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(mTimeouts.mIdleSeconds)) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(mMaxBytes > 0 ? mMaxBytes : 0)) ==
              CURLE_OK &&
@@ -439,6 +443,7 @@ FetchStatus CCurlEasy::PerformOne(EHTTPMethod inMethod, bool inSendLogin, std::i
     outcome.mOverflow = mOverflow;
     outcome.mSinkRefused = mSinkRefused;
     outcome.mHeadComplete = mHeadComplete;
+    outcome.mSchemeAllowed = CurlSchemeAllowed(mURL, mAllowFTP);
     const EFetchError error = ClassifyCurlCode(code, outcome);
     std::string detail;
     if (KeepsLibraryDetail(error))

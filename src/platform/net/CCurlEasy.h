@@ -35,10 +35,13 @@ struct FetchTimeouts
     std::int64_t mConnectMs = 10'000;
     // 0: none; else the whole fetch, redirects included, ends after this long.
     std::int64_t mTotalMs = 0;
-    // 0: none; else the transfer fails when less than one byte a second arrives
-    // for this long (waiting for the response head included). libcurl measures
-    // the speed once a second, so a value below 2 is coarse.
+    // 0: none; else the transfer fails (kTimeout) when less than
+    // mMinBytesPerSecond arrive a second for this long (waiting for the response
+    // head included). libcurl measures the speed once a second over the last few
+    // seconds, so a value below 2 is coarse.
     std::int64_t mIdleSeconds = 0;
+    // The rate under which a transfer counts as idle (at least 1).
+    std::int64_t mMinBytesPerSecond = 1;
 };
 
 class CCurlEasy

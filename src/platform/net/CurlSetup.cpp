@@ -81,6 +81,12 @@ std::string OriginOfURL(std::string_view inURL)
     return origin + ":" + URLPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 
+bool CurlSchemeAllowed(std::string_view inURL, bool inAllowFTP)
+{
+    const std::string scheme = SchemeOf(inURL);
+    return scheme == "http" || scheme == "https" || (inAllowFTP && scheme == "ftp");
+}
+
 EFetchError ClassifyCurlCode(int inCurlCode, const CurlOutcome& inOutcome)
 {
     switch (inCurlCode)
@@ -90,7 +96,9 @@ EFetchError ClassifyCurlCode(int inCurlCode, const CurlOutcome& inOutcome)
     case CURLE_URL_MALFORMAT:
         return EFetchError::kBadRequest;
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return EFetchError::kRefusedScheme;
+        // With a scheme the transfer may use (redirects are followed one by
+        // one, never by libcurl), the server's answer was not HTTP at all.
+        return inOutcome.mSchemeAllowed ? EFetchError::kTransfer : EFetchError::kRefusedScheme;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:

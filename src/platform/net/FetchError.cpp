@@ -28,6 +28,8 @@ std::string FetchErrorText(EFetchError inError, std::int64_t inLimit)
         return "The transfer failed";
     case EFetchError::kWrite:
         return "The received data could not be kept";
+    case EFetchError::kDiskFull:
+        return "The disk is full";
     case EFetchError::kSetUp:
         return "The network library could not set the transfer up";
     }

@@ -21,6 +21,7 @@ enum class EFetchError
     kCancelled,        // the cancel flag was set
     kTransfer,         // the connection broke or the response was malformed
     kWrite,            // the receiver could not keep the bytes
+    kDiskFull,         // the receiver's disk is full, or would fall below the room kept free
     kSetUp,            // the network library could not be initialised or refused a setting
 };
 

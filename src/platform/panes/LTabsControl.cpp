@@ -39,3 +39,11 @@ void LTabsControl::SetTabTitles(std::vector<std::string> inTitles)
     Changed(kPaneTextChanged | kPaneValueChanged);
     SetValue(mValue); // back within the range
 }
+
+SInt32 LTabsControl::FindTabAt(Point inPortPoint) const
+{
+    for (std::size_t i = 0; i < mTabFrames.size() && i < mTabTitles.size(); ++i)
+        if (PtInRect(inPortPoint, mTabFrames[i]))
+            return SInt32(i + 1);
+    return 0;
+}

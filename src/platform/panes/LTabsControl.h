@@ -23,6 +23,14 @@ public:
     SInt16 CountTabs() const { return SInt16(mTabTitles.size()); }
     void SetTabTitles(std::vector<std::string> inTitles);
 
+    // Where the tabs are drawn (port coordinates, one per tab, in order): the
+    // toolkit lays them out and tells the control. Empty until it has.
+    void SetTabFrames(std::vector<Rect> inFrames) { mTabFrames = std::move(inFrames); }
+    const std::vector<Rect>& GetTabFrames() const { return mTabFrames; }
+    // The tab (from 1) drawn at the port point; 0 for none.
+    SInt32 FindTabAt(Point inPortPoint) const;
+
 private:
     std::vector<std::string> mTabTitles;
+    std::vector<Rect> mTabFrames;
 };

@@ -68,8 +68,29 @@ LWindow::~LWindow()
     for (LWindowEventHandler* handler : mEventHandlers)
         handler->mWindow = nullptr;
     mEventHandlers.clear();
+    SetSheetParent(nullptr);
+    if (mSheet)
+        mSheet->SetSheetParent(nullptr);
     std::erase(sWindowList, this);
     UpdateActivation();
+}
+
+void LWindow::SetSheetParent(LWindow* inParent)
+{
+    if (inParent == mSheetParent || inParent == this)
+        return;
+    if (mSheetParent && mSheetParent->mSheet == this)
+        mSheetParent->mSheet = nullptr;
+    mSheetParent = nullptr;
+    if (inParent)
+    {
+        // A parent has one sheet: an earlier one is no longer its sheet.
+        if (inParent->mSheet)
+            inParent->mSheet->SetSheetParent(nullptr);
+        inParent->mSheet = this;
+        mSheetParent = inParent;
+    }
+    Changed(kPaneWindowChanged);
 }
 
 LWindow* LWindow::CreateWindow(ResIDT inResID, LCommander* inSuper)
@@ -328,6 +349,11 @@ void LWindow::PlatformBoundsChanged(const Rect& inBounds, UInt32 inAttributes)
 
 void LWindow::ClickInContent(Point inPortPoint, UInt16 inModifiers, UInt16 inClickCount)
 {
+    if (mSheet)
+    {
+        mSheet->Select();
+        return;
+    }
     if (!IsActive())
         Select();
     SMouseDownEvent mouse;

@@ -112,6 +112,15 @@ public:
     // Deletes the window.
     virtual void DoClose();
 
+    // ---- sheets: a window-modal dialog attached to the window it belongs to
+    // Makes this window a sheet of inParent (null: no longer one). A window has
+    // at most one sheet; while it has one, a click in it brings the sheet to the
+    // front instead, and the toolkit keeps the user's input to the sheet. A
+    // sheet goes with its parent's deletion as no sheet (it is not deleted).
+    void SetSheetParent(LWindow* inParent);
+    LWindow* GetSheetParent() const { return mSheetParent; }
+    LWindow* GetSheet() const { return mSheet; }
+
     // ---- events
     // Sends the event to the installed handlers of its kind, newest first, then
     // to the window's own handling; the result of the one that handled it.
@@ -158,6 +167,8 @@ private:
     bool mShowOnCreate = false;
     HelpContentProcPtr mHelpContentCallback = nullptr;
     std::vector<LWindowEventHandler*> mEventHandlers; // in the order installed
+    LWindow* mSheetParent = nullptr;
+    LWindow* mSheet = nullptr;
 
     static std::vector<LWindow*> sWindowList;
     static Rect sScreenBounds;

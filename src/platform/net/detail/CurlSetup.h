@@ -27,11 +27,16 @@ std::string OriginOfURL(std::string_view inURL);
 // What the transfer knew when libcurl gave up, for the codes that need it.
 struct CurlOutcome
 {
-    bool mCancelled = false;    // the cancel flag was set
-    bool mOverflow = false;     // the body passed the byte cap
-    bool mSinkRefused = false;  // the receiver refused a block
-    bool mHeadComplete = false; // the response head had ended
+    bool mCancelled = false;     // the cancel flag was set
+    bool mOverflow = false;      // the body passed the byte cap
+    bool mSinkRefused = false;   // the receiver refused a block
+    bool mHeadComplete = false;  // the response head had ended
+    bool mSchemeAllowed = false; // the URL's scheme is one the transfer may use
 };
+
+// Whether inURL's scheme is one a transfer's protocol list holds: http and
+// https, and ftp when inAllowFTP.
+bool CurlSchemeAllowed(std::string_view inURL, bool inAllowFTP);
 
 // The one classification of a libcurl result (a CURLcode) into a fetch error.
 EFetchError ClassifyCurlCode(int inCurlCode, const CurlOutcome& inOutcome);

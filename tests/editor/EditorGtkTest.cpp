@@ -1,0 +1,398 @@
+// The configuration windows on GTK (cmake/RunUnderXvfb.sh), driven through
+// their widgets: a configuration edited on two tabs, saved with the close
+// question's button on screen and opened again showing what was saved; the
+// hosts sheet as a modal dialog of its editor alone; the configurations
+// window's commands with their name dialogs answered on screen. A GTK warning
+// or critical fails the test that logged it (the shared GTK fixture).
+
+#include "AppCommands.h"
+#include "CConfigurationTable.h"
+#include "CConfigurationsWindow.h"
+#include "CEditConfigurationWindow.h"
+#include "CGeneralPanel.h"
+#include "CGtkPeerHost.h"
+#include "CHostsTable.h"
+#include "CHostsWindow.h"
+#include "CMiscPanel.h"
+#include "CQuillfinApp.h"
+#include "ConfigurationFiles.h"
+#include "ConfigurationWindows.h"
+#include "GtkToolkit.h"
+#include "LPanePeer.h"
+#include "LTabsControl.h"
+#include "LWindow.h"
+#include "StandardAlert.h"
+
+#include "GtkTestFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+using G = CGeneralPanel;
+
+class TestApp : public CQuillfinApp
+{
+public:
+    using CQuillfinApp::StartUp;
+};
+
+void CollectWidgets(GtkWidget* inRoot, GType inType, std::vector<GtkWidget*>& outFound)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(inRoot, inType))
+        outFound.push_back(inRoot);
+    if (GTK_IS_CONTAINER(inRoot))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(inRoot));
+        for (GList* child = children; child; child = child->next)
+            CollectWidgets(GTK_WIDGET(child->data), inType, outFound);
+        g_list_free(children);
+    }
+}
+
+GtkWidget* ShownWindowTitled(const std::string& inTitle)
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next)
+    {
+        const char* title = gtk_window_get_title(GTK_WINDOW(window->data));
+        if (title && inTitle == title && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+            found = GTK_WIDGET(window->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+GtkWidget* ButtonLabelled(GtkWidget* inWindow, const std::string& inLabel)
+{
+    std::vector<GtkWidget*> buttons;
+    CollectWidgets(inWindow, GTK_TYPE_BUTTON, buttons);
+    for (GtkWidget* button : buttons)
+        if (const char* label = gtk_button_get_label(GTK_BUTTON(button)); label && inLabel == label)
+            return button;
+    return nullptr;
+}
+
+// What a screen reader reads of a drawn table: its rows' first cells.
+std::vector<std::string> AccessibleRows(LPane* inTable)
+{
+    std::vector<std::string> rows;
+    LPanePeer* peer = inTable ? inTable->GetPeer() : nullptr;
+    AtkObject* table = peer ? gtk_widget_get_accessible(peer->GetAccessibleWidget()) : nullptr;
+    if (!table || !ATK_IS_TABLE(table))
+        return rows;
+    for (gint row = 0; row < atk_table_get_n_rows(ATK_TABLE(table)); ++row)
+        if (AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0))
+        {
+            rows.emplace_back(atk_object_get_name(cell) ? atk_object_get_name(cell) : "");
+            g_object_unref(cell);
+        }
+    return rows;
+}
+
+// What the user does in a dialog GTK shows: once the window of that title is on
+// screen, from inside the dialog's own loop, the steps run on its widgets.
+void WhenShown(const std::string& inTitle, std::function<void(GtkWidget* inDialog)> inSteps)
+{
+    struct SAnswer
+    {
+        std::string title;
+        std::function<void(GtkWidget*)> steps;
+    };
+    g_timeout_add(
+        20,
+        [](gpointer inAnswer) -> gboolean
+        {
+            auto* answer = static_cast<SAnswer*>(inAnswer);
+            GtkWidget* dialog = ShownWindowTitled(answer->title);
+            if (!dialog)
+                return G_SOURCE_CONTINUE;
+            answer->steps(dialog);
+            delete answer;
+            return G_SOURCE_REMOVE;
+        },
+        new SAnswer{inTitle, std::move(inSteps)});
+}
+
+void ClickOnScreen(GtkWidget* inWindow, const std::string& inButton)
+{
+    GtkWidget* button = ButtonLabelled(inWindow, inButton);
+    ASSERT_NE(button, nullptr) << inButton;
+    EXPECT_TRUE(gtk_widget_get_mapped(button) && gtk_widget_is_sensitive(button)) << inButton;
+    gtk_button_clicked(GTK_BUTTON(button));
+}
+
+// Types the name into the dialog's field and clicks its OK button.
+void NameOnScreen(const std::string& inTitle, const std::string& inName, const std::string& inOK)
+{
+    WhenShown(inTitle,
+              [inName, inOK](GtkWidget* inDialog)
+              {
+                  std::vector<GtkWidget*> entries;
+                  CollectWidgets(inDialog, GTK_TYPE_ENTRY, entries);
+                  ASSERT_EQ(entries.size(), 1u);
+                  gtk_entry_set_text(GTK_ENTRY(entries[0]), inName.c_str());
+                  ClickOnScreen(inDialog, inOK);
+              });
+}
+
+class EditorOnGtk : public testing_support::GtkFixture
+{
+protected:
+    void SetUp() override
+    {
+        GtkFixture::SetUp();
+        // The program's own application, started as the program starts it.
+        mApp.reset();
+        auto app = std::make_unique<TestApp>();
+        app->SetSleepTime(1);
+        app->StartUp();
+        mApp = std::move(app);
+        // What the start-up opened is not part of these tests.
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
+    }
+
+    void TearDown() override
+    {
+        // A sheet goes with the window it belongs to.
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            if (!window->GetSheetParent())
+                delete window;
+        GtkFixture::TearDown();
+    }
+
+    bool Shown(LPane* inPane)
+    {
+        return RunUntil([inPane] { return Mapped(inPane); });
+    }
+    static std::string EntryText(LPane* inField)
+    {
+        GtkWidget* entry = Widget(inField);
+        return entry && GTK_IS_ENTRY(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : "(no entry)";
+    }
+    static bool CheckedOnScreen(LPane* inBox)
+    {
+        return Widget(inBox) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(inBox)));
+    }
+    static bool SensitiveOnScreen(LPane* inPane)
+    {
+        return Widget(inPane) && gtk_widget_is_sensitive(Widget(inPane));
+    }
+
+    // Clicks the button once GTK shows it enabled.
+    void ClickWhenReady(GtkWidget* inWindow, const std::string& inButton)
+    {
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                GtkWidget* button = ButtonLabelled(inWindow, inButton);
+                return button && gtk_widget_get_mapped(button) && gtk_widget_is_sensitive(button);
+            }))
+            << inButton;
+        ClickOnScreen(inWindow, inButton);
+    }
+
+    testing_support::Sandbox mSandbox; // a home of each test's own, made before the application
+};
+
+TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
+{
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Widgets", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Shown(editor->FindPaneByID(G::kDirectoryDepth)));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Widget(editor))), "Widgets");
+    // The notebook tells its control where each tab is, for the tabs' help tags.
+    auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID);
+    ASSERT_TRUE(RunUntil([&] { return tabs->GetTabFrames().size() == 7; }));
+    for (SInt32 tab = 1; tab <= 7; ++tab)
+    {
+        const Rect frame = tabs->GetTabFrames()[std::size_t(tab - 1)];
+        EXPECT_EQ(tabs->FindTabAt(
+                      Point{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)}),
+                  tab);
+    }
+
+    // Typed into the entry, and a step of the link depth's up arrow.
+    gtk_entry_set_text(GTK_ENTRY(Widget(editor->FindPaneByID(G::kDirectoryDepth))), "7");
+    std::vector<GtkWidget*> arrows;
+    CollectWidgets(Widget(editor->FindPaneByID(102)), GTK_TYPE_BUTTON, arrows);
+    ASSERT_EQ(arrows.size(), 2u);
+    gtk_button_clicked(GTK_BUTTON(arrows[0]));
+    ASSERT_TRUE(RunUntil([&] { return EntryText(editor->FindPaneByID(G::kLinkDepth)) == "100"; }));
+    // A box, and the boxes that follow another one going grey.
+    gtk_button_clicked(GTK_BUTTON(Widget(editor->FindPaneByID(G::kRemoveJavaScript))));
+    gtk_button_clicked(GTK_BUTTON(Widget(editor->FindPaneByID(G::kRemapURLs))));
+    ASSERT_TRUE(RunUntil([&] { return !SensitiveOnScreen(editor->FindPaneByID(G::kExtensionFromMIME)); }));
+    EXPECT_FALSE(SensitiveOnScreen(editor->FindPaneByID(G::kAlwaysUseExtension)));
+    EXPECT_FALSE(CheckedOnScreen(editor->FindPaneByID(G::kAlwaysUseExtension)));
+
+    // The Logging tab, chosen on the notebook.
+    gtk_notebook_set_current_page(
+        GTK_NOTEBOOK(Widget(editor->FindPaneByID(CEditConfigurationWindow::kTabsID))), 5);
+    ASSERT_TRUE(RunUntil([&] { return editor->GetInstalledPanelID() == 2106; }));
+    LPane* agent = editor->FindPaneByID(CMiscPanel::kUserAgent);
+    ASSERT_TRUE(Shown(agent));
+    gtk_entry_set_text(GTK_ENTRY(Widget(agent)), "Agent/2");
+
+    // The close box asks; Save on screen.
+    WhenShown("Save Changes?",
+              [](GtkWidget* inDialog)
+              {
+                  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(inDialog)));
+                  ClickOnScreen(inDialog, "Save");
+              });
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Widget(editor))));
+    gtk_main_do_event(close);
+    gdk_event_free(close);
+    ASSERT_TRUE(RunUntil([] { return LWindow::GetWindowList().empty(); }));
+
+    const CConfiguration saved = []
+    {
+        CConfiguration configuration;
+        LoadNamedConfiguration(configuration, "Widgets");
+        return configuration;
+    }();
+    EXPECT_EQ(saved.directoryDepth, 7);
+    EXPECT_EQ(saved.linkDepth, 100);
+    EXPECT_TRUE(saved.removeJavaScript);
+    EXPECT_FALSE(saved.remapURLs);
+    EXPECT_STREQ(saved.misc.userAgent.c_str(), "Agent/2");
+
+    // Opened again: on the tab shown last, with what was saved.
+    editor = ShowEditConfigurationWindow(nullptr, "Widgets", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Shown(editor->FindPaneByID(CMiscPanel::kUserAgent)));
+    EXPECT_EQ(EntryText(editor->FindPaneByID(CMiscPanel::kUserAgent)), "Agent/2");
+    gtk_notebook_set_current_page(
+        GTK_NOTEBOOK(Widget(editor->FindPaneByID(CEditConfigurationWindow::kTabsID))), 0);
+    ASSERT_TRUE(Shown(editor->FindPaneByID(G::kDirectoryDepth)));
+    EXPECT_EQ(EntryText(editor->FindPaneByID(G::kDirectoryDepth)), "7");
+    EXPECT_EQ(EntryText(editor->FindPaneByID(G::kLinkDepth)), "100");
+    EXPECT_TRUE(CheckedOnScreen(editor->FindPaneByID(G::kRemoveJavaScript)));
+    EXPECT_FALSE(CheckedOnScreen(editor->FindPaneByID(G::kRemapURLs)));
+
+    // The picture of the window, to look at, once GTK has laid out the last changes.
+    const char* root = std::getenv("QUILLFIN_TEST_ROOT");
+    const std::string picture = std::string(root && *root ? root : "/tmp") + "/editor-general.png";
+    ASSERT_EQ(Capture(editor, picture), noErr);
+    // The panel is drawn, not covered by the tab control's page: the picture
+    // shows the field's border within its place.
+    GtkWidget* field = Widget(editor->FindPaneByID(G::kDirectoryDepth));
+    gint x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(field, Widget(editor), 0, 0, &x, &y));
+    GdkPixbuf* shot = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
+    ASSERT_NE(shot, nullptr);
+    GdkPixbuf* place = gdk_pixbuf_new_subpixbuf(shot, x, y, gtk_widget_get_allocated_width(field),
+                                                gtk_widget_get_allocated_height(field));
+    const guchar* pixels = gdk_pixbuf_read_pixels(place);
+    const int stride = gdk_pixbuf_get_rowstride(place), channels = gdk_pixbuf_get_n_channels(place);
+    int differing = 0;
+    for (int row = 0; row < gdk_pixbuf_get_height(place); ++row)
+        for (int column = 0; column < gdk_pixbuf_get_width(place); ++column)
+            if (std::memcmp(pixels + row * stride + column * channels, pixels, 3) != 0)
+                ++differing;
+    EXPECT_GT(differing, 20) << "the field is not drawn in " << picture;
+    g_object_unref(place);
+    g_object_unref(shot);
+}
+
+TEST_F(EditorOnGtk, TheHostsSheetIsModalForItsEditorAlone)
+{
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Sheet", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    LPane* hosts = editor->FindPaneByID(G::kHosts);
+    ASSERT_TRUE(Shown(hosts));
+    EXPECT_FALSE(SensitiveOnScreen(hosts));
+    gtk_button_clicked(GTK_BUTTON(Widget(editor->FindPaneByID(G::kGrabOffsite))));
+    ASSERT_TRUE(RunUntil([&] { return SensitiveOnScreen(hosts); }));
+    gtk_button_clicked(GTK_BUTTON(Widget(hosts)));
+    CHostsWindow* sheet = editor->GetHostsSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Shown(sheet));
+
+    GtkWindow* sheetWindow = GTK_WINDOW(Widget(sheet));
+    EXPECT_EQ(gtk_window_get_transient_for(sheetWindow), GTK_WINDOW(Widget(editor)));
+    EXPECT_TRUE(gtk_window_get_modal(sheetWindow));
+    // Modal within the editor's own window group, not over every window.
+    EXPECT_EQ(gtk_window_get_group(sheetWindow), gtk_window_get_group(GTK_WINDOW(Widget(editor))));
+    EXPECT_NE(gtk_window_get_group(sheetWindow), gtk_window_get_group(nullptr));
+
+    ClickWhenReady(Widget(sheet), "Add");
+    ClickWhenReady(Widget(sheet), "Add");
+    ASSERT_TRUE(RunUntil([&] { return AccessibleRows(sheet->GetTable()).size() == 2; }));
+    EXPECT_EQ(AccessibleRows(sheet->GetTable()), (std::vector<std::string>{"????", "????"}));
+    EXPECT_FALSE(gtk_widget_is_sensitive(ButtonLabelled(Widget(sheet), "Delete")));
+    sheet->GetTable()->SelectRow(2);
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_is_sensitive(ButtonLabelled(Widget(sheet), "Delete")); }));
+    ClickWhenReady(Widget(sheet), "Delete");
+    ASSERT_TRUE(RunUntil([&] { return AccessibleRows(sheet->GetTable()).size() == 1; }));
+
+    // The editor's close box does nothing while its sheet is up.
+    editor->AttemptClose();
+    EXPECT_TRUE(gtk_widget_get_mapped(Widget(editor)));
+    ClickWhenReady(Widget(sheet), "Done");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return editor->GetHostsSheet() == nullptr &&
+                   ShownWindowTitled("Allowed Offsite Hosts") == nullptr;
+        }));
+    EXPECT_EQ(editor->GetEdited().offsiteHostCount, 1);
+}
+
+TEST_F(EditorOnGtk, TheConfigurationsWindowsCommandsAreAnsweredOnScreen)
+{
+    mApp->ProcessCommand(cmd_Configurations);
+    auto* window = dynamic_cast<CConfigurationsWindow*>(LWindow::GetActiveWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Shown(window->GetTable()));
+    GtkWidget* shown = Widget(window);
+
+    NameOnScreen("New Configuration", "First", "Create");
+    ClickWhenReady(shown, "New...");
+    NameOnScreen("Duplicate Configuration", "Second", "Duplicate");
+    ClickWhenReady(shown, "Duplicate...");
+    ASSERT_TRUE(RunUntil([&] { return AccessibleRows(window->GetTable()).size() == 2; }, 3s))
+        << testing::PrintToString(AccessibleRows(window->GetTable())) << " "
+        << window->GetTable()->CountAccessibleRows();
+    EXPECT_EQ(AccessibleRows(window->GetTable()), (std::vector<std::string>{"First", "Second"}));
+
+    NameOnScreen("Rename Configuration", "Third", "Rename");
+    ClickWhenReady(shown, "Rename...");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return AccessibleRows(window->GetTable()) == std::vector<std::string>{"First", "Third"};
+        }));
+    EXPECT_TRUE(ConfigurationFileExists("Third"));
+    EXPECT_FALSE(ConfigurationFileExists("Second"));
+
+    ClickWhenReady(shown, "Delete");
+    ASSERT_TRUE(
+        RunUntil([&] { return AccessibleRows(window->GetTable()) == std::vector<std::string>{"First"}; }));
+    EXPECT_FALSE(ConfigurationFileExists("Third"));
+    // Nothing selected now: the buttons that act on a selection are grey.
+    ASSERT_TRUE(RunUntil([&] { return !gtk_widget_is_sensitive(ButtonLabelled(shown, "Edit...")); }));
+
+    // Edit opens the editor and the window goes.
+    window->GetTable()->SelectCell(STableCell{1, 1});
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_is_sensitive(ButtonLabelled(shown, "Edit...")); }));
+    ClickWhenReady(shown, "Edit...");
+    ASSERT_TRUE(RunUntil(
+        []
+        { return ShownWindowTitled("First") != nullptr && ShownWindowTitled("Configurations") == nullptr; }));
+}
+} // namespace
