@@ -7,6 +7,7 @@
 #include "CFixedStringList.h"
 #include "ConfigurationFiles.h"
 #include "CoreFoundation.h"
+#include "EditorLinks.h"
 #include "FileChooser.h"
 #include "HelpBook.h"
 #include "Keychain.h"
@@ -200,6 +201,8 @@ CPreferencesWindow::CPreferencesWindow(LStream* inStream) : GGrayscaleWindow(inS
 CPreferencesWindow::~CPreferencesWindow()
 {
     StoreOnClose();
+    if (mConfigurationsHandler)
+        RemoveConfigurationsChangedHandler(mConfigurationsHandler);
     if (sInstance == this)
         sInstance = nullptr;
 }
@@ -214,6 +217,8 @@ void CPreferencesWindow::FinishCreateSelf()
     GGrayscaleWindow::FinishCreateSelf();
     mTabs = FindPaneByIDAs<LTabsControl>(kTabControlID);
     FillControls();
+    // The configurations window tells of every change to the configuration files.
+    mConfigurationsHandler = AddConfigurationsChangedHandler([] { UpdatePreferencesWindow(); });
 
     // Opening hides every pane, then shows the tab stored last.
     SInt16 tab = SInt16(GetNumberPreference("Last Preference Pane", 1, 1));

@@ -85,6 +85,7 @@ private:
     bool mClosed = false;
     bool mFilling = false;
     LTabsControl* mTabs = nullptr;
+    UInt32 mConfigurationsHandler = 0;
 };
 
 // Brings the window forward or opens it, then shows tab 1.
@@ -92,6 +93,6 @@ void ShowPreferencesWindow();
 // The 'pref' command: brings the window forward (keeping its tab) or opens it.
 CPreferencesWindow* OpenPreferencesWindow();
 // Sends 'UPDT' to the open window, if any: it rebuilds its "Default
-// Configuration" popup. The configurations window calls this after every
-// change to the configuration files.
+// Configuration" popup. The open window calls it whenever the configurations
+// window tells of a change (BroadcastConfigurationsChanged).
 void UpdatePreferencesWindow();

@@ -5,6 +5,7 @@
 
 #include "CAppGlobals.h"
 #include "CPreferencesWindow.h"
+#include "EditorLinks.h"
 #include "LEditText.h"
 #include "LMenu.h"
 #include "LPopupButton.h"
@@ -237,10 +238,10 @@ TEST_F(PreferencesWindow, TheDefaultConfigurationPopupListsTheFilesAndIsRebuiltO
     EXPECT_EQ(Items(1014), (std::vector<std::string>{"Default", "-", "a", "b", "c"}));
     EXPECT_EQ(Value(1014), 3);
 
-    // Without any file: "Default" alone.
+    // Without any file: "Default" alone. The configurations window's notice rebuilds it too.
     for (const char* name : {"a", "b", "c"})
         fs::remove(mConfigurations / name);
-    UpdatePreferencesWindow();
+    BroadcastConfigurationsChanged();
     EXPECT_EQ(Items(1014), (std::vector<std::string>{"Default"}));
 }
 
