@@ -77,6 +77,8 @@ ResIDT DescriptionOfCommand(CommandT inCommand)
         return PPob_SearchWindow;
     case cmd_Update:
         return PPob_UpdateWindow;
+    case cmd_ShowPreferences:
+        return PPob_PreferencesWindow;
     default:
         return 0;
     }
@@ -324,7 +326,7 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
         outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
         return;
     case cmd_ShowPreferences:
-        outEnabled = HasWindowDescription(PPob_PreferencesWindow);
+        outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
         return;
     case cmd_HelpBook:
     case cmd_ReadMe:
