@@ -9,6 +9,7 @@
 #include "CEditConfigurationPanel.h"
 #include "CEditConfigurationWindow.h"
 #include "CGeneralPanel.h"
+#include "CGrabber.h"
 #include "CHeadingTable.h"
 #include "CHierOutlineTable.h"
 #include "CHostsTable.h"
@@ -20,6 +21,7 @@
 #include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
+#include "CQuickerGrabber.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
 #include "CSearcher.h"
@@ -104,6 +106,9 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
 
+    // The grabber windows.
+    URegistrar::RegisterClass_<CQuickerGrabber>();
+    URegistrar::RegisterClass_<CGrabber>();
     // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
     URegistrar::RegisterClass_<CQuickLookPanel>();
