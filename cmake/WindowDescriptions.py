@@ -256,6 +256,10 @@ CLASSES = {
     # CBookmarksWindow, CHierBookmarkTable
     "BOOK": ("wind", []),
     "CHBT": ("otab", []),
+    # CUpdateIteratorWindow (a GGrayscaleWindow)
+    "UDTE": ("wind", []),
+    # CPreferencesWindow (a GGrayscaleWindow)
+    "Pref": ("wind", []),
 }
 
 

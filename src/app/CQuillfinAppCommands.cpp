@@ -10,6 +10,7 @@
 #include "CAppGlobals.h"
 #include "CBatchDownloadWindow.h"
 #include "CBookmarkGroup.h"
+#include "CPreferencesWindow.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
 #include "ConfigurationWindows.h"
@@ -32,6 +33,7 @@
 #include "WindowResources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -40,10 +42,8 @@ namespace
 // Commands whose windows or services are not part of the program yet: their
 // menu items stay disabled (never a silent no-op). Each leaves this list when
 // its code comes in, with its case in ObeyCommand.
-constexpr CommandT kCommandsToCome[] = {
-    // The preferences window.
-    cmd_ShowPreferences,
-};
+// Every window is part of the program now.
+constexpr std::array<CommandT, 0> kCommandsToCome{};
 
 bool IsCommandToCome(CommandT inCommand)
 {
@@ -76,6 +76,8 @@ ResIDT DescriptionOfCommand(CommandT inCommand)
         return PPob_SearchWindow;
     case cmd_Update:
         return PPob_UpdateWindow;
+    case cmd_ShowPreferences:
+        return PPob_PreferencesWindow;
     default:
         return 0;
     }
@@ -223,6 +225,10 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_Search:
         OpenSearchWindow();
         return true;
+    case cmd_ShowPreferences:
+    case cmd_Preferences:
+        OpenPreferencesWindow();
+        return true;
     case cmd_AggregateByDate:
         AggregateByModificationDate();
         return true;
@@ -336,6 +342,9 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_Configurations:
     case cmd_Search:
     case cmd_Update:
+        outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
+        return;
+    case cmd_ShowPreferences:
         outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
         return;
     case cmd_HelpBook:

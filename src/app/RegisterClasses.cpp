@@ -22,6 +22,7 @@
 #include "CMessageWindow.h"
 #include "CMiscPanel.h"
 #include "COutlineTable.h"
+#include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CQuickerGrabber.h"
@@ -29,6 +30,7 @@
 #include "CResizerTrackerView.h"
 #include "CSearcher.h"
 #include "CURLPushButton.h"
+#include "CUpdateIteratorWindow.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
 #include "LCaption.h"
@@ -119,4 +121,10 @@ void RegisterClasses()
     // The bookmarks window and its outline.
     URegistrar::RegisterClass_<CBookmarksWindow>();
     URegistrar::RegisterClass_<CHierBookmarkTable>();
+
+    // The update window.
+    URegistrar::RegisterClass_<CUpdateIteratorWindow>();
+
+    // The preferences window.
+    URegistrar::RegisterClass_<CPreferencesWindow>();
 }

@@ -348,12 +348,21 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
                                 cmd_ImageBrowserURLToClipboard,
                                 cmd_AggregateByDate,
                                 cmd_AggregateByExtension};
-    const CommandT kWithTheirWindows[] = {cmd_Grab,           cmd_GrabQuickly,      cmd_DownloadOne,
-                                          cmd_GrabMedia,      cmd_ShowBookmarks,    cmd_Configurations,
-                                          cmd_Search,         cmd_Update,           cmd_GrabBrowserURL,
-                                          cmd_Batch,          cmd_BatchImageSearch, cmd_BatchBrowserHistory,
-                                          cmd_BatchBrowserURL};
-    const CommandT kToCome[] = {cmd_ShowPreferences};
+    const CommandT kWithTheirWindows[] = {cmd_Grab,
+                                          cmd_GrabQuickly,
+                                          cmd_DownloadOne,
+                                          cmd_GrabMedia,
+                                          cmd_ShowBookmarks,
+                                          cmd_Configurations,
+                                          cmd_Search,
+                                          cmd_Update,
+                                          cmd_GrabBrowserURL,
+                                          cmd_Batch,
+                                          cmd_BatchImageSearch,
+                                          cmd_BatchBrowserHistory,
+                                          cmd_BatchBrowserURL,
+                                          cmd_ShowPreferences};
+    const std::vector<CommandT> kToCome; // every window is part of the program now
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");

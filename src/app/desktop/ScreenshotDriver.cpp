@@ -25,9 +25,11 @@
 #include "CHierBookmarkTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
+#include "CPreferencesWindow.h"
 #include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
 #include "CSearcher.h"
+#include "CUpdateIteratorWindow.h"
 #include "ConfigurationFiles.h"
 #include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
@@ -101,6 +103,8 @@ void OpenBatchRunning(CShotApp& ioApp);
 void OpenBatchLoginSheet(CShotApp& ioApp);
 void OpenBatchFilterSheet(CShotApp& ioApp);
 void OpenBookmarksWindow(CShotApp& ioApp);
+void OpenUpdateWindow(CShotApp& ioApp);
+template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -124,12 +128,19 @@ const SShot kShots[] = {
     {"quick-look-window", 0, &OpenQuickLook},
     {"quick-look-words", 0, &OpenQuickLookWords},
     {"aggregator-progress", 0, &OpenAggregatorProgress},
-    {"update-window", cmd_Update},
+    {"update-window", 0, &OpenUpdateWindow},
     {"batch-window", cmd_Batch},
     {"batch-window-running", 0, &OpenBatchRunning},
     {"batch-login-sheet", 0, &OpenBatchLoginSheet},
     {"batch-filter-sheet", 0, &OpenBatchFilterSheet},
-    {"preferences-window", cmd_ShowPreferences},
+    {"preferences-general", 0, &OpenPreferencesTab<1>},
+    {"preferences-updates", 0, &OpenPreferencesTab<2>},
+    {"preferences-media-grabber", 0, &OpenPreferencesTab<3>},
+    {"preferences-help-tags", 0, &OpenPreferencesTab<4>},
+    {"preferences-aliases", 0, &OpenPreferencesTab<5>},
+    {"preferences-defaults", 0, &OpenPreferencesTab<6>},
+    {"preferences-email", 0, &OpenPreferencesTab<7>},
+    {"preferences-grabbing", 0, &OpenPreferencesTab<8>},
 };
 
 GtkWidget* Widget(LPane* inPane)
@@ -385,6 +396,42 @@ void OpenAggregatorProgress(CShotApp& ioApp)
         item->SetDescriptorText("about.html");
     progress->Show();
     if (ioApp.Capture(progress, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// The update window after a walk over the sample site.
+void OpenUpdateWindow(CShotApp& ioApp)
+{
+    const std::filesystem::path site = SampleSite();
+    auto* window = CreateWindowOrThrow<CUpdateIteratorWindow>(CUpdateIteratorWindow::kResourceID, &ioApp,
+                                                              "OpenUpdateWindow");
+    window->SetFolder(site.string());
+    const std::string bullet = std::string(1, char(0xA5)) + " ";
+    const std::string lines[] = {bullet + "index.html",
+                                 "URL = http://www.example.com/",
+                                 "grabbing...",
+                                 "saving...\r",
+                                 bullet + "about.html",
+                                 "URL = http://www.example.com/about.html",
+                                 "grabbing...",
+                                 "The url could not be grabbed.\r",
+                                 "Done."};
+    for (const std::string& line : lines)
+        window->AppendLog(line);
+    window->Show();
+    window->Select();
+    ioApp.RunFor(100ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// One tab of the preferences window.
+template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp)
+{
+    CPreferencesWindow* window = OpenPreferencesWindow();
+    window->SelectTab(kTab);
+    ioApp.RunFor(100ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
         ++ioApp.mWritten;
 }
 
