@@ -16,7 +16,10 @@
 #include "CLiveResizeAttachment.h"
 #include "CMessageWindow.h"
 #include "CMiscPanel.h"
+#include "CNegativeFiltersPanel.h"
+#include "COtherFiltersPanel.h"
 #include "COutlineTable.h"
+#include "CPositiveFiltersPanel.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
@@ -86,6 +89,9 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CGeneralPanel>();
     URegistrar::RegisterClass_<CMiscPanel>();
     URegistrar::RegisterClass_<CMessageWindow>();
+    URegistrar::RegisterClass_<CNegativeFiltersPanel>();
+    URegistrar::RegisterClass_<CPositiveFiltersPanel>();
+    URegistrar::RegisterClass_<COtherFiltersPanel>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 
