@@ -229,6 +229,8 @@ CLASSES = {
     "NEGP": ("view", []),
     "POSP": ("view", []),
     "OTHP": ("view", []),
+    "REAP": ("view", []),
+    "RTBL": ("D&DT", []),
     "HSTW": ("dlog", []),
     "HSTL": ("otab", []),
     "slGR": ("GRAY", []),

@@ -21,6 +21,8 @@
 #include "COutlineTable.h"
 #include "CPositiveFiltersPanel.h"
 #include "CQuickLookPanel.h"
+#include "CRealmsPanel.h"
+#include "CRealmsTable.h"
 #include "CQuickTimeView.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
@@ -92,6 +94,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CNegativeFiltersPanel>();
     URegistrar::RegisterClass_<CPositiveFiltersPanel>();
     URegistrar::RegisterClass_<COtherFiltersPanel>();
+    URegistrar::RegisterClass_<CRealmsPanel>();
+    URegistrar::RegisterClass_<CRealmsTable>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 
