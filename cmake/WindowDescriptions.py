@@ -231,6 +231,8 @@ CLASSES = {
     "OTHP": ("view", []),
     "REAP": ("view", []),
     "RTBL": ("D&DT", []),
+    "DELP": ("view", []),
+    "DTBL": ("D&DT", []),
     "HSTW": ("dlog", []),
     "HSTL": ("otab", []),
     "slGR": ("GRAY", []),

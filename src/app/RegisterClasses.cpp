@@ -4,6 +4,8 @@
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
+#include "CDelimitersPanel.h"
+#include "CDelimitersTable.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
 #include "CEditConfigurationPanel.h"
@@ -96,6 +98,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<COtherFiltersPanel>();
     URegistrar::RegisterClass_<CRealmsPanel>();
     URegistrar::RegisterClass_<CRealmsTable>();
+    URegistrar::RegisterClass_<CDelimitersPanel>();
+    URegistrar::RegisterClass_<CDelimitersTable>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 

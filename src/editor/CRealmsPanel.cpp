@@ -8,6 +8,8 @@
 #include "StDialogHandler.h"
 #include "StandardAlert.h"
 
+#include <algorithm>
+
 namespace
 {
 struct SHelpTag
@@ -121,6 +123,12 @@ void CRealmsPanel::DeleteEntry()
     if (const TableIndexT row = mTable->GetSelectedRow())
     {
         mTable->RemoveRows(1, row);
+        // The row in its place is selected, so rows can be deleted one after another.
+        TableIndexT rows = 0;
+        TableIndexT cols = 0;
+        mTable->GetTableSize(rows, cols);
+        if (rows > 0)
+            mTable->SelectCell(STableCell(std::min(row, rows), 1));
         mTable->Refresh();
     }
 }
