@@ -250,6 +250,9 @@ CLASSES = {
     "Arrf": ("etxt", [("arrows", "id", 0)]),
     # CAboutBox
     "Abot": ("wind", []),
+    # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
+    "QGRB": ("GRAY", []),
+    "GRAB": ("GRAY", []),
     # CSearcher (a GGrayscaleWindow)
     "Srch": ("wind", []),
     # CQuickLookPanel

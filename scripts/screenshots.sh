@@ -40,5 +40,19 @@ chmod 700 "$XDG_RUNTIME_DIR"
 case $build in /*) ;; *) build=$root/$build ;; esac
 export QUILLFIN_SHARE_DIR=$build/share/quillfin
 
+# A site to grab for the picture of a grab under way: the project's test server on
+# 127.0.0.1, its pages answering slowly enough to be caught mid-crawl. It ends
+# when this script does (its standard input closes).
+site=$sandbox/site
+mkdir -p "$site"
+{
+  echo '<html><head><title>A site to grab</title></head><body>'
+  for i in $(seq 1 60); do echo "<p><a href=\"/slow?delay=0.3&amp;body=page$i\">Page $i</a></p>"; done
+  echo '</body></html>'
+} >"$site/index.html"
+coproc server { exec python3 -u tests/support/http_test_server.py --root "$site" --exit-on-stdin-eof; }
+read -r port <&"${server[0]}"
+export QUILLFIN_SCREENSHOT_SITE=http://127.0.0.1:$port/
+
 mkdir -p docs/screenshots
 cmake/RunUnderXvfb.sh "$build/src/app/quillfin-screenshots" "$root/docs/screenshots"

@@ -88,6 +88,7 @@ CQuillfinApp::CQuillfinApp()
     RegisterClasses();
     InstallWindowResources();
     InstallConfigurationWindowLinks();
+    LinkGrabberWindows();
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);
@@ -128,7 +129,7 @@ void CQuillfinApp::StartUp()
     // The settings object comes before any window, thread or attachment.
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
-    AddAttachment(new CYieldAttachment(-1, this));
+    AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceToNextTick, this));
     // After the idle pump: objects whose windows closed go at the start of the next pass.
     AddAttachment(new CCleanupAttachment);
     // The version, the user agent, the support folders and "Grabbed Files".

@@ -1,49 +1,73 @@
 #include "GrabberWindows.h"
 
+#include "CGrabber.h"
 #include "CQuickerGrabber.h"
-#include "CQuickerGrabberList.h"
+#include "ConfigurationWindowLinks.h"
+#include "EditorLinks.h"
+#include "GrabberLinks.h"
+#include "HelpBook.h"
 #include "LWindow.h"
+#include "SearchWindows.h"
 
-#include <vector>
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
-namespace
+void LinkGrabberWindows()
 {
-CQuickerGrabber* Grabber(LWindow* inWindow)
-{
-    return dynamic_cast<CQuickerGrabber*>(inWindow);
+    SGrabberLinks links = GetGrabberLinks();
+    links.mHelp = [](const char*, const char* inPage) { (void)OpenHelpPage(inPage); };
+    links.mEditConfiguration = EditConfigurationOfWindow;
+    links.mSearch = [](const char* inURL, const char* inConfigurationName)
+    { (void)OpenSearchWindowForURL(inURL, inConfigurationName); };
+    SetGrabberLinks(std::move(links));
+    // When the configurations window changes the set of configurations, the full
+    // grabber windows rebuild their popups first, then the quick grabber windows.
+    static bool sJoined = false;
+    if (!sJoined)
+    {
+        sJoined = true;
+        (void)AddConfigurationsChangedHandler(
+            []
+            {
+                CGrabber::BroadcastUpdate();
+                CQuickerGrabber::BroadcastUpdate();
+            });
+    }
 }
-} // namespace
 
-// The window's URL field and configuration popup take these once the grabber
-// window is built from its description; until then a grabber is no window and
-// these steps have nothing to work on.
-void SelectDefaultConfiguration(LWindow*) {}
+void SelectDefaultConfiguration(LWindow* inWindow)
+{
+    if (auto* grabber = dynamic_cast<CQuickerGrabber*>(inWindow))
+        grabber->SelectDefaultConfiguration();
+}
 
-void SetStartURLAndConfiguration(LWindow*, const char*, const char*) {}
+void SetStartURLAndConfiguration(LWindow* inWindow, const char* inURL, const char* inConfiguration)
+{
+    if (auto* grabber = dynamic_cast<CQuickerGrabber*>(inWindow))
+        grabber->SetStartURLAndConfiguration(inURL, inConfiguration);
+    else if (auto* classic = dynamic_cast<CGrabber*>(inWindow))
+        classic->SetStartURLAndConfiguration(inURL, inConfiguration);
+}
 
 void SetDownloadOnePage(LWindow* inWindow)
 {
-    if (CQuickerGrabber* grabber = Grabber(inWindow))
-        grabber->SetDownloadOnePage(true);
+    if (auto* grabber = dynamic_cast<CQuickerGrabber*>(inWindow))
+        grabber->SetDownloadOnePage();
 }
 
 bool AnyGrabberBusy()
 {
-    bool busy = false;
-    gQuickerGrabbers.Walk(
-        [&](CQuickerGrabber* window)
-        {
-            const CQuickerGrabber::EState state = window->GetState();
-            busy = busy || state == CQuickerGrabber::kRunning || state == CQuickerGrabber::kPaused;
-        });
-    return busy;
+    return CGrabber::AnyBusy() || CQuickerGrabber::AnyBusy();
 }
 
 void CloseAllGrabberWindows()
 {
-    // Grabber windows are panes of the window list: each is deleted with its crawl
-    // stopped and waited for by its own destructor.
-    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
-        if (Grabber(window))
-            delete window;
+    // The second class's windows first, then the quick grabber windows; their
+    // crawls get ten seconds in all to end (the quit names what is left).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    CGrabber::CloseAll(std::chrono::seconds(10));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    CQuickerGrabber::CloseAll(std::max(left, std::chrono::milliseconds(0)));
 }

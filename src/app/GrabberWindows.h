@@ -7,6 +7,9 @@
 
 class LWindow;
 
+// Gives the grabber windows what they open of the application's (the help pages).
+void LinkGrabberWindows();
+
 // Selects the default configuration in the window's configuration popup.
 void SelectDefaultConfiguration(LWindow* inWindow);
 // Puts the start URL into the window and selects the configuration by name.

@@ -11,6 +11,7 @@
 #include "CEditConfigurationPanel.h"
 #include "CEditConfigurationWindow.h"
 #include "CGeneralPanel.h"
+#include "CGrabber.h"
 #include "CHeadingTable.h"
 #include "CHierOutlineTable.h"
 #include "CHostsTable.h"
@@ -24,6 +25,7 @@
 #include "CPositiveFiltersPanel.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
+#include "CQuickerGrabber.h"
 #include "CRealmsPanel.h"
 #include "CRealmsTable.h"
 #include "CResizableHeading.h"
@@ -116,6 +118,9 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CResizableHeading>();
     URegistrar::RegisterClass_<CResizerTrackerView>();
 
+    // The grabber windows.
+    URegistrar::RegisterClass_<CQuickerGrabber>();
+    URegistrar::RegisterClass_<CGrabber>();
     // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
     URegistrar::RegisterClass_<CQuickLookPanel>();

@@ -22,6 +22,15 @@ void CYieldAttachment::ExecuteSelf(MessageT, void*)
 
 void CYieldAttachment::GiveThreadsTheirTurn()
 {
+    if (mInterval == kSliceToNextTick)
+    {
+        // A yield of the main thread would come back at the thread's next yield,
+        // two switches of OS threads each time; asleep, it is no participant to
+        // hand the token to, and the threads run on until the tick.
+        if (AnyThreadReady())
+            SleepWithoutToken(TickTime(TickCount64() + 1));
+        return;
+    }
     if (mInterval < 0)
     {
         YieldToAnyThread();

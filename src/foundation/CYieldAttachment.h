@@ -12,9 +12,16 @@ class CIdlePumpClient;
 class CYieldAttachment : public LAttachment
 {
 public:
-    // inInterval in ticks: negative yields once per pass; otherwise each pass gives
-    // the threads time until the tick count has passed the next deadline, which
-    // then moves inInterval ticks on. inClient may be null (no windows yet).
+    // A pass in which a thread is ready gives the threads the time until the next
+    // tick, the main thread asleep meanwhile (so a thread's yields run on instead
+    // of handing it the token at each); a pass with none ready returns at once.
+    // What the application uses: a crawl keeps its pace with a window open.
+    static constexpr SInt32 kSliceToNextTick = -2;
+
+    // inInterval in ticks: kSliceToNextTick, above; -1 yields once per pass;
+    // otherwise each pass gives the threads time until the tick count has passed
+    // the next deadline, which then moves inInterval ticks on. inClient may be
+    // null (no windows yet).
     explicit CYieldAttachment(SInt32 inInterval, CIdlePumpClient* inClient = nullptr);
     ~CYieldAttachment() override;
 

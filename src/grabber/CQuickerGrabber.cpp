@@ -1,31 +1,194 @@
 #include "CQuickerGrabber.h"
 
 #include "CAppGlobals.h"
-#include "CCrawlServices.h"
+#include "CDDTextField.h"
+#include "CDirtyText.h"
+#include "CLiveResizeAttachment.h"
+#include "CLogFile.h"
+#include "CPopupMenuController.h"
+#include "CQuickTimeView.h"
 #include "CQuickerGrabberList.h"
-#include "CSiteIterator.h"
-#include "DateTime.h"
-#include "LThread.h"
+#include "CRecentItems.h"
+#include "ConfigurationMenu.h"
+#include "GrabberLinks.h"
+#include "GrabberPanes.h"
+#include "LChasingArrows.h"
+#include "LCheckBox.h"
+#include "LException.h"
+#include "LPopupButton.h"
+#include "LProgressBar.h"
+#include "LPushButton.h"
 #include "Preferences.h"
-#include "ThreadManager.h"
-#include "TransferProgressText.h"
-#include "URLLogin.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
+#include <memory>
 
-CQuickerGrabber::CQuickerGrabber(bool inHasLogView, bool inMediaGrabber)
-    : mHasLogView(inHasLogView), mMediaGrabber(inMediaGrabber), mStayInFolder(GetStayInFolder())
+using namespace grabber_panes;
+
+namespace
+{
+// The picture the progress and media views show before the crawl draws any.
+constexpr const char* kIdlePicture = "Quillfin";
+constexpr const char* kIdlePictureType = "png";
+} // namespace
+
+CQuickerGrabber::CQuickerGrabber(LStream* inStream)
+    : GGrayscaleWindow(inStream), mStayInFolder(GetStayInFolder())
 {
     ::pthread_mutex_init(&mQueueMutex, nullptr);
-    if (mMediaGrabber)
-    {
-        mMediaLevels = GetNumberPreference(kPrefMediaGrabberLevels, 1);
-        mMediaKind = GetNumberPreference(kPrefImageGrabberType, 1);
-        mFlatten = GetSwitchPreference(kPrefFlattenWhenSaving, ESwitchRule::FalseRule);
-    }
     gQuickerGrabbers.Append(this);
+}
+
+void CQuickerGrabber::ListenTo(LControl* inControl)
+{
+    if (inControl)
+        inControl->AddListener(this);
+}
+
+void CQuickerGrabber::FinishCreateSelf()
+{
+    GGrayscaleWindow::FinishCreateSelf();
+
+    mPreviewsOn = true;
+    if (auto* previews = Pane<LCheckBox>(kPreviewsCheckBox))
+    {
+        ListenTo(previews);
+        mPreviewsOn = previews->GetValue() == 1;
+    }
+    mLogView = Pane<CDirtyText>(kLogView);
+    if ((mProgressView = Pane<CQuickTimeView>(kProgressView)))
+        mProgressView->SetImageResource(kIdlePicture, kIdlePictureType);
+    if ((mMediaView = Pane<CQuickTimeView>(kMediaView)))
+    {
+        mMediaView->SetImageResource(kIdlePicture, kIdlePictureType);
+        mMediaGrabber = true;
+        SetUpMediaControls();
+    }
+    if (auto* stay = Pane<LCheckBox>(kStayCheckBox))
+    {
+        ListenTo(stay);
+        stay->SetValue(mStayInFolder ? 1 : 0);
+    }
+
+    mStartButton = Pane<LPushButton>(kStartButton);
+    mPauseButton = Pane<LPushButton>(kPauseButton);
+    for (LPushButton* button : {mStartButton, mPauseButton})
+        if (button)
+        {
+            ListenTo(button);
+            button->Enable();
+        }
+    if (mStartButton)
+        mStartTitle = mStartButton->GetDescriptorText();
+    if ((mBusyIndicator = Pane<LChasingArrows>(kBusyIndicator)))
+    {
+        mBusyIndicator->Stop();
+        mBusyIndicator->Hide();
+    }
+
+    mURLField = Pane<CDDTextField>(kURLField);
+    if (!mURLField)
+        throw LException(SInt32(FOUR_CHAR_CODE("nilP")), "FinishCreateSelf", __FILE__, __LINE__);
+    ListenTo(mURLField);
+    LCommander::SwitchTarget(mURLField);
+
+    const SGrabberLinks& links = GetGrabberLinks();
+    for (PaneIDT id : {kRevealButton, kBrowseButton, kSiteMapButton, kSearchButton, kHelpButton, kEditButton,
+                       kBrowserButton})
+        ListenTo(Pane<LControl>(id));
+    // What opens windows of other libraries waits for the application to link them.
+    if (!links.mSearch)
+        if (LPane* search = FindPaneByID(kSearchButton))
+            search->Disable();
+    if (!links.mEditConfiguration)
+        if (LPane* edit = FindPaneByID(kEditButton))
+            edit->Disable();
+    if (!links.mHelp)
+        if (LPane* help = FindPaneByID(kHelpButton))
+            help->Disable();
+
+    mStatusCaption = FindPaneByID(kStatusCaption);
+    mActivityCaption = FindPaneByID(kActivityCaption);
+    mTransferCaption = FindPaneByID(kTransferCaption);
+    mCurrentCaption = FindPaneByID(kCurrentCaption);
+    for (LPane* caption : {mStatusCaption, mActivityCaption, mTransferCaption, mCurrentCaption})
+        if (caption)
+            caption->SetDescriptorText("");
+    mLevelCaption = FindPaneByID(kLevelCaption);
+    mProgressBar = Pane<LProgressBar>(kProgressBar);
+
+    if ((mConfigurationPopup = Pane<LPopupButton>(kConfigurationPopup)))
+    {
+        ListenTo(mConfigurationPopup);
+        // A window nobody fills in still offers the configurations.
+        SelectDefaultConfiguration();
+    }
+    AddAttachment(new CLiveResizeAttachment(this));
+    if ((mRecentPopup = Pane<LPopupButton>(kRecentPopup)))
+    {
+        FillRecentPopup();
+        ListenTo(mRecentPopup);
+    }
+}
+
+void CQuickerGrabber::SetUpMediaControls()
+{
+    if ((mLevelsPopup = Pane<LPopupButton>(kLevelsPopup)))
+    {
+        mLevelsPopup->SetValue(GetNumberPreference(kPrefMediaGrabberLevels, 1));
+        mLevels = mLevelsPopup->GetValue();
+        ListenTo(mLevelsPopup);
+    }
+    if ((mMediaPopup = Pane<LPopupButton>(kMediaPopup)))
+    {
+        mMediaPopup->SetValue(GetNumberPreference(kPrefImageGrabberType, 1));
+        mMediaType = mMediaPopup->GetValue();
+        ListenTo(mMediaPopup);
+    }
+    if ((mFlattenCheckBox = Pane<LCheckBox>(kFlattenCheckBox)))
+        mFlattenCheckBox->SetValue(GetSwitchPreference(kPrefFlattenWhenSaving, ESwitchRule::FalseRule) ? 1
+                                                                                                       : 0);
+}
+
+void CQuickerGrabber::FillRecentPopup()
+{
+    if (!mRecentPopup || !gAppGlobals || !gAppGlobals->mRecentItems)
+        return;
+    CPopupMenuController menu(mRecentPopup);
+    gAppGlobals->mRecentItems->BuildMenu(&menu);
+}
+
+void CQuickerGrabber::SelectDefaultConfiguration()
+{
+    if (!mConfigurationPopup)
+        return;
+    mMenuReady = false;
+    mConfigurationPopup->GetMenu()->RemoveAllItems();
+    configuration_menu::Build(*mConfigurationPopup, this);
+    configuration_menu::SelectDefault(*mConfigurationPopup);
+    mMenuReady = true;
+}
+
+void CQuickerGrabber::SetStartURLAndConfiguration(const char* inURL, const char* inConfigurationName)
+{
+    mURLField->SetText(inURL ? inURL : "");
+    if (!mConfigurationPopup)
+        return;
+    mMenuReady = false;
+    mConfigurationPopup->GetMenu()->RemoveAllItems();
+    configuration_menu::Build(*mConfigurationPopup, this);
+    if (!inConfigurationName || !configuration_menu::Select(*mConfigurationPopup, inConfigurationName))
+        configuration_menu::SelectDefault(*mConfigurationPopup);
+    mPreviousItem = mConfigurationPopup->GetCurrentMenuItem();
+    mMenuReady = true;
+}
+
+void CQuickerGrabber::SetDownloadOnePage()
+{
+    mDownloadOnePage = true;
+    SetDescriptorText("Download One Page");
+    if (LPane* reveal = FindPaneByID(kRevealButton))
+        reveal->SetDescriptorText("Reveal File");
 }
 
 CCrawlRequest CQuickerGrabber::CrawlRequest(const CConfiguration& inConfiguration,
@@ -36,186 +199,104 @@ CCrawlRequest CQuickerGrabber::CrawlRequest(const CConfiguration& inConfiguratio
         request.mMode = ECrawlMode::kMedia;
     else if (mDownloadOnePage)
         request.mMode = ECrawlMode::kOnePage;
-    request.mMediaKind = mMediaKind;
-    request.mMediaLevels = mMediaLevels;
+    request.mMediaKind = mMediaType;
+    request.mMediaLevels = mLevels;
     request.mFlatten = FlattenWhenSaving();
     request.mStayInFolder = mStayInFolder;
     return request;
 }
 
-CQuickerGrabber::~CQuickerGrabber()
+bool CQuickerGrabber::FlattenWhenSaving() const
 {
-    gQuickerGrabbers.Remove(this);
-    ::pthread_mutex_destroy(&mQueueMutex);
-    mMessages.Clear();
+    return mFlattenCheckBox && mFlattenCheckBox->GetValue() == 1;
 }
 
-void CQuickerGrabber::QueueMessage(std::string inText)
+Boolean CQuickerGrabber::ObeyCommand(CommandT inCommand, void* ioParam)
 {
-    if (::pthread_mutex_lock(&mQueueMutex) != 0)
+    if (inCommand == cmd_Close)
+    {
+        AttemptClose();
+        return true;
+    }
+    return GGrayscaleWindow::ObeyCommand(inCommand, ioParam);
+}
+
+void CQuickerGrabber::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark,
+                                        UInt16& outMark, Str255 outName)
+{
+    outUsesMark = false;
+    outEnabled = false;
+    if (inCommand == cmd_Close)
+    {
+        outEnabled = true;
         return;
-    try
-    {
-        mMessages.Append(std::move(inText));
     }
-    catch (...)
+    GGrayscaleWindow::FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);
+}
+
+Boolean CQuickerGrabber::GetHelpTag(PaneIDT inPaneID, std::string& ioText)
+{
+    const char* tag = nullptr;
+    switch (inPaneID)
     {
-        // Out of memory on a POSIX thread: the text is dropped, the queue stays whole.
+    case kBrowseButton:
+        tag = "Open the download directory";
+        break;
+    case kRevealButton:
+        tag = mDownloadOnePage ? "Reveal the downloaded file in the Finder"
+                               : "Reveal the download directory in the Finder";
+        break;
+    case kEditButton:
+        tag = "View or edit the settings of the selected configuration";
+        break;
+    case kFlattenCheckBox:
+        tag =
+            "If checked all media (images, movies,...) will be saved in the top level host directories they "
+            "reside in";
+        break;
+    case kStartButton:
+        tag = "Start or Stop the download";
+        break;
+    case kHelpButton:
+        tag = "Help for this window";
+        break;
+    case kMediaPopup:
+        tag = "Choose the type of media to grab";
+        break;
+    case kConfigurationPopup:
+        tag = "Use this popup menu to change or edit configurations";
+        break;
+    case kStatusCaption:
+        tag = "This pane displays the current URL being processed";
+        break;
+    case kLevelsPopup:
+        tag = "Choose search depth";
+        break;
+    case kRecentPopup:
+        tag = "Recent items.";
+        break;
+    case kPreviewsCheckBox:
+        tag = "Check/Uncheck to start/stop the slide show";
+        break;
+    case kSiteMapButton:
+        tag = "View the site map. (If the crawl is not complete then the site map will not be complete "
+              "either.)";
+        break;
+    case kSearchButton:
+        tag = "Search the content of the downloaded files";
+        break;
+    case kStayCheckBox:
+        tag = "When checked only grabs URLs whose path begins with the path of the starting URL";
+        break;
+    case kURLField:
+        tag = "Enter the web address of the site or URL you wish to grab";
+        break;
+    case kBrowserButton:
+        tag = "Set the URL to the current web page of your browser.";
+        break;
+    default:
+        return false;
     }
-    ::pthread_mutex_unlock(&mQueueMutex);
-}
-
-void CQuickerGrabber::PostProgress(SInt64 inReceived, SInt64 inExpected, SInt64 inRate)
-{
-    QueueMessage(TransferProgressText(inReceived, inExpected, inRate));
-}
-
-void CQuickerGrabber::PostServerResponse(const char* inURL, const char* inResponseText)
-{
-    CFixedString256 now;
-    FormatDateDescription(CurrentMacTime(), now);
-    std::string response = inResponseText ? inResponseText : "";
-    std::replace(response.begin(), response.end(), '\n', '\r');
-    QueueMessage("\rURL: " + URLWithoutLogin(inURL ? inURL : "") + "\rDate-Time: " + now.c_str() +
-                 "\rServer Response: \r" + response + "\r");
-}
-
-void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
-{
-    CPooledList<std::string> texts;
-    if (::pthread_mutex_lock(&inWindow->mQueueMutex) != 0)
-        return;
-    if (!inWindow->mMessages.IsEmpty())
-    {
-        texts = inWindow->mMessages;
-        inWindow->mMessages.Clear();
-    }
-    ::pthread_mutex_unlock(&inWindow->mQueueMutex);
-
-    texts.Walk(
-        [&](std::string& text)
-        {
-            if (!text.empty() && text[0] == '\r')
-                inWindow->AppendLogLine(text.c_str());
-            else
-                inWindow->mTransferCaption.Assign(text.c_str());
-        });
-}
-
-void CQuickerGrabber::AppendLogLine(const char* inText)
-{
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(inText);
-    if (mHasLogView)
-        mLogView.append(inText).append("\r");
-    YieldToAnyThread();
-}
-
-void CQuickerGrabber::SetStatus(const char* inText)
-{
-    // The crawl shows URLs here ("Redirected to: " and the target): their
-    // logins never reach the caption or a log.
-    const std::string text = URLWithoutLogin(inText);
-    mShown.mStatus.assign(text, 0, 255);
-    if (gAppGlobals)
-        gAppGlobals->WriteLogLine(text.c_str());
-    if (mHasLogView)
-        mLogView.append(text).append("\r");
-}
-
-void CQuickerGrabber::SetActivity(const char* inText)
-{
-    mShown.mActivity.assign(inText, std::min<std::size_t>(std::strlen(inText), 255));
-}
-
-void CQuickerGrabber::SetLevelCaption(const char* inText)
-{
-    mShown.mLevelCaption = inText;
-}
-
-void CQuickerGrabber::HideActivityCaptions()
-{
-    mShown.mActivityVisible = false;
-    mShown.mLevelCaptionVisible = false;
-}
-
-void CQuickerGrabber::ShowLevelProgress(bool inShow)
-{
-    mShown.mLevelProgressVisible = inShow;
-    if (!mDownloadOnePage)
-        mShown.mLevelCaptionVisible = inShow;
-}
-
-void CQuickerGrabber::SetProgressRange(SInt64 inMinimum, SInt64 inMaximum)
-{
-    mShown.mProgressMinimum = inMinimum;
-    mShown.mProgressMaximum = inMaximum;
-}
-
-void CQuickerGrabber::SetLevelProgress(SInt32 inLevel, SInt64 inValue)
-{
-    mShown.mProgressValue = inValue;
-    if (!mDownloadOnePage)
-        mShown.mLevelCaption = "Level: " + std::to_string(inLevel);
-}
-
-void CQuickerGrabber::UpdateProgressImage(SInt32 inLevel, SInt64 inIndex, SInt64 inCount)
-{
-    mShown.mProgressImage = GetCrawlServices().RenderProgressJPEG(inLevel, inIndex, inCount);
-}
-
-void CQuickerGrabber::StartPageSaved(const FSRef& inFile, const char* inStartHost, bool inSiteMapAvailable)
-{
-    mFileSaved = true;
-    mShown.mProxyFile = inFile;
-    mShown.mBrowseEnabled = true;
-    if (inSiteMapAvailable)
-        mShown.mSiteMapEnabled = true;
-    mShown.mTitle.append(": ").append(inStartHost);
-}
-
-void CQuickerGrabber::ShowCrawlEnded()
-{
-    mState = kDone;
-    if (mFileSaved)
-    {
-        mShown.mBrowseEnabled = true;
-        mShown.mSearchEnabled = true;
-        mShown.mSiteMapEnabled = false;
-        mShown.mSiteMapVisible = false;
-    }
-    if (mDownloadOnePage)
-        mShown.mRevealEnabled = true;
-    mShown.mStartButtonMessage = FOUR_CHAR_CODE("DONE");
-    mShown.mStartButtonTitle = "Done";
-}
-
-void CQuickerGrabber::Stop(bool inError)
-{
-    // A suspended crawl thread would never see the stop and never end.
-    Resume();
-    mShown.mPauseVisible = false;
-    mAbortedByUser = true;
-    if (CSiteIterator* crawl = GetCrawl())
-    {
-        crawl->Stop(inError);
-        mState = kDone;
-    }
-}
-
-void CQuickerGrabber::PauseForNetworkError()
-{
-    mState = kPaused;
-    mPausedThread = LThread::GetCurrentThread();
-    if (mPausedThread)
-        mPausedThread->Suspend();
-}
-
-void CQuickerGrabber::Resume()
-{
-    if (mState != kPaused)
-        return;
-    mState = kRunning;
-    if (LThread* thread = std::exchange(mPausedThread, nullptr))
-        thread->Resume();
+    ioText += tag;
+    return true;
 }

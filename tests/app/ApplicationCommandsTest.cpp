@@ -8,14 +8,17 @@
 #include "CBookmarkGroup.h"
 #include "CFPreferences.h"
 #include "CQuickLookWindow.h"
+#include "CQuickerGrabber.h"
 #include "CQuillfinApp.h"
 #include "CoreFoundation.h"
 #include "ExportBookmarks.h"
 #include "FileChooser.h"
+#include "GrabberWindows.h"
 #include "HelpBook.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
+#include "LPopupButton.h"
 #include "LPushButton.h"
 #include "LWindow.h"
 #include "MenuDescriptions.h"
@@ -69,6 +72,12 @@ void SetBooleanPreference(const char* inKey, bool inValue)
 
 // The program's descriptions, with plain stand-ins (tests/app/windows/StandIn*.txt)
 // for the windows whose IDs are given.
+// The search and configurations windows are part of the program: their own descriptions, not stand-ins.
+const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
+                                       PPob_BookmarksWindow, PPob_UpdateWindow};
+
+// The windows of kAllStandIns that are not in inStandIns are missing, even those
+// the program ships.
 void UseStandIns(const std::set<ResIDT>& inStandIns)
 {
     UReanimator::SetDescriptionLookup(
@@ -76,7 +85,8 @@ void UseStandIns(const std::set<ResIDT>& inStandIns)
         {
             const std::string path = inStandIns.count(inResID) ? std::string(QUILLFIN_TEST_WINDOWS_DIR) +
                                                                      "/" + std::to_string(inResID) + ".desc"
-                                                               : FindWindowDescriptionPath(inResID);
+                                     : kAllStandIns.count(inResID) ? std::string()
+                                                                   : FindWindowDescriptionPath(inResID);
             std::ifstream file(path, std::ios::binary);
             if (path.empty() || !file)
                 return std::nullopt;
@@ -89,10 +99,6 @@ void UseNoDescriptions()
 {
     UReanimator::SetDescriptionLookup([](ResIDT) { return std::optional<std::vector<UInt8>>(); });
 }
-
-// The search and configurations windows are part of the program: their own descriptions, not stand-ins.
-const std::set<ResIDT> kAllStandIns = {PPob_StandardGrabber, PPob_QuickGrabber, PPob_MediaGrabber,
-                                       PPob_BookmarksWindow, PPob_UpdateWindow};
 
 Boolean IsEnabled(LCommander& inCommander, CommandT inCommand, std::string* outName = nullptr)
 {
@@ -321,6 +327,7 @@ TEST_F(Application, TheMenuBarHoldsEveryCommandWithItsHelpTagsAndIcons)
 TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
 {
     TestApp app;
+    UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
     // The file aggregator is part of the program; the search window too, with its
     // own description (not a stand-in).
@@ -470,6 +477,35 @@ TEST_F(Application, TheStartUpMakesTheBookmarksWindowAsThePreferenceAsksAndKeeps
     delete[] type;
 }
 
+TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
+{
+    {
+        // The program's own: a standard grabber window with the default configuration.
+        TestApp app;
+        app.StartUp();
+        ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
+        auto* grabber = dynamic_cast<CQuickerGrabber*>(LWindow::GetWindowList().front());
+        ASSERT_NE(grabber, nullptr);
+        EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
+        EXPECT_TRUE(grabber->IsVisible());
+        EXPECT_EQ(
+            grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))
+                ->GetMenu()
+                ->GetItemText(
+                    grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
+            "Default");
+        CloseAllGrabberWindows();
+    }
+    {
+        // A program without the window opens none.
+        TestApp app;
+        UseStandIns({});
+        app.StartUp();
+        EXPECT_TRUE(LWindow::GetWindowList().empty());
+        EXPECT_TRUE(app.HasStartedUp());
+    }
+}
+
 TEST_F(Application, ABookmarksWindowThatCannotBeMadeIsLoggedAndTheStartUpGoesOn)
 {
     TestApp app;
@@ -520,6 +556,7 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
     EXPECT_EQ(explanation.find(".cpp"), std::string::npos) << explanation;
     EXPECT_NE(ProgramLog().find("A command could not be carried out: "), std::string::npos);
     EXPECT_EQ(LWindow::GetWindowList(), windowsBefore) << "no window left from the command";
+    CloseAllGrabberWindows();
 }
 
 TEST_F(Application, TheStartUpOpensNoWindowThatTheProgramLacks)

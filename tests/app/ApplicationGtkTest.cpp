@@ -114,11 +114,14 @@ protected:
         auto app = std::make_unique<TestApp>();
         mQuillfin = app.get();
         mApp = std::move(app);
-        // The About box and the quit dialog only: as if no other window were part of the program yet.
+        // The About box, the quit dialog and the grabber windows only: as if no other
+        // window were part of the program yet.
         UReanimator::SetDescriptionLookup(
             [](ResIDT inResID) -> std::optional<std::vector<UInt8>>
             {
-                if (inResID != PPob_AboutBox && inResID != PPob_QuitConfirmation)
+                if (inResID != PPob_AboutBox && inResID != PPob_QuitConfirmation &&
+                    inResID != PPob_StandardGrabber && inResID != PPob_QuickGrabber &&
+                    inResID != PPob_MediaGrabber)
                     return std::nullopt;
                 std::ifstream file(FindWindowDescriptionPath(inResID), std::ios::binary);
                 return std::vector<UInt8>(std::istreambuf_iterator<char>(file),
@@ -180,8 +183,8 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
     EXPECT_EQ(titles, (std::vector<std::string>{"Quillfin", "Edit", "Grab", "Bookmarks", "Tools", "Web",
                                                 "Window", "Help"}));
 
-    // Opening a menu on screen brings its items' state up to date: no grabber
-    // window is part of the program yet, so its command is off; the log is there.
+    // Opening a menu on screen brings its items' state up to date: the grabber
+    // window is part of the program, so its command is on; the log is there.
     LMenuBar* model = mQuillfin->GetMenuBar();
     LMenu* grab = model->FetchMenu(kGrabMenuID);
     LMenu* tools = model->FetchMenu(kToolsMenuID);
@@ -191,7 +194,7 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
     ClickOn(grabTitle);
     GtkWidget* grabItem = peer->GetMenuBar()->FindItem(grab, grab->IndexFromCommand(cmd_Grab));
     ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(grabItem); }));
-    EXPECT_FALSE(gtk_widget_get_sensitive(grabItem));
+    EXPECT_TRUE(gtk_widget_get_sensitive(grabItem));
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
     ClickOn(peer->GetMenuBar()->FindItem(tools, 0));
     GtkWidget* logItem = peer->GetMenuBar()->FindItem(tools, tools->IndexFromCommand(cmd_ShowLogFile));
@@ -211,11 +214,16 @@ TEST_F(ApplicationOnGtk, WindowsShowTheMenuBarAndItsItemsRunTheirCommands)
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_TRUE(arguments[1].ends_with("/help/index.html")) << arguments[1];
 
-    // The Window menu lists the About box and brings it forward.
+    // The Window menu lists the start-up's grabber window and the About box, and
+    // brings the About box forward.
     ASSERT_TRUE(
-        RunUntil([&] { return windows->CountItems() == 3 && peer->GetMenuBar()->FindItem(windows, 3); }));
-    EXPECT_EQ(LabelsIn(peer->GetMenuBar()->FindItem(windows, 3)).front(), "About Quillfin");
-    gtk_menu_item_activate(GTK_MENU_ITEM(peer->GetMenuBar()->FindItem(windows, 3)));
+        RunUntil([&] { return windows->CountItems() == 4 && peer->GetMenuBar()->FindItem(windows, 4); }));
+    SInt16 aboutItem = 0;
+    for (SInt16 item = 3; item <= 4; ++item)
+        if (LabelsIn(peer->GetMenuBar()->FindItem(windows, item)).front() == "About Quillfin")
+            aboutItem = item;
+    ASSERT_NE(aboutItem, 0);
+    gtk_menu_item_activate(GTK_MENU_ITEM(peer->GetMenuBar()->FindItem(windows, aboutItem)));
     EXPECT_EQ(LWindow::GetActiveWindow(), box);
 
     // Help tags show on menu items while they are on, after the tag delay.

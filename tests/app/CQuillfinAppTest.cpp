@@ -3,10 +3,12 @@
 #include "CCleanupObject.h"
 #include "CLogFile.h"
 #include "CQuickerGrabber.h"
+#include "CQuickerGrabberList.h"
 #include "CThread.h"
 #include "EventLoopTimers.h"
 #include "ThreadManager.h"
 #include "WebWindowBinding.h"
+#include "WindowResources.h"
 
 #include "CThreadTestSupport.h"
 #include "TestSupport.h"
@@ -180,11 +182,16 @@ TEST(CQuillfinApp, TheRunningLoopDrainsPreviewsWithoutAPlugIn)
 TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
 {
     TestApp app;
-    CQuickerGrabber window;
+    // The quit closes the window.
+    CQuickerGrabber* window = CreateWindowOrThrow<CQuickerGrabber>(
+        PPob_QuickGrabber, nullptr, "TheRunningLoopShowsWhatAFetcherPostedToAWindow");
+    LPane* transfer = window->FindPaneByID(FOUR_CHAR_CODE("Byte"));
+    std::string shown;
     // Main-thread work that quits once the window shows the text.
     std::function<void()> quitWhenShown = [&]
     {
-        if (*window.GetTransferCaption())
+        shown = transfer->GetDescriptorText();
+        if (!shown.empty())
             app.AttemptQuit();
         else
             LApplication::PostToMainThread(quitWhenShown);
@@ -192,12 +199,13 @@ TEST(CQuillfinApp, TheRunningLoopShowsWhatAFetcherPostedToAWindow)
     std::thread fetcher(
         [&]
         {
-            window.PostProgress(1500, 3000, 2500);
+            window->PostProgress(1500, 3000, 2500);
             LApplication::PostToMainThread(quitWhenShown);
         });
     app.Run();
     fetcher.join();
-    EXPECT_STREQ(window.GetTransferCaption(), "(50%, 1 KB, 2 KB/sec)");
+    EXPECT_EQ(shown, "(50%, 1 KB, 2 KB/sec)");
+    EXPECT_TRUE(gQuickerGrabbers.IsEmpty());
 }
 
 TEST(CQuillfinApp, QuitGivesThreadsABoundedTimeAndLogsThoseLeft)

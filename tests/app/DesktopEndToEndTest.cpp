@@ -3,12 +3,14 @@
 // dbus-run-session), with HOME in a sandbox. One instance per session takes the
 // URLs of a second start; D-Bus calls of the wrong form get an error reply and
 // change nothing; the quit action and a termination signal end it cleanly; the
-// launcher's progress goes out on the bus.
+// launcher's progress goes out on the bus; a handed-over URL is grabbed in a
+// grabber window, and quitting while it runs asks (keys and clicks through xdotool).
 
 #include "LauncherProgress.h"
 #include "ProgressPicture.h"
 
 #include "QuillfinProgram.h"
+#include "TestSite.h"
 #include "TestSupport.h"
 
 #include <gio/gio.h>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -31,6 +34,54 @@ namespace
 {
 constexpr const char* kBusName = "com.varnocksoftware.Quillfin";
 constexpr const char* kObjectPath = "/com/varnocksoftware/Quillfin";
+
+// xdotool with the arguments, as a user's keys and clicks on the X server: its
+// standard output (the window IDs of a search), or nothing when it failed.
+std::optional<std::string> Xdotool(std::vector<std::string> inArguments)
+{
+    inArguments.insert(inArguments.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& argument : inArguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int output[2];
+    if (::pipe(output) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = 0;
+    const bool spawned = ::posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; spawned && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    ::close(output[0]);
+    int status = 0;
+    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+// The X windows of that title, oldest first.
+std::vector<std::string> WindowsTitled(const std::string& inTitle)
+{
+    std::vector<std::string> windows;
+    const auto found = Xdotool({"search", "--onlyvisible", "--name", "^" + inTitle + "$"});
+    for (std::size_t start = 0; found && start < found->size();)
+    {
+        std::size_t end = found->find('\n', start);
+        if (end == std::string::npos)
+            end = found->size();
+        if (end > start)
+            windows.push_back(found->substr(start, end - start));
+        start = end + 1;
+    }
+    return windows;
+}
 
 class DesktopEndToEnd : public ::testing::Test
 {
@@ -264,6 +315,9 @@ TEST_F(DesktopEndToEnd, TheSelectionActionDownloadsTheSelectedURLs)
         << Log();
     EXPECT_TRUE(LogHolds("A page to download from another program was refused: only http, https and ftp URLs "
                          "are taken, not javascript:."));
+    // Its window takes the keyboard with its URL selected, and so the selection:
+    // the next text is selected once the window is there.
+    EXPECT_TRUE(testing_support::waitFor([] { return WindowsTitled("Download One Page").size() == 1; }, 20s));
 
     // The launcher's action: a second start with --download-selection.
     gtk_clipboard_set_text(selection, "https://example.org/two.html", -1);
@@ -354,4 +408,49 @@ TEST_F(DesktopEndToEnd, TheLaunchersProgressGoesOutOnTheSessionBus)
     g_dbus_connection_signal_unsubscribe(dock, subscription);
     g_dbus_connection_close_sync(dock, nullptr, nullptr);
     g_object_unref(dock);
+}
+
+TEST_F(DesktopEndToEnd, AHandedOverURLIsGrabbedInAGrabberWindowAndQuittingAsksWhileItRuns)
+{
+    // A site whose pages take their time, so the grab still runs when the user quits.
+    std::string page = "<html><body>";
+    for (int i = 0; i < 40; ++i)
+        page +=
+            "<a href=\"/slow?delay=0.3&amp;body=" + std::to_string(i) + "\">" + std::to_string(i) + "</a> ";
+    testing_support::TestSite site(mSandbox.Root() / "site", {{"/", page + "</body></html>"}});
+    StartPrimary();
+    ASSERT_TRUE(testing_support::waitFor([] { return WindowsTitled("Grabber").size() == 1; }, 20s))
+        << "the start-up's grabber window";
+
+    // A second start hands the site over: a grabber window holds it, and Return
+    // in its URL field starts the grab.
+    auto [status, err] = SecondStart({site.URL("/")});
+    ASSERT_EQ(status, 0) << err;
+    ASSERT_TRUE(testing_support::waitFor([] { return WindowsTitled("Grabber").size() == 2; }, 20s));
+    const std::string window = WindowsTitled("Grabber").back();
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    const auto requests = [&] { return site.Requests().size(); };
+    ASSERT_TRUE(testing_support::waitFor([&] { return requests() >= 5; }, 20s)) << Log();
+    EXPECT_TRUE(LogHolds(site.URL("/slow?delay=0.3&amp;body=1")));
+
+    // Quitting while the grab runs asks; Cancel keeps the program and the grab going.
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_TRUE(testing_support::waitFor([] { return WindowsTitled("Quit Quillfin").size() == 1; }, 20s));
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowsTitled("Quit Quillfin").front()}));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(testing_support::waitFor([] { return WindowsTitled("Quit Quillfin").empty(); }, 20s));
+    const std::size_t before = requests();
+    EXPECT_TRUE(testing_support::waitFor([&] { return requests() > before + 2; }, 20s)) << "the grab goes on";
+    EXPECT_EQ(mPrimary->Wait(0s), -1) << "the program still runs";
+
+    // Quit: the grab stops and the program ends.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+q"}));
+    ASSERT_TRUE(testing_support::waitFor([] { return WindowsTitled("Quit Quillfin").size() == 1; }, 20s));
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowsTitled("Quit Quillfin").front()}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_EQ(mPrimary->Wait(30s), 0) << mPrimary->Err();
+    EXPECT_NE(Log().find("Aborted. Elapsed time = "), std::string::npos) << Log();
+    EXPECT_LT(requests(), 40u);
 }

@@ -114,6 +114,23 @@ TEST(CYieldAttachment, APositiveIntervalGivesTheThreadsTimeUntilTheDeadline)
     StopThreads();
 }
 
+TEST(CYieldAttachment, ASliceRunsAReadyThreadThroughItsYieldsUntilTheNextTick)
+{
+    CYieldAttachment idle(CYieldAttachment::kSliceToNextTick);
+    const auto start = std::chrono::steady_clock::now();
+    RunPass(idle);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10ms) << "nothing ready: the pass goes on at once";
+
+    std::atomic<int> turns = 0;
+    (new TurnTaker(turns))->Resume();
+    CYieldAttachment pump(CYieldAttachment::kSliceToNextTick);
+    const SInt64 tick = TickCount64();
+    RunPass(pump);
+    EXPECT_GT(TickCount64(), tick) << "the pass lasted until the next tick";
+    EXPECT_GT(turns, 1) << "the thread went on through its yields";
+    StopThreads();
+}
+
 TEST(CYieldAttachment, WithNoThreadReadyAPassDoesNotSpinTheProcessor)
 {
     CYieldAttachment pump(12); // 200 ms

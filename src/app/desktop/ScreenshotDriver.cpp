@@ -25,8 +25,10 @@
 #include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
 #include "FilePreview.h"
+#include "GrabberWindows.h"
 #include "GtkFileIcons.h"
 #include "GtkToolkit.h"
+#include "LControl.h"
 #include "LPanePeer.h"
 #include "LRadioGroupView.h"
 #include "LTabsControl.h"
@@ -70,6 +72,7 @@ struct SShot
 void OpenQuitDialog(CShotApp& ioApp);
 void OpenTextPrompt(CShotApp& ioApp);
 void OpenMenu(CShotApp& ioApp);
+void OpenGrabberMidCrawl(CShotApp& ioApp);
 void OpenSearchWithResults(CShotApp& ioApp);
 void OpenQuickLook(CShotApp& ioApp);
 void OpenQuickLookWords(CShotApp& ioApp);
@@ -97,6 +100,7 @@ const SShot kShots[] = {
     {"quick-grabber-window", cmd_GrabQuickly},
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
+    {"grabber-mid-crawl", 0, &OpenGrabberMidCrawl},
     {"bookmarks-window", cmd_ShowBookmarks},
     {"configurations-window", 0, &OpenConfigurations},
     {"configuration-editor-general", 0, &OpenEditorGeneral},
@@ -243,6 +247,30 @@ void OpenMenu(CShotApp& ioApp)
         g_object_unref(screen);
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(peer->GetMenuBar()->GetWidget()));
     ioApp.RunFor(100ms, false);
+}
+
+// A grab of the site scripts/screenshots.sh serves (QUILLFIN_SCREENSHOT_SITE),
+// taken while the crawl is under way: its captions, progress and log.
+void OpenGrabberMidCrawl(CShotApp& ioApp)
+{
+    const char* site = std::getenv("QUILLFIN_SCREENSHOT_SITE");
+    if (!site || !*site)
+        return;
+    LWindow* window = ioApp.ShowNewGrabber();
+    if (!window)
+        return;
+    SetStartURLAndConfiguration(window, site, "Default");
+    auto* start = window->FindPaneByIDAs<LControl>(FOUR_CHAR_CODE("GRAB"));
+    auto* progress = window->FindPaneByIDAs<LControl>(FOUR_CHAR_CODE("Prog"));
+    if (!start || !progress)
+        return;
+    start->SimulateHotSpotClick(kControlButtonPart);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!(progress->IsVisible() && progress->GetValue() >= 8) &&
+           std::chrono::steady_clock::now() < deadline)
+        ioApp.RunFor(20ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
 }
 
 // A small downloaded site in the sandboxed home, for the search window to find.

@@ -1,0 +1,92 @@
+#include "CDeferredPanes.h"
+
+#include "CDirtyText.h"
+#include "LControl.h"
+#include "ThreadManager.h"
+
+#include <utility>
+
+namespace
+{
+void ApplyRange(LControl* inControl, SInt32 inMinimum, SInt32 inMaximum)
+{
+    // The maximum first when growing, the minimum first when shrinking, so the
+    // value never leaves the range on the way.
+    inControl->SetMaxValue(inMaximum);
+    inControl->SetMinValue(inMinimum);
+}
+} // namespace
+
+void CDeferredPanes::SetText(LPane* inPane, std::string inText)
+{
+    if (!inPane)
+        return;
+    if (InMainThread())
+    {
+        mTexts.erase(inPane);
+        inPane->SetDescriptorText(inText);
+    }
+    else
+        mTexts[inPane] = std::move(inText);
+}
+
+void CDeferredPanes::SetValue(LControl* inControl, SInt32 inValue)
+{
+    if (!inControl)
+        return;
+    if (InMainThread())
+    {
+        mValues.erase(inControl);
+        inControl->SetValue(inValue);
+    }
+    else
+        mValues[inControl] = inValue;
+}
+
+void CDeferredPanes::SetRange(LControl* inControl, SInt32 inMinimum, SInt32 inMaximum)
+{
+    if (!inControl)
+        return;
+    if (InMainThread())
+    {
+        mRanges.erase(inControl);
+        ApplyRange(inControl, inMinimum, inMaximum);
+    }
+    else
+        mRanges[inControl] = {inMinimum, inMaximum};
+}
+
+void CDeferredPanes::AppendLog(CDirtyText* inView, std::string inText)
+{
+    if (!inView)
+        return;
+    if (InMainThread() && mLog.empty())
+    {
+        inView->Insert(inText.c_str(), SInt32(inText.size()));
+        return;
+    }
+    // Lines stay in the order they came, whichever thread sent them.
+    mLogView = inView;
+    mLog += inText;
+}
+
+void CDeferredPanes::Apply(bool inForce)
+{
+    if (IsEmpty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!inForce && now - mLastApplied < mInterval)
+        return;
+    mLastApplied = now;
+    for (auto& [pane, text] : std::exchange(mTexts, {}))
+        pane->SetDescriptorText(text);
+    for (const auto& [control, range] : std::exchange(mRanges, {}))
+        ApplyRange(control, range.first, range.second);
+    for (const auto& [control, value] : std::exchange(mValues, {}))
+        control->SetValue(value);
+    if (mLogView && !mLog.empty())
+    {
+        const std::string log = std::exchange(mLog, {});
+        mLogView->Insert(log.c_str(), SInt32(log.size()));
+    }
+}

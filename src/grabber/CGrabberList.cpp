@@ -1,0 +1,3 @@
+#include "CGrabberList.h"
+
+CGrabberList gGrabbers;
