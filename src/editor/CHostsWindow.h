@@ -1,5 +1,5 @@
 #pragma once
-// The hosts sheet ('HSTW', description 2128): the allowed offsite hosts of the
+// The hosts sheet ('HSTW', description 2140): the allowed offsite hosts of the
 // configuration being edited, as a window-modal dialog attached to the editor,
 // which does not close while the sheet is up. The sheet edits the editor's
 // working copy directly, row by row; whether the changes last is decided when

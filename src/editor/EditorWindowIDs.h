@@ -12,4 +12,4 @@ inline constexpr ResIDT kMessageEditorLayout = 202;
 inline constexpr ResIDT kEditorWindowLayout = 2100; // the panels are 2101 to 2107
 inline constexpr ResIDT kEditorSaveQuestion = 2121;
 inline constexpr ResIDT kRevertUserAgentsQuestion = 2127;
-inline constexpr ResIDT kHostsSheetLayout = 2128;
+inline constexpr ResIDT kHostsSheetLayout = 2140;

@@ -226,7 +226,6 @@ private:
     SInt32 mMediaType = kMediaImages;
     bool mPreviewsOn = true;
     bool mClosePending = false; // hidden, deleted once the crawl thread has ended
-    SInt64 mEndErrors = 0;      // URLs the ended crawl could not grab or save
     std::string mStartTitle;    // the start button's title in the description
 
     // Panes (owned by the window's pane tree).

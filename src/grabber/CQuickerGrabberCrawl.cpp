@@ -158,8 +158,6 @@ void CQuickerGrabber::StartPageSaved(const FSRef& inFile, const char* inStartHos
 void CQuickerGrabber::ShowCrawlEnded()
 {
     mState = kDone;
-    if (CSiteIterator* crawl = GetCrawl())
-        mEndErrors = crawl->mErrorCount;
     if (mFileSaved)
     {
         if (LPane* browse = FindPaneByID(kBrowseButton))

@@ -290,12 +290,6 @@ void CQuickerGrabber::CrawlThreadEnded()
         StopBusyIndicator();
         SetStatus("Aborted.");
     }
-    // A grab that lost pages or files never ends on a bare "Done.".
-    const std::string final = mStatusCaption ? mStatusCaption->GetDescriptorText() : std::string();
-    if (mEndErrors > 0 && final.rfind("Done.", 0) == 0)
-        SetStatus((final + " (" + std::to_string(mEndErrors) + (mEndErrors == 1 ? " URL" : " URLs") +
-                   " could not be grabbed or saved: see the log)")
-                      .c_str());
     if (mClosePending)
         LApplication::PostToMainThread(
             [window = this]

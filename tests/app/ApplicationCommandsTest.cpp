@@ -483,9 +483,13 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         // The program's own: a standard grabber window with the default configuration.
         TestApp app;
         app.StartUp();
-        ASSERT_EQ(LWindow::GetWindowList().size(), 1u);
-        auto* grabber = dynamic_cast<CQuickerGrabber*>(LWindow::GetWindowList().front());
-        ASSERT_NE(grabber, nullptr);
+        // Beside the hidden Quick Look window, which the start-up makes too.
+        std::vector<CQuickerGrabber*> grabbers;
+        for (LWindow* window : LWindow::GetWindowList())
+            if (auto* grabber = dynamic_cast<CQuickerGrabber*>(window))
+                grabbers.push_back(grabber);
+        ASSERT_EQ(grabbers.size(), 1u);
+        CQuickerGrabber* grabber = grabbers.front();
         EXPECT_EQ(grabber->GetDescriptorText(), "Grabber");
         EXPECT_TRUE(grabber->IsVisible());
         EXPECT_EQ(
@@ -501,7 +505,8 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         TestApp app;
         UseStandIns({});
         app.StartUp();
-        EXPECT_TRUE(LWindow::GetWindowList().empty());
+        for (LWindow* window : LWindow::GetWindowList())
+            EXPECT_EQ(dynamic_cast<CQuickerGrabber*>(window), nullptr);
         EXPECT_TRUE(app.HasStartedUp());
     }
 }

@@ -189,8 +189,7 @@ TEST_F(QuickerGrabberGrab, PagesThatCouldNotBeGrabbedAreSaidInTheFinalStatus)
     StartGrab(window.get(), URL("/lost/"));
     ASSERT_TRUE(WaitForTheEnd(window.get()));
     const std::string status = Text(window.get(), FOUR_CHAR_CODE("Mess"));
-    EXPECT_EQ(status.rfind("Done. Elapsed time = ", 0), 0u) << status;
-    EXPECT_NE(status.find("(1 URL could not be grabbed or saved: see the log)"), std::string::npos) << status;
+    EXPECT_EQ(status.rfind("Done, but 1 URL failed. Elapsed time = ", 0), 0u) << status;
 }
 
 TEST_F(QuickerGrabberGrab, PauseHoldsTheCrawlResumeGoesOnAndStopEndsIt)
