@@ -95,6 +95,8 @@ CDelimitersTable::Row CDelimitersTable::RowFromText(const std::string& inText)
 void CDelimitersTable::ClickRow(const STableCell& inCell, const SMouseDownEvent& inMouseDown)
 {
     // The whole row is the unit: a click selects its first cell.
+    // The selection alone: the drag below replaces the base table's.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     LTable::ClickRow(STableCell(inCell.row, 1), inMouseDown);
     if (!UMouseTracking::WaitMouseMoved(inMouseDown.wherePort))
         return;

@@ -138,6 +138,8 @@ void CRealmsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent& inM
 {
     // The whole row is the unit: a click selects its first cell.
     const STableCell first(inCell.row, 1);
+    // The selection alone: the drag below replaces the base table's.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     LTable::ClickRow(first, inMouseDown);
     if (!UMouseTracking::WaitMouseMoved(inMouseDown.wherePort))
     {

@@ -103,7 +103,7 @@ TEST_F(FilterPanelsTest, VisitingEverySetOfEveryPanelSavesTheSameFile)
     {
         ShowTab(editor, tab);
         ASSERT_NE(dynamic_cast<CFilterListsPanel*>(editor->GetInstalledPanel()), nullptr) << tab;
-        for (SInt16 set : {2, 3, 1})
+        for (const SInt16 set : {SInt16(2), SInt16(3), SInt16(1)})
             ChooseSet(editor, set);
     }
     ShowTab(editor, kOtherTab);
