@@ -6,6 +6,7 @@
 #include "CLinkDictionary.h"
 #include "CTextBuffer.h"
 #include "LinkExtraction.h"
+#include "LinkScanning.h"
 
 #include "FuzzCheck.h"
 
@@ -39,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     FindPlainTextURLs(page, tokens, &emails);
     CLinkList values;
     CollectDelimitedStrings(page, values);
+
+    // The url() references and refresh targets: each is a piece of the page.
+    const std::string_view text = page.View();
+    const auto inPage = [&](std::string_view inValue)
+    {
+        FUZZ_CHECK(!inValue.empty() && inValue.data() >= text.data() &&
+                   inValue.data() + inValue.size() <= text.data() + text.size());
+    };
+    link_scan::ForEachStyleURL(text, inPage);
+    link_scan::ForEachRefreshURL(text, inPage);
 
     CTextBuffer relinked(page);
     RelinkText(relinked, links);

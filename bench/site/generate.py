@@ -24,6 +24,16 @@ another) and their section's, and show images through <img src>, srcset and
 style="background: url(...)"; the style sheets name images through url().
 About one image for every seven pages (--images), each a small PNG.
 
+Links a saved copy must get right offline come too: fragments on folder
+links and suffix-less pages ("../#part2", "article-12#part1"), and the folder
+/x/ (linked from the home page) of awkward cases: a redirect (/moved.html,
+the server's 301) and a META refresh to pages in other folders, names the
+server decodes into other names ("odd/%2e%2e/dots.html", "odd/a%2fb.html"), a
+name longer than a file name may be, style sheets and scripts with a query
+("style.css?v=1"), a script named "_sphinx_javascript_frameworks_compat.js" and
+a style sheet whose url() and @import are written between blanks. They are
+listed in the manifest under "extras" (the redirect under "redirects").
+
 The second form changes an existing site as a site's authors would: N pages
 get a new paragraph and N images new pixels, all with the current time as
 their modification time. It picks them with the seed, prints their URL paths
@@ -101,6 +111,8 @@ def relative_link(source, target):
 class Site:
     def __init__(self, pages, seed, base_url, images):
         self.rng = random.Random(seed)
+        # Fragments draw from their own generator: the rest of the site stays as it was.
+        self.fragment_rng = random.Random(seed * 31 + 7)
         self.count = pages
         self.base_url = base_url.rstrip("/")
         self.image_count = images
@@ -197,10 +209,15 @@ class Site:
 
         def anchor(target, text=None, folder_slash=True):
             href = self.write_link(url, target, folder_slash).replace("&", "&amp;")
+            # Now and then a place in the page linked: on a folder, a suffix-less page or a page.
+            if "?" not in href and self.fragment_rng.random() < 0.08:
+                href += f"#part{self.fragment_rng.randrange(4)}"
             links.append(f'<a href="{href}">{text or sentence(rng, 2)[:-1]}</a>')
 
         # Navigation: home, the section and the topic.
         anchor("/", "Home")
+        if url == "/":
+            links.append('<a href="x/">Awkward links</a>')
         if page["section"] is not None:
             anchor(f"/s{page['section']:02d}/", "Section")
             if page["topic"] is not None:
@@ -256,6 +273,49 @@ class Site:
         return (f'<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>{title}</title>'
                 f'{head}</head>\n<body>\n' + "\n".join(body) + "\n</body></html>\n")
 
+    def extras(self):
+        """The files of /x/, the folder of awkward links, by their path under the document root."""
+        topic_page = next(p["url"] for p in self.pages if p["kind"] == "html")
+        suffixless = next(p["url"] for p in self.pages if p["kind"] == "suffixless")
+        self.moved_target = topic_page  # the server's 301 for /moved.html (nginx.conf.in)
+        image = self.images[0]["url"]
+        long_name = "n" * 300 + ".html"
+        index = f"""<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Awkward links</title>
+<link rel="stylesheet" href="static/style.css?v=1"><link rel="stylesheet" href="static/plain.css">
+<script src="static/_sphinx_javascript_frameworks_compat.js"></script><script src="static/app.js?v=2"></script>
+</head>
+<body id="top"><h1>Awkward links</h1>
+<p><a href="../#part0">Home, part 0</a> <a href="./#top">This folder</a> <a href="../s01/#part1">A section</a>
+<a href="{relative_link('/x/', suffixless)}#part1">A suffix-less page, part 1</a></p>
+<p><a href="../moved.html">Moved</a> <a href="refresh.html">Refreshed</a></p>
+<p><a href="odd/%2e%2e/dots.html">Dots</a> <a href="odd/a%2fb.html">A slash in a name</a>
+<a href="long/{long_name}">A long name</a></p>
+<p><a href="javascript:void(0)">Print</a></p>
+<div style="background: url( {relative_link('/x/', image)} ) no-repeat; height: 20px"></div>
+</body></html>
+"""
+        leaf = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>{title}</title></head>
+<body><p><a href="{home}#part0">Home</a> <a href="{folder}">Awkward links</a></p></body></html>
+"""
+        return {
+            "x/index.html": index,
+            "x/refresh.html": ('<!DOCTYPE html>\n<html><head><meta http-equiv="refresh" content="0; url=../s01/">'
+                               '<title>Refresh</title></head><body></body></html>\n'),
+            # The server reads "/x/odd/%2e%2e/dots.html" as "/x/dots.html", and "a%2fb.html" as "a/b.html".
+            "x/dots.html": leaf.format(title="Dots", home="../../../", folder="../../"),
+            "x/odd/a/b.html": leaf.format(title="Slash", home="../../", folder="../"),
+            # Every /x/long/... name is this file (nginx.conf.in).
+            "x/long.html": leaf.format(title="Long", home="../../", folder="../"),
+            "x/static/style.css": (f"@import url( plain.css );\nbody {{ background: url( "
+                                   f"{relative_link('/x/static/style.css', image)} ) }}\n"
+                                   f"h1 {{ background: url( \"{relative_link('/x/static/style.css', self.images[1]['url'])}\" ) }}\n"),
+            "x/static/plain.css": "p { margin: 0 }\n",
+            "x/static/_sphinx_javascript_frameworks_compat.js": "/* compat */\n",
+            "x/static/app.js": "var app = 1;\n",
+        }
+
     def generate(self, out):
         self.plan()
         self.by_topic = {}
@@ -292,6 +352,9 @@ class Site:
 
         for index, page in enumerate(self.pages):
             write(page["file"], self.page_html(index, page).encode())
+        extras = self.extras()
+        for file, text in extras.items():
+            write(file, text.encode())
         for style in self.styles:
             write(style["file"], style["text"].encode())
         image_rng = random.Random(self.rng.random())
@@ -302,6 +365,8 @@ class Site:
             "pages": [[p["url"], p["file"], p["kind"]] for p in self.pages],
             "images": [[i["url"], i["file"], i["width"], i["height"]] for i in self.images],
             "styles": [[s["url"], s["file"]] for s in self.styles],
+            "extras": sorted(extras),
+            "redirects": [["/moved.html", self.moved_target]],
             "base_url": self.base_url,
         }
         with open(os.path.join(out, "manifest.json"), "w") as stream:

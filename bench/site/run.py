@@ -94,7 +94,7 @@ def free_port():
 class Nginx:
     """nginx serving one site folder, with its configuration and logs in a folder of its own."""
 
-    def __init__(self, binary, folder, www, port):
+    def __init__(self, binary, folder, www, port, query_pages="", locations=""):
         self.folder = folder
         self.port = port
         self.access_log = os.path.join(folder, "access.log")
@@ -104,7 +104,8 @@ class Nginx:
         # As root, nginx's workers would switch to a user that may not read the work folder.
         user = "user root root;" if os.geteuid() == 0 else ""
         text = (text.replace("@USER@", user).replace("@PREFIX@", folder).replace("@ROOT@", www)
-                .replace("@LISTEN@", f"{HOST}:{port}").replace("@HOST@", HOST))
+                .replace("@LISTEN@", f"{HOST}:{port}").replace("@HOST@", HOST)
+                .replace("@QUERY_PAGES@", query_pages).replace("@LOCATIONS@", locations))
         self.conf = os.path.join(folder, "nginx.conf")
         with open(self.conf, "w") as stream:
             stream.write(text)
@@ -147,6 +148,24 @@ class Nginx:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+# A query page is a file of its own: /a/view?id=3 is /_q/a/view/id=3.html. Only
+# the generator's plain queries are mapped, so no query reaches outside _q.
+QUERY_PAGES = """            if ($args ~ "^[A-Za-z0-9=&_-]+$") {
+                rewrite ^(.*)$ /_q$1/$args.html? last;
+            }"""
+
+
+def site_locations(manifest):
+    """The generated site's redirects, long names and queried style sheets and scripts, as nginx locations."""
+    lines = [f"        location = {source} {{ return 301 {target}; }}"
+             for source, target in manifest.get("redirects", [])]
+    # Every name under /x/long/ (longer than a file name may be) is one file.
+    lines.append("        location ^~ /x/long/ { rewrite ^ /x/long.html break; }")
+    # A style sheet or a script answers whatever its query ("style.css?v=1").
+    lines.append("        location ~ \\.(css|js)$ { }")
+    return "\n".join(lines)
 
 
 def timed(command, log_path, env=None):
@@ -311,7 +330,8 @@ def measure_size(args, pages, tools, nginx_binary, work):
                     "--seed", str(args.seed), "--base-url", url.rstrip("/")], check=True, stdout=sys.stderr)
     with open(os.path.join(folder, "site", "manifest.json")) as stream:
         manifest = json.load(stream)
-    server = Nginx(nginx_binary, os.path.join(folder, "nginx"), os.path.join(folder, "site", "www"), port)
+    server = Nginx(nginx_binary, os.path.join(folder, "nginx"), os.path.join(folder, "site", "www"), port,
+                   QUERY_PAGES, site_locations(manifest))
     result = {"pages": pages, "images": len(manifest["images"]), "url": url, "tools": {}, "update": {}}
     try:
         runs = {tool.name: [] for tool in tools}

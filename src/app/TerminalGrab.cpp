@@ -104,7 +104,9 @@ void TerminalGrab::DrawProgress()
     if (!mProgressLine)
         return;
     std::lock_guard lock(mOutputMutex);
-    std::fprintf(mErr, "\r\x1b[KLevel %d: %lld of %lld URLs, %lld bytes", int(mLevel), (long long)mLevelValue,
+    // Never more done than there are.
+    const SInt64 done = mLevelValue < mLevelMaximum ? mLevelValue : mLevelMaximum;
+    std::fprintf(mErr, "\r\x1b[KLevel %d: %lld of %lld URLs, %lld bytes", int(mLevel), (long long)done,
                  (long long)mLevelMaximum, (long long)mBytes.load());
     std::fflush(mErr);
     mProgressShown = true;

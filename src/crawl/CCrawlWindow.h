@@ -65,7 +65,9 @@ public:
     virtual bool HasSavedFile() const = 0;
 
     // ---- the crawl's course
-    // The crawl has ended: the window takes its done state (its buttons after a save).
+    // The crawl has ended: the window takes its done state (its buttons after a
+    // save). A window of the second class is told after the crawl thread has set
+    // its panes (see CSiteIteratorThread).
     virtual void ShowCrawlEnded() = 0;
     // The window's own Stop (after a stop raised in the crawl thread): the crawl is
     // stopped, with its error flag when asked, and the window marked stopped by the user.
@@ -88,8 +90,15 @@ public:
     virtual void Log(const char* inText) { (void)inText; }
     // A start or finish notice by e-mail, as the configuration asks.
     virtual void SendNotice(const char* inText) { (void)inText; }
-    // A caption by pane ID: the status caption 'TASK' and the counters.
+    // A caption by pane ID: the status caption 'TASK', the counters, the finish
+    // time 'FTIM' and the titles of the buttons 'CNCL' and 'Star'.
     virtual void SetCaption(OSType inPane, const char* inText) { (void)inPane, (void)inText; }
+    // A pane's enabled state and visibility by pane ID (the buttons 'CNCL', 'Star',
+    // 'Bwse' and 'SMAP').
+    virtual void SetPaneEnabled(OSType inPane, bool inEnabled) { (void)inPane, (void)inEnabled; }
+    virtual void SetPaneVisible(OSType inPane, bool inVisible) { (void)inPane, (void)inVisible; }
+    // The window's crawl state: 1 running, 2 done (3, paused, is the window's own).
+    virtual void SetCrawlState(SInt32 inState) { (void)inState; }
     // A progress bar's value ('HPRO', 'LPRO') and its bounds.
     virtual void SetBarValue(OSType inPane, SInt64 inValue) { (void)inPane, (void)inValue; }
     virtual void GetBarRange(OSType inPane, SInt64& outMinimum, SInt64& outMaximum) const

@@ -4,6 +4,11 @@
 #include "CCrawlSession.h"
 #include "CCrawlWindow.h"
 #include "CHTTPFetcher.h"
+#include "CURL.h"
+#include "DateTime.h"
+#include "FSRef.h"
+#include "MirrorPath.h"
+#include "PosixIO.h"
 
 #include <chrono>
 #include <cstdio> // snprintf
@@ -58,11 +63,24 @@ void CDownloadThread::ListenToMessage(MessageT inMessage, void*)
 {
     if (inMessage == msg_DownloadCancel)
         Abort();
+    else if (inMessage == msg_DownloadPaused)
+    {
+        mPaused = !mPaused;
+        BroadcastMessage(mPaused ? msg_DownloadPaused : msg_DownloadResumed);
+        mWake.Signal();
+    }
 }
 
 void CDownloadThread::Abort()
 {
+    mPaused = false;
     mAbort.store(true);
+    if (!mAbortInitiated)
+    {
+        mAbortInitiated = true;
+        Say("Abort initiated...");
+        BroadcastMessage(msg_DownloadAbort);
+    }
     mWake.Signal();
 }
 
@@ -71,6 +89,48 @@ void CDownloadThread::PostBytesRead(SInt64 inCount)
     if (inCount > 0)
         mReceived.fetch_add(inCount);
     mWake.Signal();
+}
+
+void CDownloadThread::PostExpectedLength(SInt64 inBytes)
+{
+    mExpected.store(inBytes);
+}
+
+std::string CDownloadThread::ProgressText(SInt64 inReceived, SInt64 inTotal) const
+{
+    std::string text = "Downloading data...( " + std::to_string(inReceived);
+    if (inTotal > 0)
+        text += " of " + std::to_string(inTotal);
+    return text + " bytes. )";
+}
+
+OSErr CDownloadThread::SaveDataToFile(const std::string& inPath) const
+{
+    const std::size_t slash = inPath.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : inPath.substr(0, slash ? slash : 1);
+    const std::string name = slash == std::string::npos ? inPath : inPath.substr(slash + 1);
+    mirror::CFolder folder;
+    if (const OSErr err = folder.OpenPath(folderPath))
+        return err;
+    const CURL resource(mURL.c_str());
+    FSRef file;
+    return folder.WriteFile(
+        name, true,
+        [&](int inFile, const std::string&) -> OSErr
+        {
+            OSErr written = noErr;
+            const OSErr read = mData.ForEachBlock(
+                [&](const char* inBytes, SInt64 inCount)
+                {
+                    written = WriteAll(inFile, inBytes, std::size_t(inCount));
+                    return written == noErr;
+                });
+            if (read != noErr || written != noErr)
+                return read != noErr ? read : written;
+            return mirror::SetSavedFileInfo(inFile, CurrentMacTime(), mURL, resource.mCreator,
+                                            resource.mFileType);
+        },
+        file);
 }
 
 CCrawlSession* CDownloadThread::GetCrawlSession()
@@ -112,18 +172,37 @@ void CDownloadThread::Transfer()
     }
     const auto start = std::chrono::steady_clock::now();
     CDownloadProgress progress{0, 0, FileNameOf(mURL)};
-    while (!fetcher.IsFinished())
+    bool available = false;
+    while (!fetcher.IsFinished() || mPaused)
     {
         mWake.Reset();
-        if (!fetcher.IsFinished())
+        if (!fetcher.IsFinished() || mPaused)
             mWake.Wait(std::chrono::milliseconds(1000));
         if (IsFetchCancelled())
+        {
+            Abort();
             fetcher.Cancel();
+        }
+        // Paused, the thread reports nothing (the transfer goes on, or has ended).
+        if (mPaused)
+            continue;
         const SInt64 received = mReceived.load();
-        if (received != progress.mBytes)
+        if (received != 0 && !available)
+        {
+            // The first data: the resource's name and its size, then the bytes.
+            available = true;
+            Say("Data available...");
+            progress.mTotal = mExpected.load();
+            BroadcastMessage(msg_DownloadChanged, &progress.mName);
+            Say(ProgressText(received, progress.mTotal));
+            CDownloadProgress first{0, progress.mTotal, progress.mName};
+            BroadcastMessage(msg_DownloadAvailable, &first);
+            progress.mBytes = received;
+        }
+        else if (received != progress.mBytes)
         {
             progress.mBytes = received;
-            Say("Downloading data...( " + std::to_string(received) + " bytes. )");
+            Say(ProgressText(received, progress.mTotal));
             BroadcastMessage(msg_DownloadProgress, &progress);
         }
         std::string elapsed = ElapsedText(std::chrono::steady_clock::now() - start);

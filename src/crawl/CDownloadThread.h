@@ -11,7 +11,12 @@
 // The request carries the user agent, the crawl's cookies (through the window's
 // crawl), Basic credentials when both user name and password are given (only to
 // the crawl's start origin) and "Accept: */*". An idle time-out, a stop or a
-// failed transfer ends with 'DAbt', never with 'Cmpl'.
+// failed transfer ends with 'DAbt', never with 'Cmpl'. Its texts ('Mesg') and
+// steps follow the URL Access transfer it stands for: "Download initiated...",
+// 'Init'; at the first data "Data available...", 'Chng' with the resource's name,
+// "Downloading data...( N of T bytes. )" (" of T" when the length is announced)
+// and 'Avai'; then the text and 'Prog' as the bytes come; the header ('PHdr') and
+// "Download completed..." at the end.
 
 #include "CFetchObserver.h"
 #include "CLDynamicBuffer.h"
@@ -34,9 +39,15 @@ inline constexpr MessageT msg_DownloadTime = FOUR_CHAR_CODE("Time");      // con
 inline constexpr MessageT msg_DownloadNetError = FOUR_CHAR_CODE("NErr"); // const std::string*, the error text
 inline constexpr MessageT msg_DownloadHeader = FOUR_CHAR_CODE("PHdr");   // const CResponseHeader*
 inline constexpr MessageT msg_DownloadProgress = FOUR_CHAR_CODE("Prog"); // const CDownloadProgress*
-inline constexpr MessageT msg_DownloadComplete = FOUR_CHAR_CODE("Cmpl"); // none
-inline constexpr MessageT msg_DownloadAborted = FOUR_CHAR_CODE("DAbt");  // none
-inline constexpr MessageT msg_DownloadCancel = FOUR_CHAR_CODE("Cncl");   // received: abort
+// The first data: the resource's name, then the progress record with 0 bytes.
+inline constexpr MessageT msg_DownloadChanged = FOUR_CHAR_CODE("Chng");   // const std::string*, the name
+inline constexpr MessageT msg_DownloadAvailable = FOUR_CHAR_CODE("Avai"); // const CDownloadProgress*
+inline constexpr MessageT msg_DownloadAbort = FOUR_CHAR_CODE("Abrt");     // none: an abort begins
+inline constexpr MessageT msg_DownloadPaused = FOUR_CHAR_CODE("Paus");    // none; received: pause or resume
+inline constexpr MessageT msg_DownloadResumed = FOUR_CHAR_CODE("Rsme");   // none
+inline constexpr MessageT msg_DownloadComplete = FOUR_CHAR_CODE("Cmpl");  // none
+inline constexpr MessageT msg_DownloadAborted = FOUR_CHAR_CODE("DAbt");   // none
+inline constexpr MessageT msg_DownloadCancel = FOUR_CHAR_CODE("Cncl");    // received: abort
 
 // The response head as the transfer delivered it.
 struct CResponseHeader
@@ -63,10 +74,17 @@ public:
                     CCrawlWindow* inWindow);
     ~CDownloadThread() override;
 
-    // 'Cncl' aborts the transfer.
+    // 'Cncl' aborts the transfer; 'Paus' pauses the thread's reports (answered by
+    // 'Paus'), and resumes them when paused (answered by 'Rsme'). The transfer's
+    // bytes keep arriving meanwhile: the report of its end waits for the resume.
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
-    // Ends the transfer at its next block of data.
+    // Ends the transfer at its next block of data; the first call says so ('Abrt')
+    // and ends a pause.
     void Abort();
+    // Writes the body into a new file at inPath (replaced in one step when there is
+    // one), with the type and creator of the URL's suffix, its comment the URL.
+    // Valid once 'Cmpl' was broadcast; noErr or the first error.
+    OSErr SaveDataToFile(const std::string& inPath) const;
 
     // The body and the response head, valid once 'Cmpl' was broadcast.
     CLDynamicBuffer& Data() { return mData; }
@@ -77,6 +95,7 @@ public:
 
     // ---- CFetchObserver, from the fetch's POSIX thread
     void PostBytesRead(SInt64 inCount) override;
+    void PostExpectedLength(SInt64 inBytes) override;
     CCrawlSession* GetCrawlSession() override;
     bool IsFetchCancelled() override { return mAbort.load() || IsStopRequested(); }
 
@@ -85,6 +104,8 @@ protected:
 
 private:
     void Transfer();
+    // The text of the bytes received so far: " of <total>" when the total is known.
+    std::string ProgressText(SInt64 inReceived, SInt64 inTotal) const;
     void Say(const std::string& inText)
     {
         BroadcastMessage(msg_DownloadText, const_cast<std::string*>(&inText));
@@ -102,9 +123,12 @@ private:
     CLDynamicBuffer mData;
     bool mCompleted = false;
     bool mHoldsSlot = false;
+    bool mAbortInitiated = false;
+    bool mPaused = false;
     std::atomic<bool> mAbort{false};
     std::atomic<SInt64> mReceived{0};
-    LThreadEvent mWake; // a block arrived, or the transfer ended
+    std::atomic<SInt64> mExpected{0}; // the announced length; 0 while unknown
+    LThreadEvent mWake;               // a block arrived, or the transfer ended
 
     static bool sTransferBusy;
 };

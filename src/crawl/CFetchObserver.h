@@ -31,6 +31,9 @@ public:
     }
     // The byte count of each block read, and -1 when the transfer ends.
     virtual void PostBytesRead(SInt64 inCount) { (void)inCount; }
+    // The body's announced length (its Content-Length), before the first block is
+    // posted; not called when the response announces none.
+    virtual void PostExpectedLength(SInt64 inBytes) { (void)inBytes; }
 
     // ---- the thread that starts the fetch
     // Whether PostServerResponse is wanted (a window with a log view).

@@ -74,8 +74,12 @@ void CGrabThread::ListenToMessage(MessageT inMessage, void* ioParam)
 {
     switch (inMessage)
     {
-    case msg_DownloadProgress:
+    case msg_DownloadAvailable:
         ShowProgress(*static_cast<const CDownloadProgress*>(ioParam));
+        break;
+    case msg_DownloadProgress:
+        if (static_cast<const CDownloadProgress*>(ioParam)->mBytes != 0)
+            ShowProgress(*static_cast<const CDownloadProgress*>(ioParam));
         break;
     case msg_DownloadComplete:
         mRecord->mSucceeded = true;
@@ -142,7 +146,12 @@ void CGrabThread::ShowProgress(const CDownloadProgress& inProgress)
         return;
     SInt64 minimum = 0, maximum = 0;
     mWindow->GetBarRange(kProgressBar, minimum, maximum);
-    mWindow->SetBarValue(
-        kProgressBar,
-        minimum + SInt64(float(maximum - minimum) * (float(inProgress.mBytes) / float(inProgress.mTotal))));
+    const SInt64 value =
+        minimum + SInt64(float(maximum - minimum) * (float(inProgress.mBytes) / float(inProgress.mTotal)));
+    // The bar never moves back during a transfer.
+    if (value > mBarValue)
+    {
+        mBarValue = value;
+        mWindow->SetBarValue(kProgressBar, value);
+    }
 }

@@ -47,5 +47,6 @@ private:
     CDownloadThread* mDownload = nullptr; // null once it reported its end
     LThreadEvent* mDoneEvent;
     bool mSkipped = false;
-    LThreadEvent mWake; // the download ended, or the record was skipped
+    SInt64 mBarValue = 0; // the progress bar's value this transfer set: it only moves forward
+    LThreadEvent mWake;   // the download ended, or the record was skipped
 };

@@ -289,7 +289,11 @@ bool CHTTPFetcher::Receive(const char* inBytes, std::size_t inCount)
     mTotalBytes += SInt64(inCount);
     const std::int64_t expected = mTransfer->ExpectedLength();
     if (expected >= 0)
+    {
+        if (mObserver && expected > 0 && SInt64(expected) != mContentLength)
+            mObserver->PostExpectedLength(SInt64(expected));
         mContentLength = expected;
+    }
     if (mObserver)
     {
         mObserver->PostBytesRead(SInt64(inCount));

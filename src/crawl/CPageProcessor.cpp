@@ -281,6 +281,21 @@ void CPageProcessor::CollectLinks(bool inOnePage)
                                                                inOnePage, false, nullptr);
                                         });
                                 });
+    // Then the style sheets' url() references: one written between blanks
+    // ("url( a.png )") is no plain-text token, and no pair ends at its blank.
+    link_scan::ForEachStyleURL(mPageText.View(),
+                               [&](std::string_view inValue)
+                               {
+                                   if (!StopRequested())
+                                       HandleLinkText(inValue, inOnePage, false, nullptr);
+                               });
+    // And a META refresh's target, which stands inside a content value.
+    link_scan::ForEachRefreshURL(mPageText.View(),
+                                 [&](std::string_view inValue)
+                                 {
+                                     if (!StopRequested())
+                                         HandleLinkText(inValue, inOnePage, false, nullptr);
+                                 });
 }
 
 void CPageProcessor::CollectDelimitedLinks(bool inOnePage)

@@ -60,7 +60,7 @@ public:
     // its value, unless in media mode; true when anything was replaced.
     bool ReplaceBaseRelinkedURLs(CTextBuffer& ioText, const CLinkDictionary& inLinks);
     // The plain-text tokens of the page, then CollectDelimitedLinks, then the URLs
-    // of srcset lists. In one-page mode anchors' links are left out, so only
+    // of srcset lists and of CSS url() references. In one-page mode anchors' links are left out, so only
     // embedded resources remain.
     void CollectLinks(bool inOnePage);
     // The values of each delimiter pair in the list's order. In one-page mode the

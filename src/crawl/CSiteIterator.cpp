@@ -47,6 +47,12 @@ CSiteIterator::CSiteIterator(CCrawlWindow& inWindow, CCrawlRequest inRequest)
     if (gAppGlobals)
         mUserAgent = gAppGlobals->mUserAgent;
     SetUpTypeAndCreator();
+    // The window knows its crawl before the start URL's HEAD: the HEAD goes through
+    // the crawl's session, and the window's Stop reaches the crawl (and ends the
+    // HEAD) from the first moment.
+    mSession.SetStartURL(mRequest.mStartURL.mURLText.c_str());
+    mSession.TakeSettings(*mConfiguration);
+    inWindow.SetCrawl(this);
     SetUpStartURL(mRequest.mStartURL);
     for (const CDelimiterPair& pair : mConfiguration->delimiterList)
         mDelimiterEnds.AddIfAbsent(pair.end.c_str());
@@ -56,8 +62,6 @@ CSiteIterator::CSiteIterator(CCrawlWindow& inWindow, CCrawlRequest inRequest)
     mRelinkDelimiters.Append(CDelimiterPair("(", ")", true));
 
     mSession.SetStartURL(mStartURL.mURLText.c_str());
-    mSession.TakeSettings(*mConfiguration);
-    inWindow.SetCrawl(this);
 }
 
 CSiteIterator::~CSiteIterator()
@@ -96,10 +100,10 @@ void CSiteIterator::SetUpStartURL(const CURL& inStartURL)
     // A start host that cannot be reached is not asked for its type: the offline
     // question comes first, before any request leaves the machine.
     CURLString withExtension;
-    if (IsNetworkReachable() &&
+    if (IsNetworkReachable() && !mStopRequested &&
         startURL.HeadWithTypeExtension(mUserAgent.c_str(), mConfiguration->siteLogin.siteUsername.c_str(),
                                        mConfiguration->siteLogin.sitePassword.c_str(),
-                                       mConfiguration->timeout, withExtension))
+                                       mConfiguration->timeout, withExtension, mWindow))
     {
         CCrawlRecord record(startURL);
         record.mLocalURL.assign(withExtension.c_str(), withExtension.Length());

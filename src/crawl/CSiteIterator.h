@@ -289,8 +289,11 @@ private:
     // The saving steps of a fetched page.
     void SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex);
     // A redirected URL's page saved under the redirecting URL's own name too.
+    // inScanned: the page was read for links (and rewritten), so its links are moved.
     void SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed, const CURL& inSaved,
-                            SInt32 inLevel, SInt64 inIndex);
+                            bool inScanned, SInt32 inLevel, SInt64 inIndex);
+    // The URL asked for enters the site tree beside the one grabbed, when they differ.
+    void AddAskedToSiteTree(const CURL& inAsked, const CCrawlRecord& inGrabbed);
     // The local file the saver would write for the URL; false when there is none to tell.
     bool FindLocalCopy(const CURL& inURL, FSRef& outFile);
     // The file becomes the crawl's start page: the window is told, the alias made.
@@ -310,6 +313,10 @@ private:
     SaveSettings PrepareSave(const CURL& inURL, bool inLookUpSaveAddress);
     OSType HTTPHelperCreator();
     void ReportSaveError(const CURL& inURL, OSErr inError);
+    // The links of a page saved for inSaved, made to work from the copy's own
+    // folder (the name a redirect or refresh was asked by): each relative link
+    // names the same file from there.
+    void RebasePage(CURL& ioCopy, const CURL& inSaved);
     // The remapped name of the URL's file name with arguments, made (UUID and
     // extension) when it has none; inAskServer allows the HEAD for its type.
     std::string RemappedNameFor(const CURL& inURL, bool inAskServer);

@@ -5,6 +5,7 @@
 
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
+#include "CrawlOutputText.h"
 
 #include <string>
 
@@ -50,8 +51,14 @@ bool CSiteIterator::IsOnSite(CURL& ioURL)
 
 void CSiteIterator::CrawlLevels(CURL& ioStartURL)
 {
-    mStopRequested = false;
-    mStoppedOnError = false;
+    // A stop asked for during the set-up (the start URL's HEAD) ends the crawl
+    // before its first URL; otherwise the flag and the event start clear together,
+    // so no stale signal cuts a later pause or retry wait short.
+    if (!mStopRequested)
+    {
+        mStoppedOnError = false;
+        mStopEvent.Reset();
+    }
     const bool classic = IsClassicGrabber();
     if (!classic)
     {
@@ -62,7 +69,8 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
     ClaimPlace(ioStartURL, "");
     mCurrentURL = &ioStartURL;
     const SInt64 errorsBefore = mErrorCount;
-    ProcessURL(ioStartURL, 0, 0);
+    if (!mStopRequested)
+        ProcessURL(ioStartURL, 0, 0);
     mCurrentURL = nullptr;
     // A start URL that could not be fetched or saved leaves nothing to crawl from.
     if (mErrorCount > errorsBefore)
@@ -91,7 +99,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             mCurrentURL = &url;
             if (classic)
             {
-                mWindow->Log(("\r\xA5" + record.mURL).c_str());
+                mWindow->Log(URLLogLine(record.mURL).c_str());
                 UpdateProgress();
             }
             const std::string_view parent = mLevelURLs.ParentOf(record);
@@ -115,8 +123,9 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             }
             mCurrentURL = nullptr;
             ++mLevelIndex;
+            // The URLs of the level done so far: never more than the level holds.
             if (!classic)
-                mWindow->SetLevelProgress(mLevel, mLevelIndex);
+                mWindow->SetLevelProgress(mLevel, mLevelIndex - 1);
         }
         ++mLevel;
         mLevelURLs.TakeFrom(mNextLevelURLs);

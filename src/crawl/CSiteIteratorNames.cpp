@@ -48,9 +48,17 @@ bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_vie
     CURL target;
     if (resolved.empty() || !target.SetText(resolved.c_str()))
         return false;
-    outRelative = mirror::RelativeFolderLink(mirror::FolderDiskPath(mirror::FolderNames(inPage, false)),
-                                             mirror::FolderDiskPath(mirror::FolderNames(target, false)));
-    outRelative.append(target.mFileNameWithArgs.c_str(), target.mFileNameWithArgs.Length());
+    const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(inPage, false));
+    if (!target.mFileName.IsEmpty() && !target.IsDynamic())
+        // The name the file has on disk, which escaping or shortening may have changed.
+        outRelative = mirror::RelativeLink(pageFolder, mirror::FileDiskPath(target, ""));
+    else
+    {
+        // A folder keeps its link; a dynamic name is replaced by its generated one later.
+        outRelative = mirror::RelativeFolderLink(pageFolder,
+                                                 mirror::FolderDiskPath(mirror::FolderNames(target, false)));
+        outRelative.append(target.mFileNameWithArgs.c_str(), target.mFileNameWithArgs.Length());
+    }
     const std::size_t fragment = inLink.find('#');
     if (fragment != std::string_view::npos)
         outRelative.append(inLink.substr(fragment));
@@ -68,7 +76,11 @@ bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string
 
 bool CSiteIterator::IsJavaScriptURL(const CURL& inURL) const
 {
-    return ::strcasestr(inURL.mFileNameWithArgs.c_str(), "javascript") != nullptr;
+    // The "javascript:" pseudo-URL, as written or resolved against its page's
+    // folder; a script file whose name holds the word is fetched like any file.
+    constexpr std::string_view kScheme = "javascript:";
+    return BeginsWithNoCase(inURL.mURLText.View(), kScheme) ||
+           BeginsWithNoCase(inURL.mFileNameWithArgs.View(), kScheme);
 }
 
 bool CSiteIterator::RelativeToStartHost(const CURL& inPage, std::string_view inLinkText,

@@ -133,17 +133,28 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             const CURLStringList components(ioURL.mPathComponents);
             SaveFetched(ioURL, inLevel, inIndex);
             if (redirected)
-                SaveUnderAskedName(asked, grabbed, ioURL, inLevel, inIndex);
+                SaveUnderAskedName(asked, grabbed, ioURL, processor != nullptr, inLevel, inIndex);
             ShowStep("Updating site map");
             mSiteTree.AddGrabbed(components, grabbed);
+            AddAskedToSiteTree(asked, grabbed);
             UpdateProgress();
             return;
         }
     }
 
     ShowStep("Updating site map");
-    mSiteTree.AddGrabbed(ioURL.mPathComponents, CCrawlRecord(ioURL));
+    const CCrawlRecord grabbed(ioURL);
+    mSiteTree.AddGrabbed(ioURL.mPathComponents, grabbed);
+    AddAskedToSiteTree(asked, grabbed);
     UpdateProgress();
+}
+
+void CSiteIterator::AddAskedToSiteTree(const CURL& inAsked, const CCrawlRecord& inGrabbed)
+{
+    // After a redirect the URL asked for is grabbed too: queued again it would be
+    // fetched on every later level, and its redirect's body would replace its copy.
+    if (std::string_view(inGrabbed.mURL) != inAsked.mURLText.View() && !inAsked.mURLText.IsEmpty())
+        mSiteTree.AddGrabbed(inAsked.mPathComponents, CCrawlRecord(inAsked));
 }
 
 void CSiteIterator::SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
@@ -164,7 +175,7 @@ void CSiteIterator::SaveFetched(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
 }
 
 void CSiteIterator::SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed,
-                                       const CURL& inSaved, SInt32 inLevel, SInt64 inIndex)
+                                       const CURL& inSaved, bool inScanned, SInt32 inLevel, SInt64 inIndex)
 {
     // The target's page is saved under the name that was asked for too, so the
     // links to it work offline (the site tree already knows the target).
@@ -173,6 +184,9 @@ void CSiteIterator::SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& 
     copy.mParentURL.Assign(inGrabbed.mParentURL.c_str());
     copy.mLastModified = inSaved.mLastModified;
     copy.mLastModifiedText = inSaved.mLastModifiedText;
+    // Its links were written for the target's folder; the copy may lie in another.
+    if (inScanned && !mMedia)
+        RebasePage(copy, CURL(inGrabbed.mURL.c_str()));
     SaveFetched(copy, inLevel, inIndex);
 }
 

@@ -12,10 +12,10 @@
 #include "AsciiText.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
-#include "CoreFoundation.h"
 #include "LinkExtraction.h"
 #include "LinkScanning.h"
 #include "MirrorPath.h"
+#include "NameUUID.h"
 #include "ThreadManager.h"
 #include "URLResolve.h"
 
@@ -48,6 +48,15 @@ bool InWholeAddress(std::string_view inText, std::size_t inAt)
     return link.starts_with("//") || link.find("://") != std::string_view::npos;
 }
 
+// A link that is a path relative to its page: no scheme, no host, not rooted.
+bool IsPathLink(std::string_view inLink)
+{
+    const std::size_t colon = inLink.find(':');
+    return !inLink.empty() && inLink.front() != '/' &&
+           (colon == std::string_view::npos ||
+            FindAnyOf(inLink.substr(0, colon), "/?#") != std::string_view::npos);
+}
+
 // The page's text, and back into its data.
 void ReadPage(const CURL& inPage, CTextBuffer& outText)
 {
@@ -71,6 +80,20 @@ bool MayBeRemapped(std::string_view inURL)
     const std::string_view rest = scheme == std::string_view::npos ? inURL : inURL.substr(scheme + 3);
     return FindAnyOf(inURL, "?$") != std::string_view::npos || rest.find(':') != std::string_view::npos ||
            inURL.find(".php") != std::string_view::npos || inURL.find(".phtml") != std::string_view::npos;
+}
+
+// The suffixes of what is no page: style sheets, scripts, pictures, fonts and
+// media keep theirs when their dynamic URL is given a generated name.
+bool IsResourceSuffix(std::string_view inSuffix)
+{
+    static constexpr std::string_view kSuffixes[] = {
+        ".css", ".js",   ".mjs",  ".png",  ".jpg",   ".jpeg", ".gif", ".webp", ".svg",  ".ico", ".bmp",
+        ".tif", ".tiff", ".avif", ".woff", ".woff2", ".ttf",  ".otf", ".eot",  ".mp3",  ".mp4", ".m4a",
+        ".m4v", ".mov",  ".avi",  ".webm", ".ogg",   ".ogv",  ".oga", ".wav",  ".flac", ".pdf"};
+    for (const std::string_view known : kSuffixes)
+        if (EqualsNoCase(inSuffix, known))
+            return true;
+    return false;
 }
 
 bool IsHostByte(char c)
@@ -103,19 +126,23 @@ enum class ELinkStep
     kRelinkTarget,
     kRemapTable,
     kStartHost,
+    kDiskName,
 };
 } // namespace
 
 // The page's links that one or more steps rewrite, each with the relative link
-// of the first step (in the steps' order) that applies to it.
+// of the first step (in the steps' order) that applies to it. A link's fragment
+// ("#part") is kept: the link is looked up without it.
 static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTextSet& inLinkTexts,
                            std::initializer_list<ELinkStep> inSteps, CLinkDictionary& outLinks)
 {
     const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(inPage, false));
     const std::string_view pageURL(inPage.mURLText.c_str(), inPage.mURLText.Length());
+    const char* indexName = ioCrawl.mConfiguration->indexFilename.c_str();
     const SInt32 quantum =
         ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     SInt64 index = 0;
+    CURL target;
     for (const std::string& link : inLinkTexts)
     {
         if (ioCrawl.mStopRequested)
@@ -124,14 +151,18 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
             YieldToAnyThread();
         if (link.empty())
             continue;
-        const std::string url = ResolveRelativeURL(pageURL, link);
+        const std::size_t hash = link.find('#');
+        const std::string_view fragment =
+            hash == std::string::npos ? std::string_view() : std::string_view(link).substr(hash);
+        std::string url = ResolveRelativeURL(pageURL, link);
+        url.erase(std::min(url.find('#'), url.size()));
         std::string replacement;
         for (const ELinkStep step : inSteps)
         {
             if (step == ELinkStep::kRelinkTarget)
             {
                 if (const CLinkDictionary::Entry* entry = ioCrawl.mRelinkTargets.Find(url))
-                    replacement = mirror::RelativeLink(pageFolder, entry->mValue);
+                    replacement = mirror::RelativeLink(pageFolder, entry->mValue) + std::string(fragment);
             }
             else if (step == ELinkStep::kRemapTable)
             {
@@ -145,12 +176,28 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
                                                      std::string_view(entry->mValue.mLocalURL))
                                       .c_str()) &&
                     !local.IsDynamic())
-                    replacement = mirror::RelativeLink(
-                        pageFolder,
-                        mirror::FileDiskPath(local, ioCrawl.mConfiguration->indexFilename.c_str()));
+                    replacement = mirror::RelativeLink(pageFolder, mirror::FileDiskPath(local, indexName)) +
+                                  std::string(fragment);
             }
-            else if (!ioCrawl.RelativeToStartHost(inPage, link, replacement))
-                replacement.clear();
+            else if (step == ELinkStep::kStartHost)
+            {
+                if (!ioCrawl.RelativeToStartHost(inPage, link, replacement))
+                    replacement.clear();
+            }
+            else
+            {
+                // A file whose name had to be escaped or shortened on disk: the
+                // link as written would open another file (or none).
+                if (!IsPathLink(link) || !target.SetText(url.c_str()) || target.IsDynamic() ||
+                    target.mFileName.IsEmpty())
+                    continue;
+                const std::string saved = mirror::FileDiskPath(target, indexName);
+                // A link that leaves the download folder is rewritten too.
+                std::string reached;
+                if (mirror::LinkDiskPath(pageFolder, link, reached) && reached == saved)
+                    continue;
+                replacement = mirror::RelativeLink(pageFolder, saved) + std::string(fragment);
+            }
             if (!replacement.empty())
                 break;
         }
@@ -159,7 +206,8 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
     }
 }
 
-static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLinkDictionary& inLinks)
+static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLinkDictionary& inLinks,
+                         const CDelimiterList& inPairs)
 {
     if (inLinks.IsEmpty())
         return false;
@@ -167,7 +215,7 @@ static bool ReplaceLinks(CSiteIterator& ioCrawl, CTextBuffer& ioText, const CLin
         ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     const SInt64 total = inLinks.Count();
     const SInt64 replaced = link_scan::ReplaceDelimitedKeys(
-        ioText, inLinks, ioCrawl.mRelinkDelimiters, true,
+        ioText, inLinks, inPairs, true,
         [&](SInt64 inCount, SInt64 inDistinct)
         {
             if (inCount % quantum == 0)
@@ -187,7 +235,7 @@ bool CSiteIterator::ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText
         return false;
     CLinkDictionary links;
     CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRelinkTarget}, links);
-    return ReplaceLinks(*this, ioText, links);
+    return ReplaceLinks(*this, ioText, links, mRelinkDelimiters);
 }
 
 bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText,
@@ -197,7 +245,7 @@ bool CSiteIterator::ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioTe
         return false;
     CLinkDictionary links;
     CollectRelinks(*this, inPage, inLinkTexts, {ELinkStep::kRemapTable}, links);
-    return ReplaceLinks(*this, ioText, links);
+    return ReplaceLinks(*this, ioText, links, mRelinkDelimiters);
 }
 
 // Unquoted root-relative values ("src=/x") become relative to the page: the
@@ -242,11 +290,72 @@ void CSiteIterator::RelinkPage(CURL& ioPage, const CTextSet& inLinkTexts)
     // The three replacements in their order, in one pass over the page: each link
     // takes the first that applies to it, and a replaced link is never replaced again.
     CLinkDictionary links;
-    CollectRelinks(*this, ioPage, inLinkTexts,
-                   {ELinkStep::kRelinkTarget, ELinkStep::kRemapTable, ELinkStep::kStartHost}, links);
-    ReplaceLinks(*this, text, links);
+    CollectRelinks(
+        *this, ioPage, inLinkTexts,
+        {ELinkStep::kRelinkTarget, ELinkStep::kRemapTable, ELinkStep::kStartHost, ELinkStep::kDiskName},
+        links);
+    ReplaceLinks(*this, text, links, mRelinkDelimiters);
+    // A META refresh's target stands after "url=" inside its content value.
+    ReplaceLinks(*this, text, links, link_scan::RefreshDelimiters());
     RelativizeUnquotedRoots(ioPage, text);
     WritePage(ioPage, text);
+}
+
+// ---------------------------------------------------------------- copies elsewhere
+
+void CSiteIterator::RebasePage(CURL& ioCopy, const CURL& inSaved)
+{
+    const std::string from = mirror::FolderDiskPath(mirror::FolderNames(inSaved, false));
+    const std::string to = mirror::FolderDiskPath(mirror::FolderNames(ioCopy, false));
+    if (from == to || ioCopy.mData.HasBackingFile())
+        return;
+    CTextBuffer text;
+    ReadPage(ioCopy, text);
+    // The page's links as the crawl finds them: plain-text tokens, the values of
+    // the built-in pairs, srcset lists and url() references.
+    CLinkList found;
+    FindPlainTextURLs(text, found, nullptr);
+    CollectDelimitedStrings(text, found);
+    link_scan::ForEachSourceSet(text.View(),
+                                [&](std::string_view inValue)
+                                {
+                                    link_scan::ForEachListedURL(
+                                        inValue, [&](std::size_t inBegin, std::size_t inEnd)
+                                        { found.emplace_back(inValue.substr(inBegin, inEnd - inBegin)); });
+                                });
+    link_scan::ForEachStyleURL(text.View(), [&](std::string_view inValue) { found.emplace_back(inValue); });
+    link_scan::ForEachRefreshURL(text.View(), [&](std::string_view inValue) { found.emplace_back(inValue); });
+    CLinkDictionary links;
+    std::string reached;
+    for (const std::string& link : found)
+    {
+        if (!IsPathLink(link) || links.Find(link) || !mirror::LinkDiskPath(from, link, reached))
+            continue;
+        const std::size_t rest = FindAnyOf(link, "?#");
+        std::string moved;
+        if (reached.ends_with('/') || reached == from)
+        {
+            reached.erase(reached.find_last_not_of('/') + 1);
+            moved = mirror::RelativeFolderLink(to, reached);
+            if (moved.empty())
+                moved = "./";
+        }
+        else
+            moved = mirror::RelativeLink(to, reached);
+        if (rest != std::string_view::npos)
+            moved.append(link, rest);
+        links.AddIfAbsent(link, moved);
+    }
+    // Unquoted values too ("src=../a.png alt=..."): between "=" and a blank or ">".
+    CDelimiterList pairs;
+    pairs.Assign(mRelinkDelimiters);
+    pairs.Append(CDelimiterPair("=", " ", true));
+    pairs.Append(CDelimiterPair("=", ">", true));
+    for (const CDelimiterPair& pair : link_scan::RefreshDelimiters())
+        pairs.Append(pair);
+    if (link_scan::ReplaceDelimitedKeys(text, links, pairs, true,
+                                        [this](SInt64, SInt64) { return !mStopRequested; }) > 0)
+        WritePage(ioCopy, text);
 }
 
 // ---------------------------------------------------------------- remapping
@@ -257,7 +366,10 @@ std::string CSiteIterator::RemappedNameFor(const CURL& inURL, bool inAskServer)
     if (const CLinkDictionary::Entry* entry = mRemappedNames.Find(key))
         return entry->mValue;
     const CConfiguration& configuration = *mConfiguration;
-    std::string name = NewUUIDText();
+    std::string extension;
+    // The page extension of the configuration, which a style sheet or a picture
+    // must not get: a browser reading it from disk takes the type from the suffix.
+    std::string pageExtension = ".html";
     if (configuration.setExtensionFromContentType)
     {
         std::string_view type(inURL.mContentType.c_str());
@@ -271,26 +383,35 @@ std::string CSiteIterator::RemappedNameFor(const CURL& inURL, bool inAskServer)
         }
         if (known)
         {
-            const std::string* extension = FindTypeExtension(type.substr(0, type.find(';')));
-            name += extension ? *extension : std::string(".html");
+            const std::string* found = FindTypeExtension(type.substr(0, type.find(';')));
+            extension = found ? *found : std::string(".html");
         }
         else
-            name += inURL.mSuffix.c_str();
+            extension = inURL.mSuffix.c_str();
     }
     else if (configuration.alwaysUseExtension)
     {
-        const char* extension = configuration.extension.c_str();
-        if (!*extension)
-            name += ".html";
+        const char* configured = configuration.extension.c_str();
+        if (!*configured)
+            extension = ".html";
         else
         {
-            if (*extension != '.')
-                name += '.';
-            name += extension;
+            if (*configured != '.')
+                extension = '.';
+            extension += configured;
         }
+        pageExtension = extension;
     }
     else
-        name += inURL.mSuffix.c_str();
+        extension = inURL.mSuffix.c_str();
+    const std::string_view suffix(inURL.mSuffix.c_str(), inURL.mSuffix.Length());
+    if ((EqualsNoCase(extension, pageExtension) || EqualsNoCase(extension, ".html") ||
+         EqualsNoCase(extension, ".htm")) &&
+        IsResourceSuffix(suffix))
+        extension.assign(suffix);
+    // The same URL gets the same name in every crawl: an update finds its copy.
+    const std::string_view url(inURL.mURLText.c_str(), inURL.mURLText.Length());
+    std::string name = name_uuid::URLNameUUIDText(url.substr(0, url.find('#'))) + extension;
     mRemappedNames.AddIfAbsent(key, name);
     return name;
 }

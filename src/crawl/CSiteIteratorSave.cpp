@@ -12,11 +12,13 @@
 #include "FileSystem.h"
 #include "LaunchServices.h"
 #include "MirrorPath.h"
+#include "PosixIO.h"
 #include "Preferences.h"
 #include "URLResolve.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,36 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
     }
     return settings;
 }
+
+namespace
+{
+// Text for an HTML attribute or element: & < > " as entities.
+std::string HTMLEscaped(std::string_view inText)
+{
+    std::string out;
+    for (const char c : inText)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
 
 OSType CSiteIterator::HTTPHelperCreator()
 {
@@ -179,7 +211,25 @@ OSErr CSiteIterator::MakeSiteAlias()
     // The start host may hold ":port", a plain byte of a Linux name; DiskName
     // keeps a hostile host from naming another folder.
     const std::string name = mirror::DiskName(mStartHost + " alias");
-    if (::symlinkat(mStartPagePath.c_str(), aliases.Descriptor(), name.c_str()) != 0)
-        return OSErrFromErrno(errno);
-    return noErr;
+    // A page that opens the start page by its path relative to the alias: a
+    // browser handed the alias by path reads the start page's relative links
+    // against the start page's own folder (a symbolic link would make them count
+    // from the alias's folder).
+    const std::filesystem::path target =
+        std::filesystem::path(mStartPagePath).lexically_relative(std::filesystem::path(aliases.Path()));
+    if (target.empty())
+        return paramErr;
+    const std::string link = HTMLEscaped(mirror::LinkFromDiskPath(target.generic_string()));
+    const std::string title = HTMLEscaped(mStartHost);
+    const std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                             "<meta http-equiv=\"refresh\" content=\"0; url=" +
+                             link + "\"><title>" + title + "</title></head>\n<body><p><a href=\"" + link +
+                             "\">" + title + "</a></p></body></html>\n";
+    FSRef file;
+    // An alias of an earlier crawl (a page or a link) is replaced, never followed.
+    return aliases.WriteFile(
+        name, true,
+        [&page](int inFile, const std::string&) -> OSErr
+        { return WriteAll(inFile, page.data(), page.size()); },
+        file);
 }

@@ -9,6 +9,13 @@
 #include <string>
 #include <utility>
 
+namespace
+{
+// The second window class's states.
+constexpr SInt32 kCrawlRunning = 1;
+constexpr SInt32 kCrawlDone = 2;
+} // namespace
+
 CSiteIteratorThread::CSiteIteratorThread(CCrawlWindow& inWindow, CCrawlRequest inRequest)
     : mRequest(std::move(inRequest)), mStartTime(CurrentMacTime()), mWindow(&inWindow),
       mClassic(mRequest->mKind == ECrawlKind::kGrabber)
@@ -43,7 +50,11 @@ CSiteIteratorThread::~CSiteIteratorThread()
                 head = "Done, but " + FailedURLsText(failed) + ". ";
             text.Assign(head.c_str());
             text.Append("Elapsed time = ");
-            AppendDuration(UInt64(mElapsed < 0 ? 0 : mElapsed), text);
+            // A crawl shorter than a second still says how long it took.
+            if (mElapsed <= 0)
+                text.Append("less than 1 sec ");
+            else
+                AppendDuration(UInt64(mElapsed), text);
         }
         mWindow->SetStatus(text.c_str());
         mWindow->HideLevelProgress();
@@ -57,8 +68,15 @@ CSiteIteratorThread::~CSiteIteratorThread()
 
 void CSiteIteratorThread::StopCrawl(bool inError)
 {
-    if (mSiteIterator)
-        mSiteIterator->Stop(inError);
+    // While the crawl object is being built (its start URL's HEAD), the window
+    // already knows it; before that, the stop waits for it.
+    if (CSiteIterator* crawl = mSiteIterator ? mSiteIterator : mWindow->GetCrawl())
+        crawl->Stop(inError);
+    else
+    {
+        mStopPending = true;
+        mStopPendingError = mStopPendingError || inError;
+    }
 }
 
 bool CSiteIteratorThread::StoppedOnError() const
@@ -72,8 +90,11 @@ void* CSiteIteratorThread::Run()
     {
         if (mClassic)
         {
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("CNCL"), true);
             mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Stop");
             mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Pause");
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Bwse"), true);
+            mWindow->SetCrawlState(kCrawlRunning);
             const CMiscSettings& misc = mRequest->mConfiguration.misc;
             if (misc.generateEmail)
             {
@@ -84,6 +105,8 @@ void* CSiteIteratorThread::Run()
         CCrawlRequest request = std::move(*mRequest);
         mRequest.reset();
         mSiteIterator = new CSiteIterator(*mWindow, std::move(request));
+        if (mStopPending)
+            mSiteIterator->Stop(mStopPendingError);
         mSiteIterator->Crawl();
         WriteOutputs();
         // The configuration as the crawl's modes left it.
@@ -122,9 +145,22 @@ void CSiteIteratorThread::ShowFinished()
 {
     if (mClassic)
     {
+        mWindow->SetCrawlState(kCrawlDone);
+        mWindow->SetPaneEnabled(FOUR_CHAR_CODE("CNCL"), true);
         mWindow->SetCaption(FOUR_CHAR_CODE("CNCL"), "Done");
+        mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Star"), false);
         mWindow->SetCaption(FOUR_CHAR_CODE("Star"), "Start");
         mWindow->SetCaption(FOUR_CHAR_CODE("TASK"), "Idle");
+        if (mWindow->HasSavedFile())
+        {
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("Bwse"), true);
+            mWindow->SetPaneEnabled(FOUR_CHAR_CODE("SMAP"), false);
+            mWindow->SetPaneVisible(FOUR_CHAR_CODE("SMAP"), false);
+        }
+        CFixedString256 finished;
+        FormatTimeWithSeconds(CurrentMacTime(), finished);
+        mWindow->SetCaption(FOUR_CHAR_CODE("FTIM"), finished.c_str());
     }
     mWindow->ShowCrawlEnded();
+    // No dock tile to restore on this desktop.
 }

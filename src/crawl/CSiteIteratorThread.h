@@ -32,7 +32,9 @@ public:
     ~CSiteIteratorThread() override;
 
     // Stops the crawl before its next URL (inError: stopped by a network error),
-    // cancelling the fetch in flight. Nothing before the crawl object exists.
+    // cancelling the fetch in flight. A stop at any time ends the crawl: one made
+    // while the crawl object is being built ends its start URL's HEAD, and one
+    // made before that is kept for it.
     void StopCrawl(bool inError);
     // Signalled by the destructor, once the crawl and the thread are done.
     void SetEndEvent(LThreadEvent* inEvent) { mEndEvent = inEvent; }
@@ -56,4 +58,6 @@ private:
     bool mClassic;
     CSiteIterator* mSiteIterator = nullptr;
     LThreadEvent* mEndEvent = nullptr;
+    bool mStopPending = false; // a stop came before the crawl object
+    bool mStopPendingError = false;
 };

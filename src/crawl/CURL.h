@@ -197,8 +197,10 @@ public:
     // A HEAD; then, for a URL whose last segment has a name but no extension, the
     // URL text followed by the extension its Content-Type maps to (".html" when
     // none does). False, without output, otherwise.
+    // With inCrawl, the HEAD goes through that crawl's session and its stop ends it (as Head).
     bool HeadWithTypeExtension(const char* inUserAgent, const char* inUser, const char* inPassword,
-                               SInt32 inTimeout, CURLString& outURLWithExtension);
+                               SInt32 inTimeout, CURLString& outURLWithExtension,
+                               CFetchObserver* inCrawl = nullptr);
     // Fills the record from a local file as if it had been fetched: status 200, the
     // file's modification date, the MIME type of its extension, its bytes. False
     // (mSucceeded) when it cannot be read or is empty.

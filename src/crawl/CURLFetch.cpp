@@ -186,9 +186,9 @@ bool CURL::PostForm(const char* inUserAgent, const char* inUser, const char* inP
 }
 
 bool CURL::HeadWithTypeExtension(const char* inUserAgent, const char* inUser, const char* inPassword,
-                                 SInt32 inTimeout, CURLString& outURLWithExtension)
+                                 SInt32 inTimeout, CURLString& outURLWithExtension, CFetchObserver* inCrawl)
 {
-    if (!Head(inUserAgent, inUser, inPassword, inTimeout))
+    if (!Head(inUserAgent, inUser, inPassword, inTimeout, inCrawl))
         return false;
     if (!mSuffix.IsEmpty() || mFileName.IsEmpty())
         return false;

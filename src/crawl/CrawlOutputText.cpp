@@ -2,6 +2,7 @@
 
 #include "CTextBuffer.h"
 #include "FileSystem.h"
+#include "TextEncoding.h"
 #include "URLLogin.h"
 
 #include <algorithm>
@@ -96,4 +97,11 @@ std::string FailureLine(const char* inVerb, std::string_view inURL, std::string_
 std::string FailedURLsText(SInt64 inCount)
 {
     return std::to_string(inCount) + (inCount == 1 ? " URL failed" : " URLs failed");
+}
+
+std::string URLLogLine(std::string_view inURL)
+{
+    // The bullet in UTF-8, then back to a program text: MacRoman when every
+    // character has a MacRoman byte, else UTF-8 as it is.
+    return UTF8ToProgramText("\r\xE2\x80\xA2" + ProgramTextToUTF8(inURL));
 }

@@ -31,3 +31,7 @@ std::string SaveErrorText(OSErr inError);
 std::string FailureLine(const char* inVerb, std::string_view inURL, std::string_view inReason);
 // The final count of a crawl with failures: "1 URL failed", "3 URLs failed".
 std::string FailedURLsText(SInt64 inCount);
+// The log line of a URL the crawl takes up: CR, a bullet and the URL, in one
+// encoding. The bullet is MacRoman (0xA5) beside an ASCII or MacRoman URL and
+// UTF-8 beside a UTF-8 one, so the log reads the whole line as the URL's encoding.
+std::string URLLogLine(std::string_view inURL);

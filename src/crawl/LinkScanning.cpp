@@ -314,6 +314,85 @@ void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view
     }
 }
 
+void ForEachStyleURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit)
+{
+    constexpr std::string_view kOpener = "url(";
+    for (std::size_t at = 0; at + kOpener.size() < inText.size(); ++at)
+    {
+        if (AsciiToLower(inText[at]) != 'u' || !EqualsNoCase(inText.substr(at, kOpener.size()), kOpener))
+            continue;
+        std::size_t value = at + kOpener.size();
+        while (value < inText.size() && IsListBlank(inText[value]))
+            ++value;
+        if (value >= inText.size())
+            break;
+        std::size_t end;
+        if (inText[value] == '"' || inText[value] == '\'')
+        {
+            end = inText.find(inText[value], value + 1);
+            if (end == std::string_view::npos)
+                break;
+            ++value;
+            at = end;
+        }
+        else
+        {
+            end = inText.find(')', value);
+            if (end == std::string_view::npos)
+                break;
+            at = end;
+            while (end > value && IsListBlank(inText[end - 1]))
+                --end;
+        }
+        if (end > value)
+            inVisit(inText.substr(value, end - value));
+    }
+}
+
+void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit)
+{
+    constexpr std::string_view kMeta = "<meta", kRefresh = "refresh", kURL = "url=";
+    for (std::size_t at = 0; at + kMeta.size() < inText.size(); ++at)
+    {
+        if (inText[at] != '<' || !EqualsNoCase(inText.substr(at, kMeta.size()), kMeta))
+            continue;
+        const std::size_t end = inText.find('>', at);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view tag = inText.substr(at, end - at);
+        at = end;
+        if (FindNoCaseIn(tag, kRefresh) == std::string_view::npos)
+            continue;
+        const std::size_t url = FindNoCaseIn(tag, kURL);
+        if (url == std::string_view::npos)
+            continue;
+        std::size_t value = url + kURL.size();
+        while (value < tag.size() && IsListBlank(tag[value]))
+            ++value;
+        if (value < tag.size() && tag[value] == '\'')
+            ++value;
+        std::size_t stop = value;
+        while (stop < tag.size() && tag[stop] != '"' && tag[stop] != '\'')
+            ++stop;
+        while (stop > value && IsListBlank(tag[stop - 1]))
+            --stop;
+        if (stop > value)
+            inVisit(tag.substr(value, stop - value));
+    }
+}
+
+const CDelimiterList& RefreshDelimiters()
+{
+    static const CDelimiterList pairs = []
+    {
+        CDelimiterList list;
+        list.Append(CDelimiterPair("url=", "\"", true));
+        list.Append(CDelimiterPair("url=", "'", true));
+        return list;
+    }();
+    return pairs;
+}
+
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
                             FunctionRef<bool(SInt64, SInt64)> inReplaced)
@@ -349,9 +428,24 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
             const SInt64 keyEnd = ends.From(keyBegin);
             if (keyEnd < 0)
                 break;
-            const std::string_view candidate =
-                text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
+            std::string_view candidate = text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
             const KeyIndex::Key* key = keys.Find(candidate, scratch);
+            SInt64 valueBegin = keyBegin, valueEnd = keyEnd;
+            if (!key && !candidate.empty() &&
+                (IsListBlank(candidate.front()) || IsListBlank(candidate.back())))
+            {
+                // "url( a.png )": the key between blanks, which stay.
+                while (!candidate.empty() && IsListBlank(candidate.front()))
+                    candidate.remove_prefix(1), ++valueBegin;
+                while (!candidate.empty() && IsListBlank(candidate.back()))
+                    candidate.remove_suffix(1), --valueEnd;
+                key = candidate.empty() ? nullptr : keys.Find(candidate, scratch);
+                if (!key)
+                {
+                    candidate = text.substr(std::size_t(keyBegin), std::size_t(keyEnd - keyBegin));
+                    valueBegin = keyBegin, valueEnd = keyEnd;
+                }
+            }
             const bool whole = key && candidate != *key->mValue;
             if (whole || (!key && listable && ReplaceListedKeys(candidate, keys, scratch, listed, ordinals)))
             {
@@ -365,9 +459,9 @@ SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                     }
                 if (result.empty())
                     result.reserve(text.size() + text.size() / 4);
-                result.append(text.substr(copied, std::size_t(keyBegin) - copied));
+                result.append(text.substr(copied, std::size_t(valueBegin) - copied));
                 result.append(whole ? std::string_view(*key->mValue) : std::string_view(listed));
-                copied = std::size_t(keyEnd);
+                copied = std::size_t(valueEnd);
                 count += SInt64(ordinals.size());
                 stop = !inReplaced(count, distinct);
                 // The end may open the next value (two values side by side share a quote).

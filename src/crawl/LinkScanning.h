@@ -84,11 +84,23 @@ void ForEachListedURL(std::string_view inValue, FunctionRef<void(std::size_t, st
 // The values of the page's srcset attributes (quoted or not), front to back.
 void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
 
+// The URLs of the text's CSS url() references ("url(a.png)", "url( 'a.png' )"),
+// without the blanks and quotes around them, front to back.
+void ForEachStyleURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
+
+// The targets of the text's META refresh elements ("<meta http-equiv=refresh
+// content="0; url=dir/">"), without blanks and quotes, front to back.
+void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_view)> inVisit);
+// The pairs around a refresh's target inside its content value: "url=" and the
+// value's closing quote or apostrophe.
+const CDelimiterList& RefreshDelimiters();
+
 void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
                         FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
 
 // Replaces, for each pair of the list in turn, every start + key + end of the text
-// (the whole of it compared ignoring ASCII case) by start + value + end, for the
+// (the whole of it compared ignoring ASCII case; blanks around the key, as CSS
+// allows in "url( a.png )", stay where they are) by start + value + end, for the
 // keys of the dictionary, in one pass per pair. Of keys that differ only in case
 // the first entered wins. Empty keys, and keys that hold their pair's end text
 // (they cannot stand between that pair in well-formed text), are never looked

@@ -144,13 +144,18 @@ std::string DiskName(std::string_view inDecoded)
     else if (inDecoded.empty())
         name = "%";
     else
+    {
+        // Dots are escaped only in "." and "..": elsewhere they are plain bytes, and
+        // the name keeps its suffix (a browser reading the file takes its type from it).
+        const bool dots = inDecoded == "." || inDecoded == "..";
         for (const char c : inDecoded)
         {
-            if (c == '/' || c == '\0' || c == '%' || c == '.')
+            if (c == '/' || c == '\0' || c == '%' || (c == '.' && dots))
                 AppendPercentEscaped(name, static_cast<unsigned char>(c));
             else
                 name += c;
         }
+    }
     if (name.size() > kMaxNameBytes)
         return ShortenedName(name);
     return name;
@@ -242,6 +247,49 @@ std::string RelativeFolderLink(std::string_view inFromFolder, std::string_view i
     std::string link = RelativeLink(inFromFolder, std::string(inToFolder) + "/x");
     link.pop_back();
     return link;
+}
+
+bool LinkDiskPath(std::string_view inFromFolder, std::string_view inLink, std::string& outPath)
+{
+    const std::string_view path = inLink.substr(0, FindAnyOf(inLink, "?#"));
+    const std::size_t scheme = path.find(':');
+    if (path.empty() || path.front() == '/' || (scheme != std::string_view::npos && path.find('/') > scheme))
+        return false;
+    std::vector<std::string> parts;
+    const auto add = [&parts](std::string_view inPart, bool inLast)
+    {
+        if (inPart == "..")
+        {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        }
+        else if (inPart != "." && (!inPart.empty() || inLast))
+            parts.emplace_back(inPart);
+        return true;
+    };
+    for (std::size_t start = 0; start <= inFromFolder.size() && !inFromFolder.empty();)
+    {
+        const std::size_t end = std::min(inFromFolder.find('/', start), inFromFolder.size());
+        parts.emplace_back(inFromFolder.substr(start, end - start));
+        start = end + 1;
+    }
+    // The link's segments are decoded one by one: an escaped "/" stays in its name.
+    for (std::size_t start = 0; start <= path.size();)
+    {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (!add(PercentDecoded(path.substr(start, end - start)), end == path.size()))
+            return false;
+        start = end + 1;
+    }
+    outPath.clear();
+    for (const std::string& part : parts)
+    {
+        if (!outPath.empty())
+            outPath += '/';
+        outPath += part;
+    }
+    return true;
 }
 
 std::string FileDiskPath(const CURL& inURL, std::string_view inFallbackName)

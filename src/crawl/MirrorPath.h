@@ -31,8 +31,8 @@ inline constexpr char kIndexName[] = "Index.html";
 // "%XX" escapes decoded; a '%' not followed by two hex digits stays as it is.
 std::string PercentDecoded(std::string_view inText);
 // The name a decoded URL component has on disk: itself, unless it is empty,
-// ".", "..", or holds '/' or NUL (then those bytes and '%' are escaped as
-// "%XX", an empty name being "%"); then shortened to 255 bytes when longer,
+// ".", "..", or holds '/' or NUL (then those bytes, '%' and the dots of "." and
+// ".." are escaped as "%XX", an empty name being "%"); then shortened to 255 bytes when longer,
 // keeping a short extension and adding a hash of the whole name.
 std::string DiskName(std::string_view inDecoded);
 
@@ -52,6 +52,11 @@ std::string RelativeLink(std::string_view inFromFolder, std::string_view inToPat
 // The link from a file in inFromFolder to the folder inToFolder, ending in "/"
 // ("" for the same folder).
 std::string RelativeFolderLink(std::string_view inFromFolder, std::string_view inToFolder);
+// The disk path a relative link written in a file of the folder inFromFolder
+// opens, as a browser reading the file from disk follows it: its path (up to
+// any '?' or '#') percent-decoded, "." and ".." applied. False when the link has
+// a scheme, begins with "/", or leaves the download folder.
+bool LinkDiskPath(std::string_view inFromFolder, std::string_view inLink, std::string& outPath);
 // The disk path of the file a URL that is not remapped is saved under: its
 // folders, then its decoded last segment, else inFallbackName, else "Index.html".
 std::string FileDiskPath(const CURL& inURL, std::string_view inFallbackName);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -69,12 +70,12 @@ void AddPicture(CMailContent& ioContent)
     DisposeHandle(picture);
 }
 
-std::string LongSubject()
+std::string LongSubject(std::size_t inLength = 300)
 {
     std::string subject;
-    for (int i = 0; subject.size() < 300; ++i)
+    for (int i = 0; subject.size() < inLength; ++i)
         subject += "word" + std::to_string(i) + " ";
-    return subject.substr(0, 300);
+    return subject.substr(0, inLength);
 }
 } // namespace
 
@@ -273,36 +274,41 @@ TEST(MailRenderingTest, LongHeaderLinesFoldAtWhiteSpace)
     // a line of its own and stays whole there.
     EXPECT_EQ(folded, "Subject:\r\n     " + unbreakable + "\r\n");
 
-    const std::string subject = LongSubject();
-    folded.clear();
-    AppendHeaderLine(folded, "Subject", subject);
-    std::string rejoined;
-    std::size_t start = 0;
-    int lines = 0;
-    while (start < folded.size())
+    // Two lines, and five (each continuation is folded from the one before).
+    for (const auto& [length, lines] : {std::pair<std::size_t, int>{300, 2}, {820, 5}})
     {
-        const std::size_t end = folded.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = folded.substr(start, end - start);
-        EXPECT_LE(line.size(), kFoldWidth);
-        EXPECT_NE(line.back(), ' ');
-        if (lines++ > 0)
+        SCOPED_TRACE(length);
+        const std::string subject = LongSubject(length);
+        folded.clear();
+        AppendHeaderLine(folded, "Subject", subject);
+        std::string rejoined;
+        std::size_t start = 0;
+        int count = 0;
+        while (start < folded.size())
         {
-            EXPECT_EQ(line.substr(0, 5), "     ");
-            EXPECT_NE(line[5], ' ');
-            rejoined += " " + line.substr(5);
+            const std::size_t end = folded.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = folded.substr(start, end - start);
+            EXPECT_LE(line.size(), kFoldWidth);
+            EXPECT_NE(line.back(), ' ');
+            if (count++ > 0)
+            {
+                EXPECT_EQ(line.substr(0, 5), "     ");
+                EXPECT_NE(line[5], ' ');
+                rejoined += " " + line.substr(5);
+            }
+            else
+            {
+                rejoined = line;
+            }
+            start = end + 2;
         }
-        else
-        {
-            rejoined = line;
-        }
-        start = end + 2;
+        EXPECT_EQ(count, lines);
+        std::string expected = "Subject: " + subject;
+        while (expected.back() == ' ')
+            expected.pop_back();
+        EXPECT_EQ(rejoined, expected);
     }
-    EXPECT_GE(lines, 2);
-    std::string expected = "Subject: " + subject;
-    while (expected.back() == ' ')
-        expected.pop_back();
-    EXPECT_EQ(rejoined, expected);
 }
 
 TEST(MailRenderingTest, HeaderTextOutsideASCIIBecomesEncodedWords)

@@ -159,6 +159,23 @@ TEST_F(CPageProcessorTest, FindsTheURLsOfSrcsetListsLast)
                                              {"e.gif", "http://h/d/e.gif"}}));
 }
 
+// A style sheet's url() between blanks and a META refresh's target are no
+// plain-text tokens and stand between no pair: they come after the srcset lists.
+TEST_F(CPageProcessorTest, FindsStyleAndRefreshURLsLast)
+{
+    const auto processor = Process(
+        "<head><meta http-equiv=\"Refresh\" content=\"5; URL=later/\"><style>@import url( base.css );"
+        " p { background: url( img/local.png ) } q { background: URL( \"img/q.png\" ) }</style></head>"
+        "<div style=\"background:url('bg.png')\"></div>");
+    EXPECT_EQ(FoundLinks(*processor), (Found{{"img/q.png", "http://h/d/img/q.png"},
+                                             {"bg.png", "http://h/d/bg.png"},
+                                             {"base.css", "http://h/d/base.css"},
+                                             {"img/local.png", "http://h/d/img/local.png"},
+                                             {"img/q.png", "http://h/d/img/q.png"},
+                                             {"bg.png", "http://h/d/bg.png"},
+                                             {"later/", "http://h/d/later/"}}));
+}
+
 TEST_F(CPageProcessorTest, TakesAddressesAndSkipsPlacesInThePage)
 {
     const char* const kPage = "<a href=\"#top\">Top</a> <a href=\"mailto:ann@x.com\">Ann</a>\n"
@@ -267,7 +284,8 @@ TEST_F(CPageProcessorTest, ResolvesLinksAgainstABaseInTheHead)
          "<HEAD><bc HREF=\"\"></HEAD><img src='http://o/b.gif'><div style=\"x:url(http://o/dir/c.png)\">",
          {{"http://o/b.gif", "http://o/b.gif"},
           {"http://o/dir/c.png", "http://o/dir/c.png"},
-          {"http://o/b.gif", "http://o/b.gif"}}},
+          {"http://o/b.gif", "http://o/b.gif"},
+          {"http://o/dir/c.png", "http://o/dir/c.png"}}},
         // A link with a scheme of its own stays: an address stays an address.
         {"addresses and scripts under a base",
          "<head><base href=\"http://o/\"></head><a href=\"mailto:ann@x.com\">Ann</a>"

@@ -5,7 +5,9 @@
 #include "CSiteIterator.h"
 
 #include "CConfiguration.h"
+#include "CDownloadThread.h"
 #include "CSiteIteratorThread.h"
+#include "ExtendedAttributes.h"
 #include "LThread.h"
 #include "LThreadEvent.h"
 #include "ThreadManager.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,8 +277,27 @@ TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
         SCOPED_TRACE(test.linkDepth * 100 + test.directoryDepth);
         mConfiguration.linkDepth = test.linkDepth;
         mConfiguration.directoryDepth = test.directoryDepth;
+        mWindow.mCalls.clear();
         CrawlFrom("/");
         EXPECT_EQ(Gets(), test.gets);
+        // The level's progress counts the URLs done: from 0 to the level's count, never past it.
+        SInt64 count = 0, done = 0;
+        for (const std::string& call : mWindow.mCalls)
+        {
+            if (call.rfind("SetProgressRange: 0 ", 0) == 0)
+            {
+                EXPECT_EQ(done, count) << "the level before ended short";
+                count = std::stoll(call.substr(20));
+                done = -1;
+            }
+            else if (call.rfind("SetLevelProgress: ", 0) == 0 && count > 0)
+            {
+                const SInt64 value = std::stoll(call.substr(call.rfind(' ') + 1));
+                EXPECT_EQ(value, done + 1) << call;
+                done = value;
+            }
+        }
+        EXPECT_EQ(done, count);
     }
 }
 
@@ -305,6 +328,96 @@ TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
     const auto statuses = mWindow.CallsStartingWith("SetStatus: Aborted. Elapsed time = ");
     EXPECT_EQ(statuses.size(), 1u);
     EXPECT_EQ(mWindow.CallsStartingWith("ShowCrawlEnded").size(), 1u);
+}
+
+// The window's Stop ends the crawl at any moment after Start: before the crawl
+// object exists, and during the start URL's HEAD (the crawl's set-up).
+TEST_F(CrawlLoopTest, AStopDuringTheSetUpEndsTheCrawl)
+{
+    Serve({{"/", "<a href=\"a.html\">a</a>"}, {"/a.html", "a"}});
+    for (const bool beforeResume : {true, false})
+    {
+        SCOPED_TRACE(beforeResume ? "before the thread runs" : "during the start URL's HEAD");
+        mWindow.mCalls.clear();
+        mWindow.mAbortedByUser = false;
+        Site().ClearRequests();
+        LThreadEvent ended;
+        const char* start = beforeResume ? "/" : "/slow?delay=60";
+        auto* thread =
+            new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL(start).c_str())));
+        thread->SetEndEvent(&ended);
+        mWindow.mAbortedByUser = true;
+        if (beforeResume)
+            thread->StopCrawl(false);
+        thread->Resume();
+        const auto stopped = std::chrono::steady_clock::now();
+        if (!beforeResume)
+        {
+            ASSERT_TRUE(YieldUntil(
+                [&]
+                {
+                    const auto requests = Site().Requests();
+                    return std::find(requests.begin(), requests.end(), "HEAD /slow?delay=60") !=
+                           requests.end();
+                },
+                std::chrono::seconds(20)));
+            thread->StopCrawl(false);
+        }
+        ASSERT_TRUE(ended.Wait(std::chrono::seconds(20)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(15));
+        // No URL of the crawl was fetched, and it ended as stopped.
+        for (const std::string& request : Site().Requests())
+            EXPECT_NE(request.rfind("GET ", 0), 0u) << request;
+        EXPECT_EQ(mWindow.CallsStartingWith("SetStatus: Aborted. Elapsed time = ").size(), 1u);
+    }
+}
+
+// The crawl thread takes the second window class through its steps: running
+// (buttons, state) before the crawl, done (buttons, state, finish time) after it;
+// the quick window gets its final text, also for a crawl shorter than a second.
+TEST_F(CrawlLoopTest, TheThreadTakesTheWindowThroughItsStates)
+{
+    Serve({{"/", "<a href=\"a.html\">a</a>"}, {"/a.html", "a"}});
+    for (const bool classic : {true, false})
+    {
+        SCOPED_TRACE(classic ? "second window class" : "quick window");
+        mWindow.mCalls.clear();
+        mWindow.mClassic = classic;
+        mWindow.mFileSaved = mWindow.mAbortedByUser = false;
+        LThreadEvent ended;
+        const CURL start(URL("/").c_str());
+        auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, start));
+        thread->SetEndEvent(&ended);
+        thread->Resume();
+        ASSERT_TRUE(ended.Wait(std::chrono::seconds(30)));
+        std::vector<std::string> steps;
+        for (const std::string& call : mWindow.mCalls)
+            if (call.rfind("SetPaneEnabled", 0) == 0 || call.rfind("SetPaneVisible", 0) == 0 ||
+                call.rfind("SetCrawlState", 0) == 0 || call.rfind("SetCaption: CNCL", 0) == 0 ||
+                call.rfind("SetCaption: Star", 0) == 0 || call.rfind("SetCaption: TASK Idle", 0) == 0 ||
+                call.rfind("SetCaption: FTIM", 0) == 0 || call.rfind("ShowCrawlEnded", 0) == 0)
+                steps.push_back(call.rfind("SetCaption: FTIM ", 0) == 0 ? "SetCaption: FTIM" : call);
+        if (!classic)
+        {
+            EXPECT_EQ(steps, std::vector<std::string>{"ShowCrawlEnded"});
+            const auto done = mWindow.CallsStartingWith("SetStatus: Done. Elapsed time = ");
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_NE(done.front(), "SetStatus: Done. Elapsed time = ") << "the time is stated";
+            continue;
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{
+                             "SetPaneEnabled: CNCL on", "SetCaption: CNCL Stop", "SetCaption: Star Pause",
+                             "SetPaneEnabled: Bwse on", "SetCrawlState: 1",
+                             // done, after a save
+                             "SetCrawlState: 2", "SetPaneEnabled: CNCL on", "SetCaption: CNCL Done",
+                             "SetPaneEnabled: Star off", "SetCaption: Star Start", "SetCaption: TASK Idle",
+                             "SetPaneEnabled: Bwse on", "SetPaneEnabled: SMAP off",
+                             "SetPaneVisible: SMAP hidden", "SetCaption: FTIM", "ShowCrawlEnded"}));
+        // The finish time with its seconds.
+        const auto finish = mWindow.CallsStartingWith("SetCaption: FTIM ");
+        ASSERT_EQ(finish.size(), 1u);
+        EXPECT_EQ(std::count(finish.front().begin(), finish.front().end(), ':'), 3) << finish.front();
+    }
 }
 
 TEST_F(CrawlLoopTest, TheModesChangeTheCrawlsOwnConfigurationNeverTheCallers)
@@ -373,6 +486,24 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_EQ(UnixTimeFromMacTime(page.mLastModified), 784111777);
     EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Download completed...").empty());
 
+    // The transfer's bar goes from 0 to its end and never back.
+    mWindow.mCalls.clear();
+    mWindow.mBarMaximum = 1000;
+    CURL trickle(URL("/trickle?chunks=4&size=100&pause=0.3").c_str());
+    ASSERT_TRUE(trickle.GetForGrabberWithAgent(&mWindow, kUserAgent));
+    std::vector<SInt64> values;
+    for (const std::string& call : mWindow.CallsStartingWith("SetBarValue: HPRO "))
+        values.push_back(std::stoll(call.substr(18)));
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), 1000);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << testing::PrintToString(values);
+    const std::vector<std::string> texts =
+        mWindow.CallsStartingWith("SetCaption: TASK  Downloading data...( ");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find(" of 400 bytes. )"), std::string::npos) << texts.front();
+    mWindow.mBarMaximum = 0;
+
     // The crawl's stop skips the transfer: a failure, never a success.
     CURL slow(URL("/slow?delay=60").c_str());
     crawl.mCurrentURL = &slow;
@@ -405,6 +536,127 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Skipping").empty());
     crawl.mCurrentURL = nullptr;
+}
+
+namespace
+{
+// The messages of a download thread, in order: 'Mesg' with its text, the
+// progress records with their bytes and total, the others by their code.
+struct DownloadMessages : LListener
+{
+    std::vector<std::string> mMessages;
+    bool mEnded = false;
+    std::function<void(MessageT)> mOnMessage;
+    void ListenToMessage(MessageT inMessage, void* ioParam) override
+    {
+        const char code[] = {char(inMessage >> 24), char(inMessage >> 16), char(inMessage >> 8),
+                             char(inMessage), '\0'};
+        std::string line = code;
+        if (inMessage == msg_DownloadText || inMessage == msg_DownloadChanged)
+            line += " " + *static_cast<const std::string*>(ioParam);
+        else if (inMessage == msg_DownloadAvailable || inMessage == msg_DownloadProgress)
+        {
+            const auto* progress = static_cast<const CDownloadProgress*>(ioParam);
+            line += " " + std::to_string(progress->mBytes) + "/" + std::to_string(progress->mTotal);
+        }
+        if (inMessage != msg_DownloadTime && inMessage != msg_BroadcasterDied)
+            mMessages.push_back(line);
+        if (inMessage == msg_DownloadComplete || inMessage == msg_DownloadAborted)
+            mEnded = true;
+        if (mOnMessage)
+            mOnMessage(inMessage);
+    }
+    std::vector<std::string> Starting(const std::string& inPrefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& message : mMessages)
+            if (message.rfind(inPrefix, 0) == 0)
+                found.push_back(message);
+        return found;
+    }
+};
+} // namespace
+
+// The second window class's download thread reports each step of a transfer as
+// the URL Access one it stands for did, and keeps its body for a file.
+TEST_F(CrawlLoopTest, TheDownloadThreadReportsEveryStep)
+{
+    Serve({{"/", ""}});
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        bool cancel;
+        bool pause;
+        const char* ending;
+    };
+    const Case kCases[] = {
+        {"announced length", "/trickle?chunks=3&size=100&pause=0.2", false, false, "Cmpl"},
+        {"no length", "/trickle?chunks=3&size=100&pause=0.2&chunked=1", false, false, "Cmpl"},
+        {"cancelled", "/trickle?chunks=20&size=100&pause=0.3", true, false, "DAbt"},
+        {"paused and resumed", "/trickle?chunks=3&size=100&pause=0.2", false, true, "Cmpl"},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        DownloadMessages messages;
+        std::filesystem::create_directories(mSandbox.Root() / "saved");
+        auto* download = new CDownloadThread(nullptr, URL(test.path), 30, false, "", "", "", nullptr);
+        download->AddListener(&messages);
+        bool paused = false;
+        const std::filesystem::path saved = mSandbox.Root() / "saved" / "trickle.bin";
+        OSErr savedError = 1;
+        messages.mOnMessage = [&](MessageT inMessage)
+        {
+            // The body goes into a file of its own while the thread still holds it.
+            if (inMessage == msg_DownloadComplete)
+                savedError = download->SaveDataToFile(saved.string());
+            if (inMessage != msg_DownloadAvailable)
+                return;
+            if (test.cancel)
+                download->ListenToMessage(msg_DownloadCancel, nullptr);
+            if (test.pause)
+                download->ListenToMessage(msg_DownloadPaused, nullptr);
+            paused = test.pause;
+        };
+        download->Resume();
+        if (test.pause)
+        {
+            ASSERT_TRUE(YieldUntil([&] { return paused; }, std::chrono::milliseconds(20000)));
+            // Paused, the thread reports nothing, even when the transfer ends meanwhile.
+            const std::size_t count = messages.mMessages.size();
+            YieldUntil([] { return false; }, std::chrono::milliseconds(1500));
+            EXPECT_EQ(messages.mMessages.size(), count);
+            download->ListenToMessage(msg_DownloadPaused, nullptr);
+        }
+        ASSERT_TRUE(YieldUntil([&] { return messages.mEnded; }, std::chrono::milliseconds(30000)));
+        const std::vector<std::string>& got = messages.mMessages;
+        EXPECT_EQ(got.back(), test.ending);
+        const std::vector<std::string> kStart = {"Mesg Download initiated...", "Init",
+                                                 "Mesg Data available...", "Chng trickle"};
+        ASSERT_GE(got.size(), kStart.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4), kStart);
+        const bool announced = std::string(test.path).find("chunked") == std::string::npos;
+        const std::string total = announced ? (test.cancel ? "2000" : "300") : "0";
+        EXPECT_EQ(got[4].rfind("Mesg Downloading data...( ", 0), 0u) << got[4];
+        EXPECT_EQ(got[4].find(" of "),
+                  announced ? got[4].find(" of " + total + " bytes. )") : std::string::npos)
+            << got[4];
+        EXPECT_EQ(got[5], "Avai 0/" + total);
+        EXPECT_EQ(messages.Starting("Abrt").size(), test.cancel ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Mesg Abort initiated...").size(), test.cancel ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Paus").size(), test.pause ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Rsme").size(), test.pause ? 1u : 0u);
+        EXPECT_EQ(messages.Starting("Mesg Download completed...").size(), test.cancel ? 0u : 1u);
+        if (!test.cancel)
+        {
+            EXPECT_EQ(savedError, noErr);
+            EXPECT_EQ(testing_support::FileText(saved).size(), 300u);
+            std::string comment;
+            EXPECT_EQ(GetUserAttribute(saved.string(), kCommentAttribute, comment), noErr);
+            EXPECT_EQ(comment, URL(test.path));
+        }
+    }
 }
 
 TEST_F(CrawlLoopTest, BothTransportsSaveTheSameFiles)

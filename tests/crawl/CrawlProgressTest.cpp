@@ -4,6 +4,7 @@
 #include "CTextBuffer.h"
 #include "CrawlOutputText.h"
 #include "Preferences.h"
+#include "TextEncoding.h"
 #include "ThreadManager.h"
 
 #include "CrawlOutputFixture.h"
@@ -80,6 +81,23 @@ TEST(AppendDurationTest, HoursMinutesAndSecondsWithTheirUnits)
     AppendTabs(tabs, 3);
     AppendTabs(tabs, -1);
     EXPECT_EQ(tabs.View(), "x\t\t\t");
+}
+
+// The log line of a URL is read in one encoding whatever the URL's bytes: the
+// bullet never turns a UTF-8 URL into MacRoman text.
+TEST(URLLogLineTest, TheBulletTakesTheURLsEncoding)
+{
+    EXPECT_EQ(URLLogLine("http://h/a.html"), "\r\xA5http://h/a.html");
+    const char* const kURLs[] = {
+        "http://h/caf\xC3\xA9.html",              // UTF-8
+        "http://h/\xE6\x97\xA5\xE6\x9C\xAC.html", // UTF-8 without MacRoman bytes
+        "http://h/caf\x8E.html",                  // MacRoman
+    };
+    for (const char* url : kURLs)
+    {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(ProgramTextToUTF8(URLLogLine(url)), "\r\xE2\x80\xA2" + ProgramTextToUTF8(url));
+    }
 }
 
 TEST_F(CrawlProgressTest, PausesSayHowLongAndRefreshTheProgress)

@@ -128,7 +128,7 @@ TEST_F(EndToEndRedirectsTest, RedirectsAndRefreshesInAWholeCrawl)
          {site + "Index.html", site + "selfabs.html"},
          {},
          0,
-         false}, // the refresh's URL is not a link the crawl rewrites
+         true}, // the refresh's URL is rewritten as a link
         {"a META refresh to another page: its target is saved under both names",
          "<a href=\"wait.html\">wait</a>",
          false,

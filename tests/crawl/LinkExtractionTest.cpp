@@ -268,6 +268,7 @@ TEST_F(LinkExtractionTest, RelinksDelimitedOccurrences)
         {"quotes", "<a href=\"a.html\">", "<a href=\"http://h/a.html\">"},
         {"apostrophes, any case", "<a href='A.HTML'>", "<a href='http://h/a.html'>"},
         {"parentheses", "url(a.html)", "url(http://h/a.html)"},
+        {"blanks around the key stay", "url( a.html\n) \" b \"", "url( http://h/a.html\n) \" c \""},
         {"unquoted", "href=a.html>", "href=a.html>"},
         {"inside a longer value", "\"xa.html\" \"a.htmlx\"", "\"xa.html\" \"a.htmlx\""},
         {"unterminated", "\"a.html", "\"a.html"},

@@ -6,6 +6,8 @@
 #include "CConfiguration.h"
 #include "CLinkDictionary.h"
 #include "CPageProcessor.h"
+#include "MirrorPath.h"
+#include "NameUUID.h"
 #include "Preferences.h"
 #include "URLResolve.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -251,6 +254,134 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->mValue.mLocalURL, URL("/about") + ".html");
     EXPECT_TRUE(crawl.IsJavaScriptURL(CURL("http://h/a/JavaScript:void(0)")));
+}
+
+// Links as a page writes them, each rewritten to the file the saver writes:
+// fragments kept, escaped and shortened names, links above the host folder.
+TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
+{
+    Serve({{"/", ""}});
+    mConfiguration.checkForRedirection = false;
+    CSiteIterator& crawl = Crawl();
+    const std::string longName(300, 'n');
+    const std::string home = URL("/d/p.html");
+    // A suffix-less page named by its type, as link naming enters it.
+    CCrawlRecord noext;
+    noext.mURL = URL("/d/misc/noext");
+    noext.mLocalURL = noext.mURL + ".html";
+    crawl.mRemapTable.FindOrInsert(noext.mURL).mValue.Assign(noext);
+    struct Case
+    {
+        std::string link;
+        std::string relinked; // as the page holds it afterwards
+    };
+    const std::vector<Case> kCases = {
+        {"../#part0", "../Index.html#part0"},
+        {"./#part0", "Index.html#part0"},
+        {"sub/#x", "sub/Index.html#x"},
+        {"misc/noext#part1", "misc/noext.html#part1"},
+        {"misc/noext", "misc/noext.html"},
+        {"plain.html#top", "plain.html#top"},
+        {"%2e%2e/x.html", "%252E%252E/x.html"},
+        {"a%2fb.html#f", "a%252Fb.html#f"},
+        {"nul%00.html", "nul%2500.html"},
+        {"../../../../up.html", "../up.html"},
+        {"/d/%2e%2e/y.html", "%252E%252E/y.html"},
+        {home.substr(0, home.rfind('/') + 1) + "a%2fb.html", "a%252Fb.html"},
+        // Shortened on disk: the short name with its extension.
+        {longName + ".html", mirror::DiskName(longName + ".html")},
+        {"JavaScript:void(0)", "JavaScript:void(0)"},
+    };
+    std::string bytes;
+    CTextSet links;
+    for (const Case& test : kCases)
+    {
+        bytes += "<a href=\"" + test.link + "\">x</a>\n";
+        links.AddIfAbsent(test.link);
+        CCrawlRecord record;
+        record.mLinkText = test.link;
+        record.mURL = ResolveRelativeURL(home, test.link);
+        record.mURL.erase(std::min(record.mURL.find('#'), record.mURL.size()));
+        crawl.AddRelinkTarget(CURL(home.c_str()), CURL(record.mURL.c_str()), record);
+    }
+    auto page = Page(home, bytes);
+    crawl.RelinkPage(*page, links);
+    const std::string relinked = Bytes(*page);
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.link);
+        EXPECT_NE(relinked.find("<a href=\"" + test.relinked + "\">"), std::string::npos) << relinked;
+    }
+}
+
+TEST_F(PageRewriteTest, OnlyTheJavaScriptPseudoURLIsNoFile)
+{
+    Serve({{"/", ""}});
+    CSiteIterator& crawl = Crawl();
+    const struct
+    {
+        const char* url;
+        bool pseudo;
+    } kCases[] = {
+        {"javascript:void(0)", true},
+        {"http://h/a/JavaScript:void(0)", true}, // resolved against its page's folder
+        {"http://h/_static/_sphinx_javascript_frameworks_compat.js", false},
+        {"http://h/javascript/app.js", false},
+        {"http://h/a.html?javascript:x", false},
+    };
+    for (const auto& test : kCases)
+    {
+        SCOPED_TRACE(test.url);
+        EXPECT_EQ(crawl.IsJavaScriptURL(CURL(test.url)), test.pseudo);
+    }
+}
+
+// A dynamic URL's generated name is the same in every crawl, and a style sheet
+// or a picture keeps its own suffix where a page would get the page extension.
+TEST_F(PageRewriteTest, GeneratedNamesFollowTheURLAndKeepResourceSuffixes)
+{
+    Serve({{"/", ""},
+           {"/style.css?v=1", "b {}", 200, {{"Content-Type", "text/css"}}},
+           {"/app.js?v=2", "", 200, {{"Content-Type", "application/x-unknown-type"}}},
+           {"/view?id=3", "<p>", 200, {{"Content-Type", "text/html"}}}});
+    struct Case
+    {
+        const char* name;
+        bool fromType;   // setExtensionFromContentType
+        bool always;     // alwaysUseExtension
+        const char* url; // path on the site
+        const char* extension;
+    };
+    const Case kCases[] = {
+        {"the page extension", false, true, "/view?id=3", ".html"},
+        {"a style sheet keeps its suffix", false, true, "/style.css?v=1", ".css"},
+        {"a picture keeps its suffix", false, true, "/i.png?w=2", ".png"},
+        {"a script the type table does not name", true, false, "/app.js?v=2", ".js"},
+        {"a page by its type", true, false, "/view?id=3", ".html"},
+        {"the URL's own suffix", false, false, "/list.php?p=1", ".php"},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        mConfiguration.setExtensionFromContentType = test.fromType;
+        mConfiguration.alwaysUseExtension = test.always;
+        const std::string url = URL(test.url);
+        std::string names[2];
+        for (std::string& name : names)
+        {
+            // Two crawls, as an update runs after the first.
+            mCrawl.reset();
+            auto page = Page(URL("/p.html"), "");
+            Crawl().RemapPage(*page, Found({url}));
+            const CURL parsed(url.c_str());
+            const CLinkDictionary::Entry* entry =
+                Crawl().mRemappedNames.Find(parsed.mFileNameWithArgs.c_str());
+            ASSERT_NE(entry, nullptr);
+            name = entry->mValue;
+        }
+        EXPECT_EQ(names[0], names[1]);
+        EXPECT_EQ(names[0], name_uuid::URLNameUUIDText(url) + test.extension);
+    }
 }
 
 // A small site crawled by hand-driven calls, as the crawl's pipeline makes

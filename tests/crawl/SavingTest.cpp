@@ -248,10 +248,14 @@ TEST_F(SavingTest, TheFirstSaveIsTheStartPageWithItsAliasAndLaterSavesAnswerThei
            {"/about", "<p>about</p>", 200, {{"Content-Type", "text/html"}}}});
     const fs::path aliases = mSandbox.Root() / "aliases";
     fs::create_directories(aliases);
+    // The alias an earlier crawl left (a symbolic link) is replaced, never followed.
+    const fs::path victim = mSandbox.Root() / "victim.html";
+    std::ofstream(victim) << "keep";
     mSettings->mCreateAliases = true;
     mSettings->mGrabbedFilesPath = aliases.c_str();
     mConfiguration.misc.generateSiteMap = true;
     CSiteIterator& crawl = Crawl();
+    fs::create_symlink(victim, aliases / (crawl.mStartHost + " alias"));
 
     CURL start(URL("/").c_str());
     ASSERT_TRUE(start.Get(kUserAgent, "", "", 10));
@@ -262,9 +266,19 @@ TEST_F(SavingTest, TheFirstSaveIsTheStartPageWithItsAliasAndLaterSavesAnswerThei
     EXPECT_EQ(mWindow.CallsStartingWith("StartPageSaved: "),
               std::vector<std::string>{"StartPageSaved: " + (hostFolder / "Index.html").string() + " " +
                                        crawl.mStartHost + " site map"});
+    // The alias is a page that opens the start page by its relative path, so the
+    // start page's own relative links work when a browser is handed the alias.
     const fs::path alias = aliases / (crawl.mStartHost + " alias");
-    ASSERT_TRUE(fs::is_symlink(alias));
-    EXPECT_EQ(fs::read_symlink(alias), hostFolder / "Index.html");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(alias)));
+    const std::string page = testing_support::FileText(alias);
+    const std::size_t refresh = page.find("http-equiv=\"refresh\" content=\"0; url=");
+    ASSERT_NE(refresh, std::string::npos) << page;
+    const std::size_t begin = page.find("url=", refresh) + 4;
+    const std::string link = page.substr(begin, page.find('"', begin) - begin);
+    EXPECT_EQ(link, "../downloads/127.0.0.1/" + std::to_string(Site().Port()) + "/Index.html");
+    EXPECT_EQ((aliases / mirror::PercentDecoded(link)).lexically_normal(), hostFolder / "Index.html");
+    EXPECT_NE(page.find("<a href=\"" + link + "\">"), std::string::npos) << page;
+    EXPECT_EQ(testing_support::FileText(victim), "keep");
 
     // A later save answers its file; a suffix-less page named by its type is
     // saved under that name, with the comment of the URL it came from.
@@ -323,7 +337,8 @@ TEST_F(SavingTest, DiskNamesAndRelativeLinks)
         {".", "%2E"},
         {"..", "%2E%2E"},
         {"a/b", "a%2Fb"},
-        {"a/%.x", "a%2F%25%2Ex"},
+        {"a/%.x", "a%2F%25.x"}, // the suffix stays
+        {"a/..", "a%2F.."},
         {std::string("a\0b", 3), "a%00b"},
     };
     for (const NameCase& test : kNames)

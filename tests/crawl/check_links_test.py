@@ -25,6 +25,7 @@ SITE = {
 <!-- <a href="in-comment.html">old</a> -->
 <a href="a/page.html">a</a> <a href="a/">folder</a> <a href="a">folder, no slash</a>
 <a href="./a/page.html#part">fragment</a> <a href="a/page.html?x=1">query</a>
+<a href="a/#part">folder and fragment</a> <a href="./#top">this folder</a> <a href="article#part">page and fragment</a>
 <a href="%61/page.html">escaped</a> <a href="&#97;/page.html">entity</a>
 <a href="list.php%3Fpage=2.html">saved query page</a> <a href="article">suffix-less page</a>
 <a href=" a/page.html
@@ -49,8 +50,10 @@ SITE = {
     "img/2x.png": "",
     "img/bg.png": "",
     "js/app.js": "document.write('<a href=\"never-read.html\">');",
-    "css/site.css": '@import "base.css";\n/* url(in-comment.png) */\nb { background: url(../img/bg.png) }\n'
-                    'i { background: url("missing.png") }\n',
+    "css/site.css": '@import "base.css";\n@import url( base.css );\n/* url(in-comment.png) */\n'
+                    'b { background: url(../img/bg.png) }\ni { background: url("missing.png") }\n'
+                    'u { background: url( ../img/bg.png ) }\nq { background: url( "../img/p.png" ) }\n'
+                    'v { background: url(\n gone.png\t) }\n',
     "css/base.css": "p { color: red }",
     "list.php?page=2.html": '<html><body><a href="index.html">home</a></body></html>',
     "article": '<!DOCTYPE html>\n<html><body><a href="a/page.html">a</a><a href="nowhere">x</a></body></html>',
@@ -61,22 +64,28 @@ BROKEN = {
     ("index.html", "img/missing-in-style.png", "missing"),
     ("index.html", "img/gone.png", "missing"),
     ("index.html", "missing.html", "missing"),
-    ("index.html", "a/b/", "folder without an index file"),
+    # Offline a folder opens as a listing, never its index file.
+    ("index.html", "a/", "folder"),
+    ("index.html", "a", "folder"),
+    ("index.html", "a/#part", "folder"),
+    ("index.html", "./#top", "folder"),
+    ("index.html", "a/b/", "folder"),
     ("index.html", "../../outside.html", "outside the folder"),
     ("index.html", "/a/page.html", "outside the folder"),
     ("index.html", "http://127.0.0.1:8080/a/page.html", "absolute link to a mirrored host"),
     ("index.html", "file:///etc/hostname", "absolute file link"),
     ("a/based.html", "nothere.png", "missing"),
     ("css/site.css", "missing.png", "missing"),
+    ("css/site.css", "gone.png", "missing"),
     ("article", "nowhere", "missing"),
 }
 RESOLVED = {
-    # the refresh, 2 style sheets, the script, 10 links, an image, srcset's 2, the style attribute
-    "index.html": 18,
+    # the refresh, 2 style sheets, the script, 9 links, an image, srcset's 2, the style attribute
+    "index.html": 17,
     "a/Index.html": 1,
     "a/page.html": 2,
     "a/based.html": 1,
-    "css/site.css": 2,
+    "css/site.css": 5,
     "list.php?page=2.html": 1,
     "article": 1,
 }
@@ -132,7 +141,7 @@ class CheckLinksTest(unittest.TestCase):
                 self.assertEqual((report["broken"], report["offsite"]), (broken, 1 - broken))
 
     def test_a_whole_mirror_passes_and_the_summary_lists_what_breaks(self):
-        make_site(self.root, {"index.html": '<a href="a/">a</a><img src="i.png">', "a/index.html": "<p>",
+        make_site(self.root, {"index.html": '<a href="a/index.html">a</a><img src="i.png">', "a/index.html": "<p>",
                               "i.png": ""})
         result = run_checker(self.root)
         self.assertEqual(result.returncode, 0)

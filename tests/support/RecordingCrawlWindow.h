@@ -106,11 +106,34 @@ public:
     void SendNotice(const char* inText) override { Record("SendNotice: ", inText); }
     void SetCaption(OSType inPane, const char* inText) override
     {
-        const char pane[] = {char(inPane >> 24), char(inPane >> 16), char(inPane >> 8), char(inPane), '\0'};
-        Record("SetCaption: ", std::string(pane) + " " + inText);
+        Record("SetCaption: ", PaneCode(inPane) + " " + inText);
+    }
+    void SetPaneEnabled(OSType inPane, bool inEnabled) override
+    {
+        Record("SetPaneEnabled: ", PaneCode(inPane) + (inEnabled ? " on" : " off"));
+    }
+    void SetPaneVisible(OSType inPane, bool inVisible) override
+    {
+        Record("SetPaneVisible: ", PaneCode(inPane) + (inVisible ? " shown" : " hidden"));
+    }
+    void SetCrawlState(SInt32 inState) override { Record("SetCrawlState: ", std::to_string(inState)); }
+    // The progress bars run from 0 to mBarMaximum.
+    SInt64 mBarMaximum = 0;
+    void SetBarValue(OSType inPane, SInt64 inValue) override
+    {
+        Record("SetBarValue: ", PaneCode(inPane) + " " + std::to_string(inValue));
+    }
+    void GetBarRange(OSType, SInt64& outMinimum, SInt64& outMaximum) const override
+    {
+        outMinimum = 0;
+        outMaximum = mBarMaximum;
     }
 
 private:
+    static std::string PaneCode(OSType inPane)
+    {
+        return {char(inPane >> 24), char(inPane >> 16), char(inPane >> 8), char(inPane)};
+    }
     void Record(const char* inCall, const std::string& inDetail = {}) { mCalls.push_back(inCall + inDetail); }
 };
 } // namespace testing_support

@@ -15,9 +15,10 @@ way a browser opening the saved page would follow it:
 
 Each link is resolved relative to the file that holds it (or its <base>);
 percent escapes are decoded, and a query or fragment is dropped, as a browser
-does for a file on disk. A link to a folder (a final "/", or a name that is a
-folder on disk) resolves when the folder holds "index.html" or "Index.html".
-A link that leaves FOLDER, root-relative ones included, does not resolve.
+does for a file on disk ("page#part" is checked as "page", "../#part" as
+"../"). A link to a folder (a final "/", or a name that is a folder on disk)
+does not resolve: a browser shows a folder listing there, never its index
+file. A link that leaves FOLDER, root-relative ones included, does not resolve.
 
 Not checked, and counted apart: fragment-only links ("#top"), empty links,
 javascript:, mailto:, data:, tel: and other non-web schemes ("skipped"), and
@@ -62,7 +63,6 @@ MEDIA_SUFFIXES = frozenset(
     ".png .jpg .jpeg .gif .webp .svg .ico .bmp .tif .tiff .avif .pdf .zip .gz .tgz .bz2 .xz .7z"
     " .mp3 .mp4 .m4a .m4v .mov .avi .webm .ogg .ogv .wav .flac .woff .woff2 .ttf .otf .eot"
     " .js .mjs .json .xml .txt .csv .dmg .exe .iso .orig .webloc".split())
-INDEX_NAMES = ("index.html", "Index.html")
 SKIPPED_SCHEMES = frozenset(
     ("javascript", "mailto", "data", "tel", "about", "blob", "ftp", "news", "irc", "sms"))
 
@@ -229,17 +229,6 @@ class Checker:
         host = netloc.rsplit(":", 1)[0] if not netloc.endswith("]") else netloc
         return netloc in self.hosts or host in self.hosts
 
-    def existing(self, target):
-        """The file a resolved path opens, or None."""
-        if target in self.files:
-            return target
-        if target in self.dirs:
-            for name in INDEX_NAMES:
-                candidate = os.path.join(target, name)
-                if candidate in self.files:
-                    return candidate
-        return None
-
     def resolve(self, folder, link):
         """(kind, target, reason): kind is "ok", "broken", "offsite" or a skipped kind."""
         key = (folder, link)
@@ -281,17 +270,13 @@ class Checker:
         inside = target == self.root or target.startswith(self.root + os.sep)
         if not inside:
             return ("broken", target, "outside the folder")
-        if decoded.endswith("/"):
+        if target in self.dirs or decoded.endswith("/") or target == self.root:
+            # Offline a folder opens as a listing, whatever it holds.
             if target in self.dirs:
-                for name in INDEX_NAMES:
-                    if os.path.join(target, name) in self.files:
-                        return ("ok", None, None)
-                return ("broken", target, "folder without an index file")
+                return ("broken", target, "folder")
             return ("broken", target, "missing folder")
-        if self.existing(target):
+        if target in self.files:
             return ("ok", None, None)
-        if target in self.dirs:
-            return ("broken", target, "folder without an index file")
         return ("broken", target, "missing")
 
     def check_file(self, item):

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -103,17 +104,18 @@ void AppendHeaderLine(std::string& ioText, std::string_view inName, std::string_
     std::string line;
     line.reserve(inName.size() + 2 + inValue.size());
     line.append(inName).append(": ").append(inValue);
-    std::string_view current = TrimTrailingWhite(line);
-    std::string continuation;
+    // What remains to be written lives in a string of its own: each continuation
+    // is built from it into a new string, never from a view into itself.
+    std::string rest(TrimTrailingWhite(line));
     bool first = true;
-    while (current.size() > kFoldWidth)
+    while (rest.size() > kFoldWidth)
     {
         // On a continuation line the five leading spaces are not a place to break.
         const std::size_t lowest = first ? 1 : 6;
         std::size_t breakAt = 0;
         for (std::size_t i = kFoldWidth - 1; i >= lowest; --i)
         {
-            if (IsWhite(current[i]))
+            if (IsWhite(rest[i]))
             {
                 breakAt = i;
                 break;
@@ -121,13 +123,14 @@ void AppendHeaderLine(std::string& ioText, std::string_view inName, std::string_
         }
         if (breakAt == 0)
             break;
-        ioText.append(TrimTrailingWhite(current.substr(0, breakAt))).append("\r\n");
-        continuation = "     ";
-        continuation.append(current.substr(breakAt + 1));
-        current = TrimTrailingWhite(continuation);
+        const std::string_view remaining(rest);
+        ioText.append(TrimTrailingWhite(remaining.substr(0, breakAt))).append("\r\n");
+        std::string continuation = "     ";
+        continuation.append(TrimTrailingWhite(remaining.substr(breakAt + 1)));
+        rest = std::move(continuation);
         first = false;
     }
-    ioText.append(current).append("\r\n");
+    ioText.append(rest).append("\r\n");
 }
 
 std::string EncodeHeaderValue(std::string_view inProgramText)
