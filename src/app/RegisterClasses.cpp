@@ -7,6 +7,8 @@
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
+#include "CDelimitersPanel.h"
+#include "CDelimitersTable.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
 #include "CEditConfigurationPanel.h"
@@ -21,11 +23,16 @@
 #include "CLiveResizeAttachment.h"
 #include "CMessageWindow.h"
 #include "CMiscPanel.h"
+#include "CNegativeFiltersPanel.h"
+#include "COtherFiltersPanel.h"
 #include "COutlineTable.h"
+#include "CPositiveFiltersPanel.h"
 #include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CQuickerGrabber.h"
+#include "CRealmsPanel.h"
+#include "CRealmsTable.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
 #include "CSearcher.h"
@@ -96,6 +103,13 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CGeneralPanel>();
     URegistrar::RegisterClass_<CMiscPanel>();
     URegistrar::RegisterClass_<CMessageWindow>();
+    URegistrar::RegisterClass_<CNegativeFiltersPanel>();
+    URegistrar::RegisterClass_<CPositiveFiltersPanel>();
+    URegistrar::RegisterClass_<COtherFiltersPanel>();
+    URegistrar::RegisterClass_<CRealmsPanel>();
+    URegistrar::RegisterClass_<CRealmsTable>();
+    URegistrar::RegisterClass_<CDelimitersPanel>();
+    URegistrar::RegisterClass_<CDelimitersTable>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 

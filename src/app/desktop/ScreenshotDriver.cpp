@@ -16,6 +16,7 @@
 #include "CBookmarkIconCache.h"
 #include "CBookmarkItem.h"
 #include "CBookmarksWindow.h"
+#include "CConfiguration.h"
 #include "CDDTextField.h"
 #include "CEditConfigurationWindow.h"
 #include "CGroupItem.h"
@@ -96,6 +97,10 @@ void OpenAggregatorProgress(CShotApp& ioApp);
 void OpenConfigurations(CShotApp& ioApp);
 void OpenEditorGeneral(CShotApp& ioApp);
 void OpenEditorLogging(CShotApp& ioApp);
+void OpenEditorAuthentication(CShotApp& ioApp);
+void OpenEditorNegativeFilters(CShotApp& ioApp);
+void OpenEditorPositiveFilters(CShotApp& ioApp);
+void OpenEditorOtherFilters(CShotApp& ioApp);
 void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
@@ -123,6 +128,10 @@ const SShot kShots[] = {
     {"configurations-window", 0, &OpenConfigurations},
     {"configuration-editor-general", 0, &OpenEditorGeneral},
     {"configuration-editor-logging", 0, &OpenEditorLogging},
+    {"configuration-editor-authentication", 0, &OpenEditorAuthentication},
+    {"configuration-editor-negative-filters", 0, &OpenEditorNegativeFilters},
+    {"configuration-editor-positive-filters", 0, &OpenEditorPositiveFilters},
+    {"configuration-editor-other-filters", 0, &OpenEditorOtherFilters},
     {"hosts-sheet", 0, &OpenHostsSheet},
     {"search-window", 0, &OpenSearchWithResults},
     {"quick-look-window", 0, &OpenQuickLook},
@@ -488,6 +497,49 @@ void OpenEditorLogging(CShotApp& ioApp)
     if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 6);
         editor && ioApp.Capture(editor, ioApp.mPath, false))
         ++ioApp.mWritten;
+}
+
+void CaptureEditorTab(CShotApp& ioApp, SInt32 inTab)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, inTab);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorAuthentication(CShotApp& ioApp)
+{
+    // Two realm logins in the working copy, shown when the tab fills.
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    for (const char* name : {"Members", "Staff"})
+    {
+        CRealm realm;
+        realm.realm = name;
+        realm.user = "reader";
+        realm.password = "example";
+        editor->GetEdited().siteLogin.realmList.Append(realm);
+    }
+    editor->GetEdited().siteLogin.siteUsername = "reader";
+    if (auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID))
+        tabs->SetValue(2);
+    if (ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorNegativeFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 3);
+}
+
+void OpenEditorPositiveFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 4);
+}
+
+void OpenEditorOtherFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 5);
 }
 
 void OpenHostsSheet(CShotApp& ioApp)
