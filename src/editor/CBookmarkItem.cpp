@@ -7,6 +7,7 @@
 #include "CHierBookmarkTable.h"
 #include "ConfiguredURL.h"
 #include "Events.h"
+#include "Icons.h"
 #include "LInPlaceEditField.h"
 
 namespace

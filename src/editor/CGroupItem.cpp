@@ -6,6 +6,7 @@
 #include "CBookmarkItem.h"
 #include "CHierBookmarkTable.h"
 #include "Events.h"
+#include "Icons.h"
 #include "LInPlaceEditField.h"
 
 CGroupItem::CGroupItem(CBookmarkGroup* inHolder, CBookmarkGroup* inGroup, CHierBookmarkTable* inTable)

@@ -38,6 +38,7 @@
 #include "GrabberWindows.h"
 #include "GtkFileIcons.h"
 #include "GtkToolkit.h"
+#include "Icons.h"
 #include "LControl.h"
 #include "LInPlaceEditField.h"
 #include "LPanePeer.h"
