@@ -5,6 +5,7 @@
 #include "CRealmsPanel.h"
 #include "CRealmsTable.h"
 #include "DragManager.h"
+#include "InstallDesktopServices.h"
 #include "LTabsControl.h"
 #include "SecretServiceHarness.h"
 
@@ -17,6 +18,9 @@
 
 namespace
 {
+// The passwords go to the secret service through the desktop services.
+[[maybe_unused]] const bool gDesktopServices = (InstallDesktopServices(), true);
+
 using P = CRealmsPanel;
 using Row = CRealmsTable::Row;
 constexpr SInt32 kAuthenticationTab = 2;
