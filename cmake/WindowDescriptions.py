@@ -226,6 +226,13 @@ CLASSES = {
     "CONP": ("view", []),
     "GENP": ("view", []),
     "MISP": ("view", []),
+    "NEGP": ("view", []),
+    "POSP": ("view", []),
+    "OTHP": ("view", []),
+    "REAP": ("view", []),
+    "RTBL": ("D&DT", []),
+    "DELP": ("view", []),
+    "DTBL": ("D&DT", []),
     "HSTW": ("dlog", []),
     "HSTL": ("otab", []),
     "slGR": ("GRAY", []),
@@ -246,10 +253,20 @@ CLASSES = {
     # CQuickerGrabber (the standard, quick and media grabbers) and CGrabber
     "QGRB": ("GRAY", []),
     "GRAB": ("GRAY", []),
+    # CBatchDownloadWindow and its list view
+    "BtWn": ("wind", []),
+    "BtLV": ("tabv", []),
     # CSearcher (a GGrayscaleWindow)
     "Srch": ("wind", []),
     # CQuickLookPanel
     "QkLk": ("wind", []),
+    # CBookmarksWindow, CHierBookmarkTable
+    "BOOK": ("wind", []),
+    "CHBT": ("otab", []),
+    # CUpdateIteratorWindow (a GGrayscaleWindow)
+    "UDTE": ("wind", []),
+    # CPreferencesWindow (a GGrayscaleWindow)
+    "Pref": ("wind", []),
 }
 
 

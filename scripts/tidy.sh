@@ -8,8 +8,10 @@
 #
 # -c checks only what changed since the branch left main (committed or not):
 # changed sources, and for a changed header the source of the same name (or
-# else one source that includes it), which brings the header's findings. It
-# keeps CI's share small; run without -c before merging a widely used header.
+# else one source that includes it), which brings the header's findings. On
+# main itself (or a branch with nothing of its own) it checks what the last
+# commit changed against its first parent: for a merge, all the merge brought
+# in. It keeps CI's share small; run without -c before merging a widely used header.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -66,13 +68,25 @@ if ((changed)); then
   for ref in main origin/main; do
     if git rev-parse -q --verify "$ref^{commit}" >/dev/null; then
       base=$(git merge-base HEAD "$ref")
+      # On main (or level with it) the merge base is HEAD and nothing would be
+      # checked: take the last commit's change instead.
+      if [[ $base == "$(git rev-parse HEAD)" ]] && git rev-parse -q --verify "HEAD^1" >/dev/null; then
+        base=$(git rev-parse "HEAD^1")
+      fi
       break
     fi
   done
-  if [[ -z $base ]]; then
-    echo "clang-tidy: no main branch to compare with; run scripts/tidy.sh to check every source."
-    exit 0
+  # A checkout without a main branch (a CI clone of one commit's history)
+  # checks what its last commit changed.
+  if [[ -z $base ]] && git rev-parse -q --verify "HEAD^1" >/dev/null; then
+    base=$(git rev-parse "HEAD^1")
   fi
+  if [[ -z $base ]]; then
+    echo "clang-tidy: one commit and no main branch: every source is checked." >&2
+    changed=0
+  fi
+fi
+if ((changed)); then
   mapfile -t files < <({
     git diff --name-only "$base" --
     git ls-files --others --exclude-standard

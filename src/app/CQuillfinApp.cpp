@@ -1,7 +1,9 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BookmarksBinding.h"
 #include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CCleanupAttachment.h"
 #include "CFPreferences.h"
 #include "CQuickLookWindow.h"
@@ -15,6 +17,7 @@
 #include "EventLoopTimers.h"
 #include "GrabberWindows.h"
 #include "HelpTagDelay.h"
+#include "InstallDesktopServices.h"
 #include "LDialogBox.h"
 #include "LException.h"
 #include "LWindow.h"
@@ -89,6 +92,7 @@ CQuillfinApp::CQuillfinApp()
     InstallWindowResources();
     InstallConfigurationWindowLinks();
     LinkGrabberWindows();
+    InstallBookmarkActions(this);
     ::pthread_mutex_init(&mPreviewMutex, nullptr);
     gQuillfinApp = this;
     mPreviousServices = SetCrawlServices(this);
@@ -126,7 +130,10 @@ void CQuillfinApp::StartUp()
     if (mStartedUp)
         return;
     mStartedUp = true;
-    // The settings object comes before any window, thread or attachment.
+    // The desktop's services (keyring, icons) come before the settings object,
+    // which reads through them; the settings object before any window, thread
+    // or attachment.
+    InstallDesktopServices();
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
     AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceToNextTick, this));
@@ -329,8 +336,8 @@ Boolean CQuillfinApp::AttemptQuitSelf()
         SysBeep(30);
         quit = AskToQuitWhileBusy();
     }
-    // Whatever the answer, the batch window closes (saving its list) here once
-    // the program has one.
+    // Whatever the answer, the batch window closes (saving its list).
+    CBatchDownloadWindow::CloseForQuit();
     if (!quit)
         return false;
     CloseAllGrabberWindows();

@@ -4,10 +4,13 @@
 #include "CQuillfinApp.h"
 
 #include "AppCommands.h"
+#include "BatchServices.h"
 #include "BrowserQuery.h"
 #include "CAboutBox.h"
 #include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CBookmarkGroup.h"
+#include "CPreferencesWindow.h"
 #include "CWindowMenu.h"
 #include "ConfigurationFiles.h"
 #include "ConfigurationWindows.h"
@@ -26,9 +29,11 @@
 #include "SearchWindows.h"
 #include "TextEncoding.h"
 #include "WebCommands.h"
+#include "WebWindowBinding.h"
 #include "WindowResources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -37,15 +42,8 @@ namespace
 // Commands whose windows or services are not part of the program yet: their
 // menu items stay disabled (never a silent no-op). Each leaves this list when
 // its code comes in, with its case in ObeyCommand.
-constexpr CommandT kCommandsToCome[] = {
-    // The batch window and its imports.
-    cmd_Batch,
-    cmd_BatchImageSearch,
-    cmd_BatchBrowserHistory,
-    cmd_BatchBrowserURL,
-    // The preferences window.
-    cmd_ShowPreferences,
-};
+// Every window is part of the program now.
+constexpr std::array<CommandT, 0> kCommandsToCome{};
 
 bool IsCommandToCome(CommandT inCommand)
 {
@@ -78,6 +76,8 @@ ResIDT DescriptionOfCommand(CommandT inCommand)
         return PPob_SearchWindow;
     case cmd_Update:
         return PPob_UpdateWindow;
+    case cmd_ShowPreferences:
+        return PPob_PreferencesWindow;
     default:
         return 0;
     }
@@ -119,6 +119,14 @@ std::string DefaultConfigurationName()
         delete[] stored;
     }
     return name;
+}
+
+// The batch window, opened when there is none, with the application's prompt,
+// web view and snapshots.
+CBatchDownloadWindow* OpenBatchWindow(LCommander* inSuper)
+{
+    InstallBatchServices(inSuper);
+    return CBatchDownloadWindow::Open(inSuper);
 }
 
 void SetName(Str255 outName, const std::string& inText)
@@ -217,6 +225,10 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_Search:
         OpenSearchWindow();
         return true;
+    case cmd_ShowPreferences:
+    case cmd_Preferences:
+        OpenPreferencesWindow();
+        return true;
     case cmd_AggregateByDate:
         AggregateByModificationDate();
         return true;
@@ -239,6 +251,18 @@ Boolean CQuillfinApp::ObeyCommandSelf(CommandT inCommand, void* ioParam)
     case cmd_WebSite:
     case cmd_MailSupport:
         ObeyHelpCommand(inCommand);
+        return true;
+    case cmd_Batch:
+        OpenBatchWindow(this);
+        return true;
+    case cmd_BatchImageSearch:
+        OpenBatchWindow(this)->AskImageSearch();
+        return true;
+    case cmd_BatchBrowserHistory:
+        OpenBatchWindow(this)->ImportSafariHistory();
+        return true;
+    case cmd_BatchBrowserURL:
+        OpenBatchWindow(this)->ImportBrowserURL();
         return true;
     case cmd_OpenURL:
     case cmd_ImageURL:
@@ -320,6 +344,9 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_Update:
         outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
         return;
+    case cmd_ShowPreferences:
+        outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
+        return;
     case cmd_HelpBook:
     case cmd_ReadMe:
     case cmd_Tour:
@@ -327,6 +354,12 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_WebSite:
     case cmd_MailSupport:
         outEnabled = !HelpCommandTarget(inCommand).empty();
+        return;
+    case cmd_Batch:
+    case cmd_BatchImageSearch:
+    case cmd_BatchBrowserHistory:
+    case cmd_BatchBrowserURL:
+        outEnabled = HasWindowDescription(kBatchWindowResource);
         return;
     default:
         LApplication::FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);

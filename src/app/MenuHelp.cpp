@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "CAppGlobals.h"
+#include "Icons.h"
 #include "LMenuBar.h"
 
 namespace

@@ -1,9 +1,14 @@
 #include "RegisterClasses.h"
 
 #include "CAboutBox.h"
+#include "CBatchDownloadWindow.h"
+#include "CBatchListView.h"
+#include "CBookmarksWindow.h"
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CDDTextField.h"
+#include "CDelimitersPanel.h"
+#include "CDelimitersTable.h"
 #include "CDirtyText.h"
 #include "CDragAndDropTable.h"
 #include "CEditConfigurationPanel.h"
@@ -11,20 +16,28 @@
 #include "CGeneralPanel.h"
 #include "CGrabber.h"
 #include "CHeadingTable.h"
+#include "CHierBookmarkTable.h"
 #include "CHierOutlineTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
 #include "CLiveResizeAttachment.h"
 #include "CMessageWindow.h"
 #include "CMiscPanel.h"
+#include "CNegativeFiltersPanel.h"
+#include "COtherFiltersPanel.h"
 #include "COutlineTable.h"
+#include "CPositiveFiltersPanel.h"
+#include "CPreferencesWindow.h"
 #include "CQuickLookPanel.h"
 #include "CQuickTimeView.h"
 #include "CQuickerGrabber.h"
+#include "CRealmsPanel.h"
+#include "CRealmsTable.h"
 #include "CResizableHeading.h"
 #include "CResizerTrackerView.h"
 #include "CSearcher.h"
 #include "CURLPushButton.h"
+#include "CUpdateIteratorWindow.h"
 #include "GArrowField.h"
 #include "GGrayscaleWindow.h"
 #include "LCaption.h"
@@ -78,6 +91,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CURLPushButton>();
     URegistrar::RegisterClass_<LPushButton>();
     URegistrar::RegisterClass_<CAboutBox>();
+    URegistrar::RegisterClass_<CBatchDownloadWindow>();
+    URegistrar::RegisterClass_<CBatchListView>();
 
     // The configurations window and the configuration editor with its panels
     // (a panel is registered here with its class) and the hosts sheet.
@@ -88,6 +103,13 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CGeneralPanel>();
     URegistrar::RegisterClass_<CMiscPanel>();
     URegistrar::RegisterClass_<CMessageWindow>();
+    URegistrar::RegisterClass_<CNegativeFiltersPanel>();
+    URegistrar::RegisterClass_<CPositiveFiltersPanel>();
+    URegistrar::RegisterClass_<COtherFiltersPanel>();
+    URegistrar::RegisterClass_<CRealmsPanel>();
+    URegistrar::RegisterClass_<CRealmsTable>();
+    URegistrar::RegisterClass_<CDelimitersPanel>();
+    URegistrar::RegisterClass_<CDelimitersTable>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 
@@ -110,4 +132,13 @@ void RegisterClasses()
     // The search window and the Quick Look window.
     URegistrar::RegisterClass_<CSearcher>();
     URegistrar::RegisterClass_<CQuickLookPanel>();
+    // The bookmarks window and its outline.
+    URegistrar::RegisterClass_<CBookmarksWindow>();
+    URegistrar::RegisterClass_<CHierBookmarkTable>();
+
+    // The update window.
+    URegistrar::RegisterClass_<CUpdateIteratorWindow>();
+
+    // The preferences window.
+    URegistrar::RegisterClass_<CPreferencesWindow>();
 }

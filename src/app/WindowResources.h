@@ -17,6 +17,7 @@ enum : ResIDT
     PPob_AggregatorProgress = 162,
     PPob_UpdateWindow = 201,
     PPob_MessageEditor = 202,
+    PPob_PreferencesWindow = 400,
     PPob_AboutBox = 1000,
     PPob_BookmarksWindow = 1002,
     PPob_Printout = 1100,

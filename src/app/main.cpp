@@ -11,6 +11,7 @@
 #include "CURL.h"
 #include "ConfigurationFiles.h"
 #include "DesktopApplication.h"
+#include "InstallDesktopServices.h"
 #include "LThreadEvent.h"
 #include "StartUpSettings.h"
 #include "TerminalGrab.h"
@@ -304,6 +305,9 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return kExitDone;
     }
+    // The keyring's passwords (configurations, mail) and the icons reach the
+    // settings object and the crawl through the desktop's services.
+    InstallDesktopServices();
     CAppGlobals settings;
     gAppGlobals = &settings;
     FillStartUpSettings();

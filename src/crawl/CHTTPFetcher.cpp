@@ -146,6 +146,8 @@ void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
     mTransfer->SetCancel(&mCancel);
     if (inSession)
         mTransfer->UseShare(inSession->Connections());
+    else if (mShare)
+        mTransfer->UseShare(*mShare);
     mTransfer->SetBodySink([this](const char* inBytes, std::size_t inCount)
                            { return Receive(inBytes, inCount); });
     mTransfer->SetProgress([this](std::int64_t, std::int64_t) { ReportProgress(false); });

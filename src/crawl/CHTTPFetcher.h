@@ -53,6 +53,7 @@
 #include <thread>
 
 class CCrawlSession;
+class CCurlShare;
 class CFetchObserver;
 
 class CHTTPFetcher
@@ -121,6 +122,9 @@ public:
     bool mWaitForThread;
     bool mAutoRedirect = false; // taken from the settings when the request starts
     CFetchObserver* mObserver;
+    // Connections kept between the fetches of a series outside a crawl (a batch
+    // run); borrowed, set before the request starts. A crawl's own are used first.
+    CCurlShare* mShare = nullptr;
     HTTPResponseHead mResponse; // of the last response
     CLDynamicBuffer mData;
     std::string mErrorText; // why the transfer did not succeed; empty when it did

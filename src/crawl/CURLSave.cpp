@@ -5,7 +5,7 @@
 #include "CURL.h"
 
 #include "CoreFoundation.h"
-#include "CustomIcons.h"
+#include "DesktopServices.h"
 #include "FileReferences.h"
 #include "FileSystem.h"
 #include "MirrorPath.h"
@@ -139,7 +139,7 @@ OSErr CURL::Save(bool inCreate, bool inOverwrite, const char* inBasePath, OSType
     // The photo library has no counterpart here: an image is saved like any file.
     (void)inImportPhoto;
     if (GetShouldAddCustomIcon())
-        SetCustomIconFromContent(outFile);
+        GetDesktopServices().SetCustomIconFromContent(outFile);
     return noErr;
 }
 
@@ -188,6 +188,6 @@ OSErr CURL::SaveDataToFile(const FSRef& inFile) const
         },
         written);
     if (err == noErr && GetShouldAddCustomIcon())
-        SetCustomIconFromContent(written);
+        GetDesktopServices().SetCustomIconFromContent(written);
     return err;
 }

@@ -3,7 +3,7 @@
 #include "CConfiguration.h"
 #include "CSiteLogin.h"
 #include "CTextBuffer.h"
-#include "Keychain.h"
+#include "DesktopServices.h"
 #include "TextEncoding.h"
 
 #include <vector>
@@ -36,16 +36,17 @@ OSStatus Keep(const std::string& inAccount, const CFixedString256& inPassword)
 {
     if (inPassword.IsEmpty())
     {
-        DeleteKeychainPassword(kConfigurationPasswordServer, inAccount.c_str());
+        GetDesktopServices().DeletePassword(kConfigurationPasswordServer, inAccount.c_str());
         return errSecSuccess;
     }
-    return StoreKeychainPassword(kConfigurationPasswordServer, inAccount.c_str(), inPassword.c_str());
+    return GetDesktopServices().StorePassword(kConfigurationPasswordServer, inAccount.c_str(),
+                                              inPassword.c_str());
 }
 
 void Fill(const std::string& inAccount, CFixedString256& ioPassword)
 {
     if (ioPassword.IsEmpty())
-        FindKeychainPassword(kConfigurationPasswordServer, inAccount.c_str(), ioPassword);
+        GetDesktopServices().FindPassword(kConfigurationPasswordServer, inAccount.c_str(), ioPassword);
 }
 } // namespace
 
@@ -74,7 +75,8 @@ OSStatus StoreConfigurationPasswords(const char* inName, const CConfiguration& i
         for (const CRealm& realm : realms)
             kept = kept || (realm.realm == former.realm && realm.user == former.user);
         if (!kept)
-            DeleteKeychainPassword(kConfigurationPasswordServer, RealmAccount(inName, former).c_str());
+            GetDesktopServices().DeletePassword(kConfigurationPasswordServer,
+                                                RealmAccount(inName, former).c_str());
     }
     return first;
 }
@@ -107,16 +109,17 @@ OSStatus CopyConfigurationPasswords(const char* inFromName, const char* inToName
     for (std::size_t i = 0; i < from.size(); ++i)
     {
         CFixedString256 password;
-        if (FindKeychainPassword(kConfigurationPasswordServer, from[i].c_str(), password) != errSecSuccess ||
+        if (GetDesktopServices().FindPassword(kConfigurationPasswordServer, from[i].c_str(), password) !=
+                errSecSuccess ||
             password.IsEmpty())
             continue;
         const OSStatus stored =
-            StoreKeychainPassword(kConfigurationPasswordServer, to[i].c_str(), password.c_str());
+            GetDesktopServices().StorePassword(kConfigurationPasswordServer, to[i].c_str(), password.c_str());
         if (stored != errSecSuccess && first == errSecSuccess)
             first = stored;
         // An item is removed only once its copy is safe.
         if (inMove && stored == errSecSuccess)
-            DeleteKeychainPassword(kConfigurationPasswordServer, from[i].c_str());
+            GetDesktopServices().DeletePassword(kConfigurationPasswordServer, from[i].c_str());
     }
     return first;
 }
@@ -124,5 +127,5 @@ OSStatus CopyConfigurationPasswords(const char* inFromName, const char* inToName
 void DeleteConfigurationPasswords(const char* inName, const CRealmList& inRealms)
 {
     for (const std::string& account : Accounts(inName, inRealms))
-        DeleteKeychainPassword(kConfigurationPasswordServer, account.c_str());
+        GetDesktopServices().DeletePassword(kConfigurationPasswordServer, account.c_str());
 }

@@ -280,7 +280,7 @@ void CGeneralPanel::ChooseDownloadFolder()
     const std::string current = ProgramTextToUTF8(GetTextField(kDownloadFolder));
     std::error_code error;
     if (!current.empty() && std::filesystem::is_directory(current, error))
-        request.startPath = current;
+        request.folder = current;
     if (const std::optional<std::string> chosen = RunFileChooser(request))
         SetTextField(kDownloadFolder, UTF8ToProgramText(*chosen));
 }

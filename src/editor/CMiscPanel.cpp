@@ -310,8 +310,8 @@ void CMiscPanel::ChooseLogFolder()
     request.title = "Choose the Log Folder";
     const std::string current = ProgramTextToUTF8(GetTextField(kLogFolder));
     std::error_code error;
-    if (!current.empty() && std::filesystem::exists(current, error))
-        request.startPath = current;
+    if (!current.empty() && std::filesystem::is_directory(current, error))
+        request.folder = current;
     if (const std::optional<std::string> chosen = RunFileChooser(request))
         SetTextField(kLogFolder, UTF8ToProgramText(*chosen));
 }

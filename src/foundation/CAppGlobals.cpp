@@ -10,10 +10,9 @@
 #include "CRecentItems.h"
 #include "CTextBuffer.h"
 #include "CharCodeTable.h"
-#include "CustomIcons.h"
+#include "DesktopServices.h"
 #include "FileSystem.h"
 #include "FileUtilities.h"
-#include "Keychain.h"
 #include "LaunchServices.h"
 #include "Preferences.h"
 #include "PropertyList.h"
@@ -91,17 +90,7 @@ CAppGlobals::CAppGlobals()
     mCreateAliases = GetSwitchPreference(kPrefCreateAliases, ESwitchRule::FalseRule);
 
     // A missing icon leaves its field null: the windows then draw without it.
-    GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericPreferencesIcon, &mPreferencesIcon);
-    GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &mFolderIcon);
-    GetIconRef(kOnSystemDisk, kSystemIconsCreator, kInternetLocationGenericIcon, &mInternetLocationIcon);
-    RegisterBundleIcon("Search", FOUR_CHAR_CODE("Srch"), mSearchIcon);
-    RegisterBundleIcon("Grab", FOUR_CHAR_CODE("Grab"), mGrabIcon);
-    RegisterBundleIcon("GrabQuickly", FOUR_CHAR_CODE("Quik"), mGrabQuicklyIcon);
-    RegisterBundleIcon("DownloadOne", FOUR_CHAR_CODE("One "), mDownloadOneIcon);
-    RegisterBundleIcon("PictureFrame", FOUR_CHAR_CODE("Dpct"), mPictureFrameIcon);
-    RegisterBundleIcon("Pause", FOUR_CHAR_CODE("PAUS"), mPauseIcon);
-    RegisterBundleIcon("Quillfin", FOUR_CHAR_CODE("APPL"), mApplicationIcon);
-    GetHTTPHelperIcon(&mBrowserIcon);
+    GetDesktopServices().LoadIcons(*this);
 
     mOwnedEntityTable.reset(LoadEntityTable());
     mEntityTable = mOwnedEntityTable.get();
@@ -183,7 +172,8 @@ void CAppGlobals::ReadMailLogin()
         return;
     }
     CFixedString256 password;
-    const OSStatus status = FindKeychainPassword(mMailServer.c_str(), mMailUserName.c_str(), password);
+    const OSStatus status =
+        GetDesktopServices().FindPassword(mMailServer.c_str(), mMailUserName.c_str(), password);
     if (status == errSecSuccess)
         mMailPassword = password;
     else if (status == errSecItemNotFound)

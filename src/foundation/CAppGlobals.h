@@ -4,17 +4,24 @@
 // preferences, the file-name mappings, the icons, the entity table and the mail
 // settings and opens the program log; it never fails as a whole (a step that
 // fails leaves its field empty or null). The start-up routine and the
-// preferences window fill some fields afterwards.
+// preferences window fill some fields afterwards. The icons and the mail
+// password come through the desktop services (DesktopServices.h), which the
+// application installs before it builds this object; without them the icons
+// stay null and no keyring is asked.
 
 #include "CFBase.h"
 #include "CFixedString.h"
 #include "CTreeMap.h"
 #include "FSRef.h"
-#include "Icons.h"
 #include "InternetConfig.h"
 #include "MacTypes.h"
 
 #include <memory>
+
+// The platform's icon references (Icons.h): the settings object only holds them;
+// the desktop services fill them (CDesktopServices::LoadIcons).
+struct OpaqueIconRef;
+using IconRef = OpaqueIconRef*;
 
 class CEntityTable;
 class CLogFile;

@@ -10,7 +10,6 @@
 #include "CoreFoundation.h"
 #include "FSRef.h"
 #include "Frameworks.h"
-#include "Icons.h"
 #include "MacTypes.h"
 
 // Opens the item as the file manager would: a document with its default

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CTermCache.h"
@@ -23,26 +17,13 @@
 #include "FileTermsDetail.h"
 #include "Folders.h"
 #include "Frameworks.h"
-#include "LThreadEvent.h"
+#include "ProcessRunner.h"
 #include "PropertyList.h"
-
-extern char** environ;
 
 namespace
 {
 constexpr char kExtractorName[] = "glossmill";
 constexpr char kTermsFileName[] = "index-1965.dat";
-
-// The program's environment with TMPDIR pointing at the extraction's own folder.
-std::vector<std::string> ExtractorEnvironment(const std::string& inFolder)
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry)
-        if (std::strncmp(*entry, "TMPDIR=", 7) != 0)
-            environment.emplace_back(*entry);
-    environment.push_back("TMPDIR=" + inFolder);
-    return environment;
-}
 
 void ReportStartFailure(const std::string& inProgram, int inError)
 {
@@ -53,81 +34,29 @@ void ReportStartFailure(const std::string& inProgram, int inError)
                      std::strerror(inError));
 }
 
-// Runs the extractor on one file; true when it exited by itself, in time, with 0.
+// Runs the extractor on one file through the platform's process runner (its own
+// process group, killed at the time limit; the caller's thread waits without the
+// run token); true when it exited by itself, in time, with 0. Its standard output
+// is not read; its errors go to ours.
 bool RunExtractor(const std::string& inProgram, const std::string& inPath, const std::string& inFolder,
                   std::chrono::milliseconds inTimeLimit)
 {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    // The extractor gets none of the program's other files and sockets.
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    // Its own process group, so that the time limit ends whatever it started too;
-    // default signal handling and no blocked signals, whatever ours are.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    ::posix_spawnattr_setflags(&attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setsigmask(&attributes, &noSignals);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-
-    std::vector<std::string> environment = ExtractorEnvironment(inFolder);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = inProgram;
-    std::string path = inPath;
-    char* argv[] = {program.data(), path.data(), nullptr};
-
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    ProcessRequest request;
+    request.mArguments = {inProgram, inPath};
+    request.mEnvironment = {{"TMPDIR", inFolder}};
+    request.mDiscardOutput = true;
+    request.mShareErrors = true;
+    request.mTimeLimitMs = SInt64(inTimeLimit.count());
+    const ProcessResult run = RunProcess(request);
+    if (run.mSpawnError != 0)
     {
-        ReportStartFailure(inProgram, spawned);
+        ReportStartFailure(inProgram, run.mSpawnError);
         return false;
     }
-
-    // A helper waits for the end without reaping it, so the process id stays the
-    // extractor's until we reap it here; meanwhile the caller waits without the
-    // run token, and other cooperative threads go on.
-    LThreadEvent ended;
-    std::thread waiter(
-        [pid, &ended]
-        {
-            siginfo_t info;
-            while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
-            {
-            }
-            ended.Signal();
-        });
-    const bool inTime = ended.Wait(inTimeLimit);
-    if (!inTime)
-    {
-        ::kill(-pid, SIGKILL);
-        ended.Wait();
-    }
-    waiter.join();
-    int status = 0;
-    pid_t reaped = -1;
-    while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-    {
-    }
-    if (!inTime)
+    if (run.mTimedOut)
         std::fprintf(stderr, "Quillfin: the term extractor took too long over %s and was stopped\n",
                      inPath.c_str());
-    return inTime && reaped == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run.Succeeded();
 }
 
 // The string-to-number entries of the extractor's dictionary, added to ioTerms.

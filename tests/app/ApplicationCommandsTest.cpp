@@ -15,6 +15,7 @@
 #include "FileChooser.h"
 #include "GrabberWindows.h"
 #include "HelpBook.h"
+#include "Icons.h"
 #include "LDialogBox.h"
 #include "LMenuBar.h"
 #include "LPeriodical.h"
@@ -329,6 +330,9 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
     TestApp app;
     UseStandIns({}); // no grabber window at the start-up: none is active
     app.StartUp();
+    // The bookmarks window the start-up made goes: export needs the window itself.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     // The file aggregator is part of the program; the search window too, with its
     // own description (not a stand-in).
     const CommandT kAlways[] = {cmd_About,
@@ -344,11 +348,21 @@ TEST_F(Application, ACommandIsEnabledOnlyWhenTheProgramHasItsWindow)
                                 cmd_ImageBrowserURLToClipboard,
                                 cmd_AggregateByDate,
                                 cmd_AggregateByExtension};
-    const CommandT kWithTheirWindows[] = {cmd_Grab,      cmd_GrabQuickly,   cmd_DownloadOne,
-                                          cmd_GrabMedia, cmd_ShowBookmarks, cmd_Configurations,
-                                          cmd_Search,    cmd_Update,        cmd_GrabBrowserURL};
-    const CommandT kToCome[] = {cmd_Batch, cmd_BatchImageSearch, cmd_BatchBrowserHistory, cmd_BatchBrowserURL,
-                                cmd_ShowPreferences};
+    const CommandT kWithTheirWindows[] = {cmd_Grab,
+                                          cmd_GrabQuickly,
+                                          cmd_DownloadOne,
+                                          cmd_GrabMedia,
+                                          cmd_ShowBookmarks,
+                                          cmd_Configurations,
+                                          cmd_Search,
+                                          cmd_Update,
+                                          cmd_GrabBrowserURL,
+                                          cmd_Batch,
+                                          cmd_BatchImageSearch,
+                                          cmd_BatchBrowserHistory,
+                                          cmd_BatchBrowserURL,
+                                          cmd_ShowPreferences};
+    const std::vector<CommandT> kToCome; // every window is part of the program now
     for (const bool withWindows : {false, true})
     {
         SCOPED_TRACE(withWindows ? "with the windows" : "without them");
@@ -483,7 +497,7 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
         // The program's own: a standard grabber window with the default configuration.
         TestApp app;
         app.StartUp();
-        // Beside the hidden Quick Look window, which the start-up makes too.
+        // Beside the hidden Quick Look window and the bookmarks window, which the start-up makes too.
         std::vector<CQuickerGrabber*> grabbers;
         for (LWindow* window : LWindow::GetWindowList())
             if (auto* grabber = dynamic_cast<CQuickerGrabber*>(window))
@@ -499,6 +513,8 @@ TEST_F(Application, TheStartUpOpensTheFirstGrabberWindowWhenTheProgramHasIt)
                     grabber->FindPaneByIDAs<LPopupButton>(FOUR_CHAR_CODE("MENU"))->GetCurrentMenuItem()),
             "Default");
         CloseAllGrabberWindows();
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
     }
     {
         // A program without the window opens none.
@@ -536,6 +552,9 @@ TEST_F(Application, ACommandThatFailsIsToldAndTheProgramGoesOn)
 {
     TestApp app;
     app.StartUp();
+    // The bookmarks window the start-up made goes, so no window is left over.
+    for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+        delete window;
     // A damaged description: the window cannot be made.
     UReanimator::SetDescriptionLookup(
         [](ResIDT inResID) -> std::optional<std::vector<UInt8>>

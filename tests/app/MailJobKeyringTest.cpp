@@ -5,6 +5,7 @@
 #include "CMailContent.h"
 #include "CMailJob.h"
 #include "CSMTPSendMsgThread.h"
+#include "InstallDesktopServices.h"
 #include "Keychain.h"
 #include "Preferences.h"
 #include "ScopedAppGlobals.h"
@@ -23,7 +24,9 @@ namespace
 {
 [[maybe_unused]] const auto* const gHarness =
     ::testing::AddGlobalTestEnvironment(new testing_support::SecretServiceHarness);
-}
+// The settings object reads the mail password through the desktop's services, as in the program.
+[[maybe_unused]] const bool gDesktopServices = (InstallDesktopServices(), true);
+} // namespace
 
 TEST(MailJobKeyringTest, TheLoginComesFromThePreferencesAndTheKeyring)
 {

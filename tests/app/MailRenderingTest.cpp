@@ -25,7 +25,8 @@
 
 namespace
 {
-// QUILLFIN_UPDATE_GOLDENS=1 in the environment writes the goldens anew (look at the diff).
+// QUILLFIN_UPDATE_GOLDENS=1 in the environment writes the goldens anew (look at the diff);
+// such a run fails, so it can never stand for a passing one.
 std::filesystem::path FixturePath(const std::string& inName)
 {
     return std::filesystem::path(QUILLFIN_MAIL_FIXTURES) / inName;
@@ -140,7 +141,11 @@ TEST(MailRenderingTest, NoticesGoOutExactlyAsTheGoldensHoldThem)
         const std::string wire = WireText(thread->GetMessage());
         if (update)
         {
+            // Writing the goldens checks nothing: such a run never passes.
             std::ofstream(FixturePath(c.mFile), std::ios::binary) << wire;
+            ADD_FAILURE()
+                << "golden written anew: look at the diff, then run without QUILLFIN_UPDATE_GOLDENS";
+            continue;
         }
         EXPECT_EQ(wire, testing_support::FileText(FixturePath(c.mFile)));
     }

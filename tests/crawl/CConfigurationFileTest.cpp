@@ -4,6 +4,7 @@
 #include "ConfigurationFiles.h"
 #include "ConfigurationFixture.h"
 #include "ConfigurationPasswords.h"
+#include "InstallDesktopServices.h"
 #include "Keychain.h"
 #include "SecretServiceHarness.h"
 
@@ -13,8 +14,10 @@ using testing_support::SecretServiceHarness;
 
 namespace
 {
-// The passwords go to a real secret service of the test's own.
+// The passwords go to a real secret service of the test's own, through the
+// desktop's services as in the program.
 [[maybe_unused]] const auto* const gHarness = ::testing::AddGlobalTestEnvironment(new SecretServiceHarness);
+[[maybe_unused]] const bool gDesktopServices = (InstallDesktopServices(), true);
 
 constexpr const char* kEnd = "\xA5\r";
 

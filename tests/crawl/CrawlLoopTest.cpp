@@ -303,8 +303,11 @@ TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
 
 TEST_F(CrawlLoopTest, AStopEndsTheCrawlAndCancelsTheFetchInFlight)
 {
+    // A page of the level, fetched beside the slow one, links the next level:
+    // after the stop nothing more is fetched.
     Serve({{"/", "<a href=\"/slow?delay=60\">slow</a> <a href=\"after.html\">after</a>"},
-           {"/after.html", "after"}});
+           {"/after.html", "<a href=\"next.html\">next</a>"},
+           {"/next.html", "next"}});
     mConfiguration.useCookies = true;
     LThreadEvent ended;
     auto* thread = new CSiteIteratorThread(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));

@@ -5,6 +5,7 @@
 #include "CSiteIterator.h"
 
 #include "CConfiguration.h"
+#include "DesktopServices.h"
 #include "ExtendedAttributes.h"
 #include "FileReferences.h"
 #include "MirrorPath.h"
@@ -217,6 +218,31 @@ TEST_F(SavingTest, ASavedFileCarriesItsDateCommentAndOrigin)
         // No temporary file is left beside it.
         EXPECT_EQ(FilesUnder(file.parent_path()).size(), test.withDate ? 1u : 2u);
     }
+}
+
+// The desktop's custom icon as the crawl asks for it.
+class RecordingIcons : public CDesktopServices
+{
+public:
+    std::vector<std::string> mFiles;
+    OSErr SetCustomIconFromContent(const FSRef& inFile) override
+    {
+        mFiles.push_back(inFile.mPath);
+        return noErr;
+    }
+};
+
+TEST_F(SavingTest, ASavedFileGetsItsCustomIconFromTheDesktopServicesWhenThePreferenceAsks)
+{
+    RecordingIcons icons;
+    SetDesktopServices(&icons);
+    auto page = Fetched("http://h/picture.png", "not really a picture");
+    ASSERT_EQ(Save(*page), noErr);
+    EXPECT_TRUE(icons.mFiles.empty()) << "off by default";
+    SetPreference("true", kPrefShouldAddCustomIcon);
+    ASSERT_EQ(Save(*page), noErr);
+    SetDesktopServices(nullptr);
+    EXPECT_EQ(icons.mFiles, std::vector<std::string>{(DownloadFolder() / "h/picture.png").string()});
 }
 
 TEST_F(SavingTest, AnExistingFileIsKeptUnlessDatesAreChecked)

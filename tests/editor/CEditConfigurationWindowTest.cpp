@@ -467,9 +467,10 @@ TEST_F(EditConfigurationWindowTest, TheRememberedTabOpensAfterTheGeneralPanelAnd
         EXPECT_EQ(editor->GetInstalledPanelID(), c.panel);
         delete editor;
     }
-    // An empty panel for a tab whose panel is not part of the program: no controls.
+    // An empty panel for a layout that is not part of the program: no controls.
     CEditConfigurationWindow* editor = OpenEditor("Tabs");
     ASSERT_NE(editor, nullptr);
+    editor->InstallSamplePanel(2199);
     EXPECT_TRUE(editor->GetInstalledPanel()->GetSubPanes().empty());
     editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID)->SetValue(5);
     delete editor;
@@ -552,8 +553,8 @@ TEST_F(EditConfigurationWindowTest, TheFolderButtonStartsAtTheShownFolderAndTake
     SetFileChooser(previous);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].kind, SFileChooserRequest::kChooseFolder);
-    EXPECT_EQ(asked[0].startPath, start.string());
-    EXPECT_EQ(asked[1].startPath, "");
+    EXPECT_EQ(asked[0].folder, start.string());
+    EXPECT_EQ(asked[1].folder, "");
     delete editor;
 }
 } // namespace

@@ -6,8 +6,10 @@
 #include "CMenuController.h"
 #include "CRecentItems.h"
 #include "CTextBuffer.h"
+#include "DesktopServices.h"
 #include "FileText.h"
 #include "Icons.h"
+#include "InstallDesktopServices.h"
 #include "Preferences.h"
 #include "TestSupport.h"
 
@@ -67,6 +69,10 @@ std::string ArrayText(CFArrayRef inArray, CFIndex inIndex)
 class CAppGlobalsTest : public ::testing::Test
 {
 protected:
+    // As the program, with the desktop's services (the icons, the keyring).
+    void SetUp() override { InstallDesktopServices(); }
+    void TearDown() override { SetDesktopServices(nullptr); }
+
     testing_support::Sandbox mSandbox;
     fs::path mSupport = mSandbox.Home() / ".local/share/Varnock Software/Quillfin";
 };
@@ -201,6 +207,63 @@ TEST_F(CAppGlobalsTest, MailSettingsFollowThePreferences)
     globals.ReadMailLogin(); // no "Username": no login at all
     EXPECT_TRUE(globals.mMailUserName.IsEmpty());
     EXPECT_TRUE(globals.mMailPassword.IsEmpty());
+}
+
+// The keyring's answers as the services give them, and what the settings object asked.
+class ScriptedKeyring : public CDesktopServices
+{
+public:
+    OSStatus mStatus = errSecSuccess;
+    std::vector<std::string> mAsked;
+    int mIconLoads = 0;
+
+    OSStatus FindPassword(const char* inServer, const char* inUser, CFixedString256& outPassword,
+                          std::string*) override
+    {
+        mAsked.push_back(std::string(inServer) + " " + inUser);
+        if (mStatus == errSecSuccess)
+            outPassword.Assign("from the keyring");
+        return mStatus;
+    }
+    void LoadIcons(CAppGlobals&) override { ++mIconLoads; }
+};
+
+TEST_F(CAppGlobalsTest, TheMailPasswordAndTheIconsComeThroughTheDesktopServices)
+{
+    SetPreference("mail.example.org", kPrefMailServer);
+    SetPreference("someone", kPrefUsername);
+    ScriptedKeyring keyring;
+    SetDesktopServices(&keyring);
+    struct Case
+    {
+        OSStatus status;
+        const char* password; // after a password read before of "earlier"
+    };
+    const Case kCases[] = {
+        {errSecSuccess, "from the keyring"},
+        {errSecItemNotFound, ""},        // this account has none: never send another account's
+        {errSecNotAvailable, "earlier"}, // no keyring: the password read before stays
+    };
+    CAppGlobals globals;
+    EXPECT_EQ(keyring.mIconLoads, 1);
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.status);
+        keyring.mStatus = test.status;
+        keyring.mAsked.clear();
+        globals.mMailPassword.Assign("earlier");
+        globals.ReadMailLogin();
+        EXPECT_EQ(keyring.mAsked, std::vector<std::string>{"mail.example.org someone"});
+        EXPECT_STREQ(globals.mMailPassword.c_str(), test.password);
+    }
+
+    // Without the desktop's services no keyring is asked and no icon is loaded.
+    SetDesktopServices(nullptr);
+    CAppGlobals bare;
+    EXPECT_EQ(bare.mGrabIcon, nullptr);
+    EXPECT_EQ(bare.mApplicationIcon, nullptr);
+    CFixedString256 password;
+    EXPECT_EQ(GetDesktopServices().FindPassword("mail.example.org", "someone", password), errSecNotAvailable);
 }
 
 TEST_F(CAppGlobalsTest, TheConstructorReadsTheMailServerButNotTheRecipient)

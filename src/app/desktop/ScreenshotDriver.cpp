@@ -8,18 +8,29 @@
 // opens it (or, for a window no command opens, the steps that do).
 
 #include "AppCommands.h"
+#include "BookmarkIcons.h"
 #include "Bundle.h"
+#include "CAppGlobals.h"
+#include "CBatchDownloadWindow.h"
 #include "CBitmapContext.h"
+#include "CBookmarkIconCache.h"
+#include "CBookmarkItem.h"
+#include "CBookmarksWindow.h"
+#include "CConfiguration.h"
 #include "CDDTextField.h"
 #include "CEditConfigurationWindow.h"
+#include "CGroupItem.h"
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "CGtkWindowPeer.h"
+#include "CHierBookmarkTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
+#include "CPreferencesWindow.h"
 #include "CQuickLookWindow.h"
 #include "CQuillfinApp.h"
 #include "CSearcher.h"
+#include "CUpdateIteratorWindow.h"
 #include "ConfigurationFiles.h"
 #include "ConfigurationWindows.h"
 #include "CoreFoundation.h"
@@ -27,7 +38,9 @@
 #include "GrabberWindows.h"
 #include "GtkFileIcons.h"
 #include "GtkToolkit.h"
+#include "Icons.h"
 #include "LControl.h"
+#include "LInPlaceEditField.h"
 #include "LPanePeer.h"
 #include "LRadioGroupView.h"
 #include "LTabsControl.h"
@@ -42,6 +55,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +65,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,9 +98,19 @@ void OpenAggregatorProgress(CShotApp& ioApp);
 void OpenConfigurations(CShotApp& ioApp);
 void OpenEditorGeneral(CShotApp& ioApp);
 void OpenEditorLogging(CShotApp& ioApp);
+void OpenEditorAuthentication(CShotApp& ioApp);
+void OpenEditorNegativeFilters(CShotApp& ioApp);
+void OpenEditorPositiveFilters(CShotApp& ioApp);
+void OpenEditorOtherFilters(CShotApp& ioApp);
 void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
+void OpenBatchRunning(CShotApp& ioApp);
+void OpenBatchLoginSheet(CShotApp& ioApp);
+void OpenBatchFilterSheet(CShotApp& ioApp);
+void OpenBookmarksWindow(CShotApp& ioApp);
+void OpenUpdateWindow(CShotApp& ioApp);
+template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -96,18 +125,32 @@ const SShot kShots[] = {
     {"download-one-window", cmd_DownloadOne},
     {"media-grabber-window", cmd_GrabMedia},
     {"grabber-mid-crawl", 0, &OpenGrabberMidCrawl},
-    {"bookmarks-window", cmd_ShowBookmarks},
+    {"bookmarks-window", 0, &OpenBookmarksWindow},
     {"configurations-window", 0, &OpenConfigurations},
     {"configuration-editor-general", 0, &OpenEditorGeneral},
     {"configuration-editor-logging", 0, &OpenEditorLogging},
+    {"configuration-editor-authentication", 0, &OpenEditorAuthentication},
+    {"configuration-editor-negative-filters", 0, &OpenEditorNegativeFilters},
+    {"configuration-editor-positive-filters", 0, &OpenEditorPositiveFilters},
+    {"configuration-editor-other-filters", 0, &OpenEditorOtherFilters},
     {"hosts-sheet", 0, &OpenHostsSheet},
     {"search-window", 0, &OpenSearchWithResults},
     {"quick-look-window", 0, &OpenQuickLook},
     {"quick-look-words", 0, &OpenQuickLookWords},
     {"aggregator-progress", 0, &OpenAggregatorProgress},
-    {"update-window", cmd_Update},
+    {"update-window", 0, &OpenUpdateWindow},
     {"batch-window", cmd_Batch},
-    {"preferences-window", cmd_ShowPreferences},
+    {"batch-window-running", 0, &OpenBatchRunning},
+    {"batch-login-sheet", 0, &OpenBatchLoginSheet},
+    {"batch-filter-sheet", 0, &OpenBatchFilterSheet},
+    {"preferences-general", 0, &OpenPreferencesTab<1>},
+    {"preferences-updates", 0, &OpenPreferencesTab<2>},
+    {"preferences-media-grabber", 0, &OpenPreferencesTab<3>},
+    {"preferences-help-tags", 0, &OpenPreferencesTab<4>},
+    {"preferences-aliases", 0, &OpenPreferencesTab<5>},
+    {"preferences-defaults", 0, &OpenPreferencesTab<6>},
+    {"preferences-email", 0, &OpenPreferencesTab<7>},
+    {"preferences-grabbing", 0, &OpenPreferencesTab<8>},
 };
 
 GtkWidget* Widget(LPane* inPane)
@@ -366,6 +409,42 @@ void OpenAggregatorProgress(CShotApp& ioApp)
         ++ioApp.mWritten;
 }
 
+// The update window after a walk over the sample site.
+void OpenUpdateWindow(CShotApp& ioApp)
+{
+    const std::filesystem::path site = SampleSite();
+    auto* window = CreateWindowOrThrow<CUpdateIteratorWindow>(CUpdateIteratorWindow::kResourceID, &ioApp,
+                                                              "OpenUpdateWindow");
+    window->SetFolder(site.string());
+    const std::string bullet = std::string(1, char(0xA5)) + " ";
+    const std::string lines[] = {bullet + "index.html",
+                                 "URL = http://www.example.com/",
+                                 "grabbing...",
+                                 "saving...\r",
+                                 bullet + "about.html",
+                                 "URL = http://www.example.com/about.html",
+                                 "grabbing...",
+                                 "The url could not be grabbed.\r",
+                                 "Done."};
+    for (const std::string& line : lines)
+        window->AppendLog(line);
+    window->Show();
+    window->Select();
+    ioApp.RunFor(100ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// One tab of the preferences window.
+template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp)
+{
+    CPreferencesWindow* window = OpenPreferencesWindow();
+    window->SelectTab(kTab);
+    ioApp.RunFor(100ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
 // Every window but the Quick Look window, which lasts the run (it is hidden).
 void CloseWindows()
 {
@@ -419,6 +498,49 @@ void OpenEditorLogging(CShotApp& ioApp)
     if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 6);
         editor && ioApp.Capture(editor, ioApp.mPath, false))
         ++ioApp.mWritten;
+}
+
+void CaptureEditorTab(CShotApp& ioApp, SInt32 inTab)
+{
+    if (CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, inTab);
+        editor && ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorAuthentication(CShotApp& ioApp)
+{
+    // Two realm logins in the working copy, shown when the tab fills.
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    for (const char* name : {"Members", "Staff"})
+    {
+        CRealm realm;
+        realm.realm = name;
+        realm.user = "reader";
+        realm.password = "example";
+        editor->GetEdited().siteLogin.realmList.Append(realm);
+    }
+    editor->GetEdited().siteLogin.siteUsername = "reader";
+    if (auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID))
+        tabs->SetValue(2);
+    if (ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+void OpenEditorNegativeFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 3);
+}
+
+void OpenEditorPositiveFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 4);
+}
+
+void OpenEditorOtherFilters(CShotApp& ioApp)
+{
+    CaptureEditorTab(ioApp, 5);
 }
 
 void OpenHostsSheet(CShotApp& ioApp)
@@ -543,6 +665,189 @@ void OpenSnapshotChooser(CShotApp& ioApp)
         g_source_remove(timer);
     gtk_window_close(GTK_WINDOW(reinterpret_cast<GtkWidget*>(gWebWindow)));
     ioApp.RunFor(100ms, false);
+}
+
+// A server on 127.0.0.1 for the batch run's picture: "/part..." gets part of
+// its body and then nothing more (the run is under way when the picture is
+// taken), "/missing..." a 404, anything else a whole small page.
+class CShotServer
+{
+public:
+    CShotServer()
+    {
+        mListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListener < 0 || bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(mListener, 8) != 0 ||
+            getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Serve(); });
+    }
+    ~CShotServer()
+    {
+        mStop = true;
+        shutdown(mListener, SHUT_RDWR);
+        if (mThread.joinable())
+            mThread.join();
+        for (const int connection : mConnections)
+            close(connection);
+        close(mListener);
+    }
+    std::string URL(const std::string& inPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(mPort) + inPath;
+    }
+
+private:
+    void Serve()
+    {
+        while (!mStop)
+        {
+            const int connection = accept(mListener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            mConnections.push_back(connection);
+            char request[4096];
+            const ssize_t count = recv(connection, request, sizeof request, 0);
+            const std::string line(request, std::size_t(std::max<ssize_t>(count, 0)));
+            std::string head;
+            std::string body(24000, 'x');
+            if (line.find(" /part") != std::string::npos)
+            {
+                head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nContent-Type: application/zip\r\n\r\n";
+                body.resize(43000);
+            }
+            else if (line.find("/missing") != std::string::npos)
+            {
+                body = "not here";
+                head = "HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\nConnection: close\r\n\r\n";
+            }
+            else
+                head = "HTTP/1.1 200 OK\r\nContent-Length: 24000\r\nContent-Type: text/html\r\n\r\n";
+            const std::string answer = head + body;
+            (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    int mListener = -1;
+    std::uint16_t mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+    std::vector<int> mConnections;
+};
+
+CBatchDownloadWindow* OpenBatchWindow(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_Batch);
+    return CBatchDownloadWindow::Get();
+}
+
+void OpenBatchRunning(CShotApp& ioApp)
+{
+    CShotServer server;
+    CBatchDownloadWindow* window = OpenBatchWindow(ioApp);
+    if (!window)
+        return;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Batch Downloads";
+    std::filesystem::create_directories(folder);
+    window->SetFolder(folder.string(), false);
+    std::string urls;
+    for (const char* path :
+         {"/docs/guide.html", "/docs/missing-chapter.html", "/docs/reference.html", "/part/archive-2026.zip",
+          "/media/photo%20one.jpg", "/media/photo-two.jpg", "/media/talk.mp3"})
+        urls += server.URL(path) + "\n";
+    window->AddDroppedText(urls);
+    window->GetList().Names()[server.URL("/docs/guide.html")] = "User guide";
+    window->StartOrStopDownload();
+    ioApp.RunFor(1500ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    window->StartOrStopDownload(); // stops the run; its fetch ends within a second
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (window->IsBusy() && std::chrono::steady_clock::now() < end)
+        ioApp.RunFor(50ms, false);
+    window->GetList().Clear();
+}
+
+void OpenBatchSheet(CShotApp& ioApp, bool inLogin)
+{
+    CBatchDownloadWindow* window = OpenBatchWindow(ioApp);
+    if (!window)
+        return;
+    ioApp.RunFor(300ms, false);
+    CaptureModals(ioApp, ioApp.mPath);
+    if (inLogin)
+        window->ShowLoginSheet();
+    else
+        window->ShowFilterSheet(false);
+    SetModalScript(nullptr);
+}
+
+void OpenBatchLoginSheet(CShotApp& ioApp)
+{
+    OpenBatchSheet(ioApp, true);
+}
+
+void OpenBatchFilterSheet(CShotApp& ioApp)
+{
+    OpenBatchSheet(ioApp, false);
+}
+
+// The bookmarks window with folders, site icons (the program's own pictures, so
+// no network is asked) and a new bookmark being named in place.
+void OpenBookmarksWindow(CShotApp& ioApp)
+{
+    ioApp.ProcessCommand(cmd_ShowBookmarks);
+    CBookmarksWindow* window = GetBookmarksWindowObject();
+    CHierBookmarkTable* table = window ? window->GetTable() : nullptr;
+    if (!table)
+        return;
+    const std::pair<const char*, IconRef CAppGlobals::*> sites[] = {
+        {"https://www.debian.org/", &CAppGlobals::mApplicationIcon},
+        {"https://www.gnu.org/software/", &CAppGlobals::mBrowserIcon},
+        {"https://docs.example.org/manual/", &CAppGlobals::mSearchIcon},
+        {"http://photos.example.net/2026/", &CAppGlobals::mPictureFrameIcon},
+    };
+    for (const auto& [url, icon] : sites)
+        CBookmarkIconCache::Shared().Store(
+            url, gAppGlobals ? MakeIconFromFile(IconRefPath(gAppGlobals->*icon).c_str()) : nullptr);
+    auto finish = [table](const std::string& inText)
+    {
+        for (TableIndexT row = 1; LOutlineItem* item = table->FindItemForRow(row); ++row)
+            if (auto* editable = dynamic_cast<LEditableOutlineItem*>(item);
+                editable && editable->GetEditField())
+            {
+                editable->GetEditField()->SetText(inText);
+                editable->GetEditField()->FinishEdit(true);
+                return;
+            }
+    };
+    table->UnselectAllCells();
+    table->AddNewFolder("Free software");
+    finish("Free software");
+    table->UnselectAllCells();
+    table->AddNewFolder("Pictures");
+    finish("Pictures");
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[0].first, "Default"), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->AddNewBookmark(ConfiguredURL(sites[1].first), false);
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Pictures"));
+    table->AddNewBookmark(ConfiguredURL(sites[3].first, "Images"), false);
+    table->UnselectAllCells();
+    table->AddNewBookmark(ConfiguredURL(sites[2].first), false);
+    // A new bookmark in the first folder, its name being typed.
+    table->SelectItem(table->FindRowAtLevel(nullptr, "Free software"));
+    table->DoNewBookmark();
+    if (window->GetHeading())
+        window->Select();
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    finish("https://www.fsf.org/");
 }
 
 bool IsEnabled(CShotApp& inApp, CommandT inCommand)

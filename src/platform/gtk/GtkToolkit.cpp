@@ -106,8 +106,6 @@ std::optional<std::string> RunGtkFileChooser(const SFileChooserRequest& inReques
             gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
                                               ProgramTextToUTF8(inRequest.defaultName).c_str());
     }
-    if (!inRequest.startPath.empty())
-        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), inRequest.startPath.c_str());
     if (!inRequest.extensions.empty())
     {
         GtkFileFilter* filter = gtk_file_filter_new();

@@ -415,6 +415,8 @@ FetchStatus CCurlEasy::PerformOne(EHTTPMethod inMethod, bool inSendLogin, std::i
              CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_NOPROGRESS, watch ? 0L : 1L) == CURLE_OK;
+    if (!mCAFile.empty())
+        ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, mCAFile.c_str()) == CURLE_OK;
     if (ok && inSendLogin)
         ok = curl_easy_setopt(h, CURLOPT_USERNAME, mUser.c_str()) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_PASSWORD, mPassword.c_str()) == CURLE_OK &&

@@ -99,6 +99,8 @@ public:
     // 0: none; else a body larger than this fails the fetch (kTooLarge), refused
     // from its announced length or cut off as it arrives.
     void SetMaxBytes(std::int64_t inBytes) { mMaxBytes = inBytes; }
+    // Certificates trusted instead of the system's (a PEM file); empty: the system's.
+    void SetCAFile(std::string inPath) { mCAFile = std::move(inPath); }
     // Without a sink the body is dropped.
     void SetBodySink(BodySink inSink) { mSink = std::move(inSink); }
     void SetProgress(ProgressHook inHook) { mProgress = std::move(inHook); }
@@ -154,6 +156,7 @@ private:
     bool mFollowRedirects = false;
     int mMaxRedirects = 10;
     std::int64_t mMaxBytes = 0;
+    std::string mCAFile;
     BodySink mSink;
     ProgressHook mProgress;
     RequestHook mRequestHook;

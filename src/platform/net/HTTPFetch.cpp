@@ -38,6 +38,7 @@ HTTPFetchResult FetchHTTP(const HTTPFetchRequest& inRequest)
     transfer.SetRedirects(inRequest.mFollowRedirects, int(inRequest.mMaxRedirects));
     transfer.SetMaxBytes(inRequest.mMaxBytes);
     transfer.SetCancel(inRequest.mCancel);
+    transfer.SetCAFile(inRequest.mCAFile);
     if (inRequest.mShare)
         transfer.UseShare(*inRequest.mShare);
 

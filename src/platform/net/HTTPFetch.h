@@ -32,6 +32,7 @@ struct HTTPFetchRequest
     std::int64_t mMaxBytes = 16 * 1024 * 1024;  // a larger body fails the fetch (kTooLarge)
     CCurlShare* mShare = nullptr;               // connections kept between fetches; borrowed
     const std::atomic<bool>* mCancel = nullptr; // set to stop the fetch; borrowed
+    std::string mCAFile; // certificates trusted instead of the system's; empty: the system's
 };
 
 struct HTTPFetchResult

@@ -35,8 +35,6 @@ struct SFileChooserRequest
     // chooser starts in (an absolute path; empty: the chooser's own choice).
     std::string defaultName = {};
     std::string folder = {};
-    // An existing item (its absolute path) the chooser starts at, selected; empty: the chooser's own place.
-    std::string startPath = {};
     // Popups shown below the files, and what happens when the user picks an item:
     // onChoice gets the popup's index, the item's and the name being typed
     // (program text), and may return a new name for the field.

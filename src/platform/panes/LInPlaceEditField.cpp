@@ -49,6 +49,8 @@ void LInPlaceEditField::FinishEdit(Boolean inKeepText)
     StopBroadcasting();
     if (mItem && mItem->mEditField == this)
         mItem->mEditField = nullptr;
+    // The row may go before the field does (at the loop's next pass): forget it.
+    mItem = nullptr;
     LeaveAndDeleteLater();
 }
 

@@ -10,19 +10,10 @@
 // The cache is never written anywhere. Passwords are never written to files or logs.
 
 #include "CFixedString.h"
+#include "DesktopServices.h" // the keychain statuses
 #include "MacTypes.h"
 
 #include <string>
-
-// Keychain statuses (the platform's values).
-enum : OSStatus
-{
-    errSecSuccess = 0,
-    errSecParam = -50,
-    errSecNotAvailable = -25291, // no keyring service could be reached
-    errSecAuthFailed = -25293,   // the keyring refused (locked, denied, failed)
-    errSecItemNotFound = -25300,
-};
 
 // Stores inPassword for the account of inServer and inUser, replacing the earlier
 // one in one step (a failed store leaves the earlier password in place).
