@@ -278,9 +278,16 @@ TEST_F(CHTTPFetcherTest, ABodyStopsAtItsLimit)
         bool succeeds;
     };
     const Case kCases[] = {
-        {"/endless?chunked=1", 100000, 0, false},       {"/endless", 0, 200000, false},
-        {"/endless?chunked=1", 5000000, 100000, false}, {"/big?size=300000", 0, 100000, false},
-        {"/big?size=300000", 300000, 0, true},          {"/big?size=300000&chunked=1", 400000, 400000, true},
+        {"/endless?chunked=1", 100000, 0, false},
+        {"/endless", 0, 200000, false},
+        {"/endless?chunked=1", 5000000, 100000, false},
+        {"/big?size=300000", 0, 100000, false},
+        {"/big?size=300000", 300000, 0, true},
+        {"/big?size=300000&chunked=1", 400000, 400000, true},
+        // Compressed: the decoded size counts, 100 MB of zeros in about 100 KB.
+        {"/gzip?size=100000000", 0, 100000, false},
+        {"/gzip?size=100000000", 100000, 0, false},
+        {"/gzip?size=300000", 300000, 0, true},
     };
     for (const Case& test : kCases)
     {

@@ -392,8 +392,12 @@ TEST_F(EndToEndHostileTest, AFullDiskKeepsItsReserveAndEveryLostPageIsReported)
     testing_support::ScopedTmpfs disk(mSandbox.Root() / "small", 100 * 1024 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Reason();
-    Serve({{"/", "<a href=\"a.html\">a</a> <a href=\"/endless\">endless</a> <a href=\"b.html\">b</a>", 200,
-            kHTML},
+    // The bomb: 200 MB of zeros in about 200 KB of gzip, decoded as it arrives.
+    Serve({{"/",
+            "<a href=\"a.html\">a</a> <a href=\"/endless\">endless</a> <a "
+            "href=\"/gzip?size=200000000\">bomb</a> "
+            "<a href=\"b.html\">b</a>",
+            200, kHTML},
            {"/a.html", "<p>a</p>", 200, kHTML},
            {"/b.html", "<p>b</p>", 200, kHTML}});
     const fs::path downloads = disk.Folder() / "downloads";
@@ -402,18 +406,18 @@ TEST_F(EndToEndHostileTest, AFullDiskKeepsItsReserveAndEveryLostPageIsReported)
     mConfiguration.misc.logFolder.Assign(downloads.c_str());
     const SInt64 reserve = CLDynamicBuffer::DiskReserve(disk.TotalBytes());
     const fs::path site = downloads / "127.0.0.1" / std::to_string(Site().Port());
+    const std::string kFull =
+        ": the disk is full (the body stopped before it took the last 5%, at most 1 GiB, of "
+        "the download folder's disk).";
 
     Hostile(
         [&]
         {
             auto crawl = CrawlFrom("/");
             EXPECT_GE(disk.FreeBytes(), reserve);
-            EXPECT_EQ(
-                FailureLines(),
-                std::vector<std::string>{
-                    "Could not fetch " + URL("/endless") +
-                    ": the disk is full (the body stopped before it took the last 5%, at most 1 GiB, of "
-                    "the download folder's disk)."});
+            EXPECT_EQ(FailureLines(),
+                      (std::vector<std::string>{"Could not fetch " + URL("/endless") + kFull,
+                                                "Could not fetch " + URL("/gzip?size=200000000") + kFull}));
             EXPECT_EQ(FilesUnder(site), (std::vector<std::string>{"Index.html", "a.html", "b.html"}));
             EXPECT_EQ(Leftovers(downloads), std::vector<std::string>{});
         },

@@ -399,6 +399,18 @@ TEST_F(SavingTest, DiskNamesAndRelativeLinks)
     }
 }
 
+// A page sent gzip-compressed is saved as the page, not as its compressed bytes.
+TEST_F(SavingTest, ACompressedPageIsSavedDecoded)
+{
+    Serve({{"/", "<p>start</p>"}});
+    CURL page(URL("/gzip?type=text/html&body=%3Cp%3Epage%3C/p%3E").c_str());
+    ASSERT_TRUE(page.Get(kUserAgent, "", "", 10));
+    ASSERT_EQ(Save(page), noErr);
+    const std::vector<std::string> files = FilesUnder(DownloadFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(FileText(DownloadFolder() / files.front()), "<p>page</p>");
+}
+
 // A body past the memory limit spills into the download folder's file system
 // and is renamed into place: the saved file is the very file the fetch wrote.
 TEST_F(SavingTest, ABodyTooLargeForMemoryIsRenamedIntoPlaceNotCopied)

@@ -261,6 +261,45 @@ TEST_F(CCurlEasyTest, ASinkThatRefusesEndsTheTransfer)
     EXPECT_EQ(transfer.Perform().mError, EFetchError::kWrite);
 }
 
+// Compressed bodies are asked for and reach the sink decoded; the body limit
+// counts the decoded bytes, so 100 MB of zeros in 100 KB of gzip stop at it.
+TEST_F(CCurlEasyTest, CompressedBodiesAreDecodedAndTheLimitCountsDecodedBytes)
+{
+    {
+        CCurlEasy transfer;
+        ASSERT_TRUE(transfer.SetURL(mSite.URL("/echo")));
+        std::string request;
+        transfer.SetBodySink([&](const char* inBytes, std::size_t inCount)
+                             { return request.append(inBytes, inCount), true; });
+        ASSERT_TRUE(transfer.Perform().Ok());
+        for (const char* encoding : {"gzip", "deflate"})
+            EXPECT_NE(request.find(encoding), std::string::npos) << encoding << " in " << request;
+    }
+    {
+        CCurlEasy transfer;
+        ASSERT_TRUE(transfer.SetURL(mSite.URL("/gzip?body=decoded%20text")));
+        std::string body;
+        transfer.SetBodySink([&](const char* inBytes, std::size_t inCount)
+                             { return body.append(inBytes, inCount), true; });
+        ASSERT_TRUE(transfer.Perform().Ok());
+        EXPECT_EQ(body, "decoded text");
+        EXPECT_EQ(transfer.ReceivedBytes(), 12);
+        EXPECT_EQ(transfer.ExpectedLength(), -1) << "the announced length is the compressed one";
+    }
+    {
+        constexpr std::int64_t kLimit = 1000 * 1000;
+        CCurlEasy transfer;
+        ASSERT_TRUE(transfer.SetURL(mSite.URL("/gzip?size=100000000")));
+        transfer.SetMaxBytes(kLimit);
+        std::int64_t sunk = 0;
+        transfer.SetBodySink([&](const char*, std::size_t inCount) { return sunk += inCount, true; });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(transfer.Perform().mError, EFetchError::kTooLarge);
+        EXPECT_LE(sunk, kLimit);
+        EXPECT_LT(Since(start), std::chrono::seconds(5));
+    }
+}
+
 // libcurl reads a response header line of at most 100 KB and says "Out of
 // memory" past it; the fetch says what happened.
 TEST_F(CCurlEasyTest, AResponseHeaderTooLargeIsSaidSo)

@@ -101,6 +101,12 @@ Routes (the names below shadow files of the same name in the fixture folder):
                          With stall_at, the first K bytes (rounded up to 64 KiB)
                          go out at once, then nothing for S seconds (60) before
                          the rest: a transfer caught mid-body.
+  /gzip?size=N&body=B&type=T
+                         body B ("gzip"), or N zero bytes when size is given,
+                         sent gzip-compressed ("Content-Encoding: gzip",
+                         Content-Length the compressed length) whatever the
+                         request's Accept-Encoding: 100 MB of zeros take about
+                         100 KB on the wire. Content-Type T (text/plain).
   /close                 200 with "Connection: close", then closes.
   /malformed?kind=K      a response no server should send, then the connection
                          closes: "status" a status line that is not HTTP
@@ -142,6 +148,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 IDLE_TIMEOUT = 60
 PATTERN_BLOCK = bytes(range(256)) * 256  # 64 KiB of a repeating pattern
@@ -350,6 +357,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(self.number("status", 200))
         elif route == "/big":
             self.route_big()
+        elif route == "/gzip":
+            self.route_gzip()
         elif route == "/close":
             self.close_connection = True
             self.reply(200, "closing")
@@ -481,6 +490,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.write_chunk(block, chunked)
             left -= len(block)
         self.end_chunks(chunked)
+
+    def route_gzip(self):
+        size = self.number("size", -1)
+        packer = zlib.compressobj(9, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+        if size >= 0:
+            zeros = bytes(1024 * 1024)
+            parts = []
+            while size > 0:
+                parts.append(packer.compress(zeros[:min(size, len(zeros))]))
+                size -= len(zeros)
+            body = b"".join(parts) + packer.flush()
+        else:
+            body = packer.compress(self.param("body", "gzip").encode("utf-8")) + packer.flush()
+        self.reply(200, body, self.param("type", "text/plain"), headers=[("Content-Encoding", "gzip")])
 
     def route_static(self, path=None):
         if self.command not in ("GET", "HEAD"):

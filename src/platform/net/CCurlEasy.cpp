@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <strings.h> // strcasecmp
 #include <vector>
 
 namespace
@@ -189,6 +190,12 @@ CCurlEasy::CCurlEasy()
                     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                    // Compressed bodies are asked for with every encoding libcurl was
+                    // built with and decoded as they arrive: the sink, the body limit
+                    // and the received count see the decoded bytes only.
+                    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
+                    // HTTP/2 where a TLS server offers it, HTTP/1.1 otherwise.
+                    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS)) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Callbacks::Header) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_HEADERDATA, this) == CURLE_OK &&
                     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Callbacks::Body) == CURLE_OK &&
@@ -290,6 +297,11 @@ std::string CCurlEasy::RedirectURL() const
 
 std::int64_t CCurlEasy::ExpectedLength() const
 {
+    // The announced length of an encoded body is that of its compressed form,
+    // not of the bytes the sink gets.
+    if (const std::string* encoding = FindHTTPHeader(mHead.mHeaders, "content-encoding");
+        encoding && !encoding->empty() && ::strcasecmp(encoding->c_str(), "identity") != 0)
+        return -1;
     curl_off_t length = -1;
     if (!mHandle || curl_easy_getinfo(Easy(mHandle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
         return -1;

@@ -2,7 +2,9 @@
 // One HTTP transfer with the program's defaults, the one that every fetch of the
 // program runs on (FetchHTTP and the crawl's fetcher): http and https only (ftp
 // on request), TLS verified, no signals, time-outs, a cap on the body, redirects
-// followed one request at a time and only to http and https. The settings are
+// followed one request at a time and only to http and https, compressed bodies
+// (gzip, deflate, br) decoded as they arrive, HTTP/2 over TLS where the server
+// offers it. The body cap and the sink see decoded bytes. The settings are
 // typed; libcurl stays inside the network layer.
 //
 // Settings keep from one Perform to the next, so a handle may serve several
@@ -121,7 +123,8 @@ public:
     const std::string& EffectiveURL() const { return mURL; }
     // Where a redirect that was not followed points, resolved; empty when none.
     std::string RedirectURL() const;
-    // The length the current response announces; -1 when unknown.
+    // The length the current response announces; -1 when unknown or when the
+    // body is encoded (the announced length is that of the compressed bytes).
     std::int64_t ExpectedLength() const;
     // Body bytes of the last response handed to the sink.
     std::int64_t ReceivedBytes() const { return mReceived; }
