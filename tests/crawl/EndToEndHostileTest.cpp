@@ -517,7 +517,7 @@ TEST_F(EndToEndHostileTest, APageOfManyLinksIsCappedAndCheapPerLink)
         [&]
         {
             FirstLevelWindow window;
-            const SInt64 inUseBefore = SInt64(::mallinfo2().uordblks);
+            [[maybe_unused]] const SInt64 inUseBefore = SInt64(::mallinfo2().uordblks);
             {
                 CSiteIterator crawl(window, window.Request(mConfiguration, CURL(URL("/").c_str())));
                 crawl.Crawl();
