@@ -14,6 +14,7 @@
 #include "GtkTestFixture.h"
 #include "HttpTestServer.h"
 #include "TestSupport.h"
+#include "WebKitLeaks.h"
 
 #include <gtest/gtest.h>
 
