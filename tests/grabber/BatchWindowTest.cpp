@@ -420,4 +420,16 @@ TEST_F(BatchWindow, TheContextMenuActsOnTheSelectionWithWhatApplies)
     ASSERT_NE(list->GetEditField(), nullptr);
     EXPECT_EQ(list->GetEditField()->GetDescriptorText(), "http://x.example/1");
     list->FinishEditing(false);
+
+    // Shift+F10 shows the same menu from the keyboard.
+    LCommander::SwitchTarget(list);
+    GdkWindow* gdkWindow = gtk_widget_get_window(Widget(window));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 10, 10, GDK_KEY_F10, GDK_SHIFT_MASK, GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 10, 10, GDK_KEY_F10, GDK_SHIFT_MASK, GDK_KEY_RELEASE));
+    ASSERT_TRUE(RunUntil([] { return ShownMenu() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(enabled(ShownMenu()),
+              (std::vector<std::string>{"Open in Browser", "Edit URL", "Download Selected", "Delete"}));
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(ShownMenu()));
+    EXPECT_TRUE(RunUntil([] { return ShownMenu() == nullptr; }));
+    EXPECT_EQ(window->GetList().Count(), 2u);
 }
