@@ -238,4 +238,88 @@ std::string MaskCredentials(std::string_view inURL)
     const std::string shown = user.empty() && password.empty() ? std::string("***@") : user + ":***@";
     return bare.substr(0, authority.mBegin) + shown + bare.substr(authority.mBegin);
 }
+
+SCheckedURL CheckTypedURL(std::string_view inText)
+{
+    SCheckedURL checked;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!inText.empty() && blank(inText.front()))
+        inText.remove_prefix(1);
+    while (!inText.empty() && blank(inText.back()))
+        inText.remove_suffix(1);
+    if (inText.empty())
+    {
+        checked.mProblem = "The URL is empty.";
+        return checked;
+    }
+    for (const char c : inText)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        {
+            checked.mProblem = "The URL holds a control character.";
+            return checked;
+        }
+    // A scheme: letters (then digits, "+", "-", ".") before a colon that is
+    // followed by "//", or else is neither a login's ("user:password@host") nor a
+    // port's (digits up to the end of the authority).
+    std::string_view scheme;
+    const std::size_t colon = inText.find(':');
+    const std::size_t authorityEnd = inText.find_first_of("/?#");
+    const bool slashes = colon != std::string_view::npos && inText.substr(colon + 1, 2) == "//";
+    const bool login = colon != std::string_view::npos && inText.find('@') < authorityEnd;
+    if (colon != std::string_view::npos && colon > 0 && (slashes || (colon < authorityEnd && !login)))
+    {
+        bool schemeLike = true;
+        for (std::size_t i = 0; i < colon && schemeLike; ++i)
+        {
+            const char c = inText[i];
+            schemeLike = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        }
+        std::size_t digits = colon + 1;
+        while (digits < inText.size() && inText[digits] >= '0' && inText[digits] <= '9')
+            ++digits;
+        const bool port = digits > colon + 1 && (digits == inText.size() || inText[digits] == '/' ||
+                                                 inText[digits] == '?' || inText[digits] == '#');
+        if (schemeLike && !port)
+            scheme = inText.substr(0, colon);
+    }
+    std::string url(inText);
+    bool addedScheme = false;
+    if (scheme.empty())
+    {
+        url = "http://" + url;
+        addedScheme = true;
+    }
+    else
+    {
+        std::string lowered(scheme);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (lowered != "http" && lowered != "https" && lowered != "ftp")
+        {
+            checked.mProblem = "Only http, https and ftp URLs can be downloaded.";
+            return checked;
+        }
+        if (inText.substr(colon + 1, 2) != "//")
+        {
+            checked.mProblem = "The URL has no host.";
+            return checked;
+        }
+    }
+    std::string user;
+    std::string password;
+    std::string bare = StripCredentials(url, &user, &password);
+    checked.mLoginDropped = bare.size() != url.size();
+    const SAuthority authority = FindAuthority(bare);
+    if (authority.mBegin == std::string::npos || authority.mEnd == authority.mBegin)
+    {
+        checked.mProblem = "The URL has no host.";
+        return checked;
+    }
+    if (addedScheme)
+        bare.erase(0, 7);
+    checked.mURL = std::move(bare);
+    return checked;
+}
 } // namespace batch_names

@@ -52,4 +52,18 @@ std::string StripCredentials(std::string_view inURL, std::string* outUser = null
                              std::string* outPassword = nullptr);
 // The URL as a log may show it: a password becomes "***" ("user:***@host").
 std::string MaskCredentials(std::string_view inURL);
+
+// A URL typed into the list, checked as the list keeps URLs: the blanks around it
+// dropped and any user name and password taken out of its authority (a login
+// belongs in the login sheet, whose password the keyring keeps, not in the saved
+// list). mURL is empty and mProblem says why when the text cannot be downloaded:
+// nothing left, a control character, a scheme other than http, https and ftp,
+// or no host. A text without a scheme stays without one (a run adds "http://").
+struct SCheckedURL
+{
+    std::string mURL;
+    std::string mProblem;
+    bool mLoginDropped = false;
+};
+SCheckedURL CheckTypedURL(std::string_view inText);
 } // namespace batch_names

@@ -460,12 +460,59 @@ void CBatchDownloadWindow::OpenEntries(const std::vector<std::size_t>& inEntries
             OpenURLWithDesktop(CBatchDownloadThread::WithScheme(mList.At(entry).mURL));
 }
 
+void CBatchDownloadWindow::URLEdited(std::size_t inEntry, const std::string& inShown,
+                                     const std::string& inText)
+{
+    // A run may have started, or the list changed, while the field was open.
+    if (!CanEditURLs())
+    {
+        Alert("The URL was not changed.", "It cannot be changed while a download is running.");
+        return;
+    }
+    if (inEntry >= mList.Count() || GetCellText(inEntry, CBatchListView::kURLColumn) != inShown)
+    {
+        Alert("The URL was not changed.", "The list changed while it was edited.");
+        return;
+    }
+    const batch_names::SCheckedURL checked = batch_names::CheckTypedURL(inText);
+    if (checked.mURL.empty())
+    {
+        Alert("The URL was not changed.", checked.mProblem);
+        return;
+    }
+    mList.SetURL(inEntry, checked.mURL);
+    RefreshList();
+    if (checked.mLoginDropped)
+        SetStatus("The user name and password were taken out of the URL: give them in the login sheet.");
+}
+
+std::vector<SContextMenuItem> CBatchDownloadWindow::ContextMenuItems() const
+{
+    const std::size_t selected = mListView ? mListView->GetSelectedEntries().size() : 0;
+    return {
+        {"Open in Browser", cmd_OpenURLs, selected > 0},
+        {"Edit URL", cmd_EditURL, selected == 1 && !mBusy},
+        {"Download Selected", cmd_Download, selected > 0 && !mBusy},
+        {"Delete", cmd_Delete, selected > 0 && !mBusy},
+    };
+}
+
 // ---- commands
 
 void CBatchDownloadWindow::ListenToMessage(MessageT inMessage, void* ioParam)
 {
     switch (inMessage)
     {
+    case cmd_OpenURLs:
+        if (mListView)
+            OpenEntries(mListView->GetSelectedEntries());
+        break;
+    case cmd_EditURL:
+        if (const std::vector<std::size_t> selected =
+                mListView ? mListView->GetSelectedEntries() : std::vector<std::size_t>();
+            selected.size() == 1)
+            mListView->EditURL(selected.front());
+        break;
     case cmd_Download:
         StartOrStopDownload();
         break;

@@ -80,6 +80,9 @@ public:
         cmd_ImportHistory = FOUR_CHAR_CODE("ISfr"),
         cmd_ImageSearch = FOUR_CHAR_CODE("GIMG"),
         cmd_Help = FOUR_CHAR_CODE("HELP"),
+        // The list's context menu: the selected URLs opened, one URL edited in place.
+        cmd_OpenURLs = FOUR_CHAR_CODE("OpnU"),
+        cmd_EditURL = FOUR_CHAR_CODE("EdtU"),
         msg_SortColumn = FOUR_CHAR_CODE("SorT"),
     };
 
@@ -182,6 +185,14 @@ public:
     void DropText(const std::string& inText) override { AddDroppedText(inText); }
     void DropFile(const std::string& inPath) override;
     void ListSelectionChanged() override;
+    bool CanEditURLs() const override { return !mBusy; }
+    // A typed URL replaces the entry's (its date and place kept) once it passes
+    // batch_names::CheckTypedURL; otherwise an alert says why and nothing changes.
+    void URLEdited(std::size_t inEntry, const std::string& inShown, const std::string& inText) override;
+    // Open in Browser, Edit URL, Download Selected and Delete, each enabled only
+    // when it applies to the selection and what the window is doing.
+    std::vector<SContextMenuItem> ContextMenuItems() const override;
+    void ContextMenuCommand(MessageT inCommand) override { ListenToMessage(inCommand, nullptr); }
 
     // ---- CBatchRunListener (the run's thread, token held)
     std::string MakeRunFileName(const std::string& inURL, std::size_t inPosition) override;

@@ -1,8 +1,11 @@
 #include "CBatchListView.h"
 
 #include "DragManager.h"
+#include "LEditableOutlineItem.h"
+#include "LInPlaceEditField.h"
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
+#include "LWindow.h"
 
 #include <algorithm>
 #include <numeric>
@@ -58,6 +61,106 @@ void CBatchListView::FinishCreateSelf()
     LTableView::FinishCreateSelf();
     SetTableGeometry(new LTableMultiGeometry(this, 100, kRowHeight));
     SetTableSelector(new LTableRowSelector(this));
+    // The list takes the window's keys (Return edits a URL).
+    if (LWindow* window = GetContainingWindow())
+    {
+        SetSuperCommander(window);
+        window->SetLatentSub(this);
+    }
+}
+
+namespace
+{
+TableIndexT URLColumn()
+{
+    const auto& columns = CBatchListView::Columns();
+    for (TableIndexT col = 1; col <= columns.size(); ++col)
+        if (columns[col - 1].mProperty == CBatchListView::kURLColumn)
+            return col;
+    return 0;
+}
+} // namespace
+
+LInPlaceEditField* CBatchListView::EditURL(std::size_t inEntry)
+{
+    const TableIndexT row = RowOfEntry(inEntry);
+    const TableIndexT col = URLColumn();
+    if (!mSource || row == 0 || col == 0 || col > mCols || !mSource->CanEditURLs())
+        return nullptr;
+    FinishEditing(true);
+    if (!mSource || RowOfEntry(inEntry) != row)
+        return nullptr; // the list changed with that edit's end
+    SelectEntries({inEntry});
+    const STableCell cell{row, col};
+    ScrollCellIntoFrame(cell);
+    SInt32 left = 0, top = 0, right = 0, bottom = 0;
+    GetImageCellBounds(cell, left, top, right, bottom);
+    SPaneInfo info;
+    info.left = left;
+    info.top = top;
+    info.width = SInt16(std::max<SInt32>(right - left, 40));
+    info.height = SInt16(bottom - top);
+    info.superView = this;
+    mEditedEntry = inEntry;
+    mEditField = new LInPlaceEditField(info, this, mSource->GetCellText(inEntry, kURLColumn),
+                                       LEditableOutlineItem::kMaxEditChars, nullptr, cell);
+    mEditField->SetAccessibleName("URL");
+    mEditField->AddListener(this);
+    mEditField->SelectAll();
+    LCommander::SwitchTarget(mEditField);
+    return mEditField;
+}
+
+void CBatchListView::FinishEditing(bool inKeepText)
+{
+    if (mEditField && !mEditField->IsFinished())
+        mEditField->FinishEdit(inKeepText);
+}
+
+void CBatchListView::ListenToMessage(MessageT inMessage, void* ioParam)
+{
+    LInPlaceEditField* field = LInPlaceEditField::FromEndOfEdit(inMessage, ioParam);
+    if (!field || field != mEditField)
+        return;
+    mEditField = nullptr;
+    const std::string shown = field->GetOriginalText();
+    const std::string typed = field->GetDescriptorText();
+    if (mSource && typed != shown)
+        mSource->URLEdited(mEditedEntry, shown, typed);
+}
+
+Boolean CBatchListView::HandleKeyPress(const EventRecord& inKeyEvent)
+{
+    const UInt8 key = UInt8(inKeyEvent.message & charCodeMask);
+    if (key == char_Return || key == char_Enter)
+    {
+        const std::vector<std::size_t> selected = GetSelectedEntries();
+        if (selected.size() == 1 && EditURL(selected.front()))
+            return true;
+    }
+    return LCommander::HandleKeyPress(inKeyEvent);
+}
+
+bool CBatchListView::ContextMenuRequested(std::optional<Point> inWherePort)
+{
+    if (!mSource)
+        return false;
+    FinishEditing(true);
+    if (inWherePort)
+    {
+        // The row under the pointer is what the menu is about.
+        Point local = *inWherePort;
+        PortToLocalPoint(local);
+        SPoint32 image;
+        LocalToImagePoint(local, image);
+        STableCell cell;
+        if (GetCellHitBy(image, cell) && !CellIsSelected(cell) && cell.row <= mOrder.size())
+            SelectEntries({mOrder[cell.row - 1]});
+        LCommander::SwitchTarget(this);
+    }
+    CBatchListSource* source = mSource;
+    return ShowContextMenu(*this, inWherePort, source->ContextMenuItems(),
+                           [source](MessageT inCommand) { source->ContextMenuCommand(inCommand); });
 }
 
 void CBatchListView::EnsureColumns()
@@ -71,6 +174,8 @@ void CBatchListView::EnsureColumns()
 
 void CBatchListView::Rebuild()
 {
+    // The rows move: an open edit ends where it began, unchanged.
+    FinishEditing(false);
     const std::vector<std::size_t> selected = GetSelectedEntries();
     const std::size_t count = mSource ? mSource->CountEntries() : 0;
     SetDeferAdjustment(true);

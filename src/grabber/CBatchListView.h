@@ -5,8 +5,17 @@
 // come from the window (CBatchListSource); assistive technology reads the same
 // texts. Dropped text adds its lines, dropped files are imported, and a row
 // double-clicked opens its URL.
+//
+// The URL column is edited in place: Return or Enter on the one selected row (or
+// the context menu's item) opens its URL in a field over the cell; Return, Enter
+// or a click elsewhere ends the edit with the typed text, Escape drops it. The
+// secondary button (or the menu key) shows the source's context menu, the row
+// under the pointer selected first when it was not.
 
+#include "ContextMenu.h"
+#include "LCommander.h"
 #include "LDragAndDrop.h"
+#include "LListener.h"
 #include "LTableView.h"
 
 #include <string>
@@ -27,9 +36,24 @@ public:
     virtual void DropText(const std::string& inText) = 0;
     virtual void DropFile(const std::string& inPath) = 0;
     virtual void ListSelectionChanged() = 0;
+    // Whether an entry's URL may be edited now.
+    virtual bool CanEditURLs() const = 0;
+    // The end of an edit of the entry's URL: inShown is the text the edit began
+    // with (the cell's), inText the text typed.
+    virtual void URLEdited(std::size_t inEntry, const std::string& inShown, const std::string& inText) = 0;
+    // The context menu's items for the selection as it is, and what the chosen
+    // item's command does.
+    virtual std::vector<SContextMenuItem> ContextMenuItems() const = 0;
+    virtual void ContextMenuCommand(MessageT inCommand) = 0;
 };
 
-class CBatchListView : public LTableView, public LDragAndDrop
+class LInPlaceEditField;
+
+class CBatchListView : public LTableView,
+                       public LDragAndDrop,
+                       public LCommander,
+                       public LListener,
+                       public CContextMenuHost
 {
 public:
     static constexpr ClassIDT class_ID = FOUR_CHAR_CODE("BtLV");
@@ -75,6 +99,18 @@ public:
     std::string GetCellAccessibleText(const STableCell& inCell) const override;
     void SelectionChanged() override;
 
+    // Opens the entry's URL for editing in place (the source allowing it); null
+    // when it does not.
+    LInPlaceEditField* EditURL(std::size_t inEntry);
+    // The field of the edit that is open; null when none is.
+    LInPlaceEditField* GetEditField() const { return mEditField; }
+    // Ends an open edit: with the typed text, or with the text it began with.
+    void FinishEditing(bool inKeepText);
+    // Return and Enter edit the one selected row's URL.
+    Boolean HandleKeyPress(const EventRecord& inKeyEvent) override;
+    void ListenToMessage(MessageT inMessage, void* ioParam) override;
+    bool ContextMenuRequested(std::optional<Point> inWherePort) override;
+
     Boolean AcceptsDragItem(DragReference inDrag, ItemReference inItem) override;
     void ReceiveDragItem(DragReference inDrag, DragAttributes inAttributes, ItemReference inItem,
                          Rect& ioItemBounds) override;
@@ -89,6 +125,8 @@ private:
     void Sort();
 
     CBatchListSource* mSource = nullptr;
+    LInPlaceEditField* mEditField = nullptr;
+    std::size_t mEditedEntry = 0;
     std::vector<std::size_t> mOrder; // row - 1 -> entry
     TableIndexT mSortColumn = 1;
     bool mAscending = true;

@@ -122,6 +122,47 @@ TEST(BatchURLLogin, IsTakenOutOfTheURLAndMaskedInLogs)
     }
 }
 
+TEST(BatchTypedURL, IsKeptWithoutItsLoginAndOnlyForSchemesARunFetches)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* kept; // empty: refused
+        bool loginDropped;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"  https://Host.example/a b.html\t", "https://Host.example/a b.html", false, ""},
+        {"HTTP://h/x", "HTTP://h/x", false, ""},
+        {"ftp://h/file.zip", "ftp://h/file.zip", false, ""},
+        {"http://ann:pw@h/x", "http://h/x", true, ""},
+        {"https://ann@h:8443/", "https://h:8443/", true, ""},
+        // No scheme: kept so (a run reads it as http), a port is no scheme, a login still goes.
+        {"h.example/page", "h.example/page", false, ""},
+        {"h.example:8080/page", "h.example:8080/page", false, ""},
+        {"ann:pw@h.example/page", "h.example/page", true, ""},
+        {"javascript:alert(1)", "", false, "Only http, https and ftp URLs can be downloaded."},
+        {"file:///etc/passwd", "", false, "Only http, https and ftp URLs can be downloaded."},
+        {"mailto:ann", "", false, "Only http, https and ftp URLs can be downloaded."},
+        {"http:/h/x", "", false, "The URL has no host."},
+        {"http://", "", false, "The URL has no host."},
+        {"https://ann:pw@/x", "", false, "The URL has no host."},
+        {"   ", "", false, "The URL is empty."},
+        {"http://h/a\rb", "", false, "The URL holds a control character."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const batch_names::SCheckedURL checked = batch_names::CheckTypedURL(c.typed);
+        EXPECT_EQ(checked.mURL, c.kept);
+        EXPECT_EQ(checked.mProblem, c.problem);
+        if (*c.kept)
+        {
+            EXPECT_EQ(checked.mLoginDropped, c.loginDropped);
+        }
+    }
+}
+
 class BatchFolder : public ::testing::Test
 {
 protected:

@@ -6,10 +6,12 @@
 
 #include "CBatchDownloadWindow.h"
 #include "CBatchListView.h"
+#include "CGtkWindowPeer.h"
 #include "CHeadingTable.h"
 #include "DragManager.h"
 #include "LDragAndDrop.h"
 #include "LEditText.h"
+#include "LInPlaceEditField.h"
 #include "LPushButton.h"
 #include "Preferences.h"
 #include "RegisterClasses.h"
@@ -104,6 +106,73 @@ protected:
         inWindow->GetListView()->PortToGlobalPoint(point);
         EXPECT_EQ(LDragAndDrop::DropAt(drag, inWindow, point), noErr);
         DisposeDrag(drag);
+    }
+
+    // Keys pressed on the window, to the widget that has the focus.
+    static void Press(LWindow* inWindow, guint inKey)
+    {
+        GdkWindow* window = gtk_widget_get_window(Widget(inWindow));
+        ASSERT_TRUE(gdk_test_simulate_key(window, 10, 10, inKey, GdkModifierType(0), GDK_KEY_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_key(window, 10, 10, inKey, GdkModifierType(0), GDK_KEY_RELEASE));
+    }
+    // The secondary button pressed through the X server over the entry's URL cell
+    // (released by ReleaseSecondary once the menu has been answered).
+    static void PressSecondary(CBatchDownloadWindow* inWindow, std::size_t inEntry)
+    {
+        CBatchListView* list = inWindow->GetListView();
+        Rect cell;
+        ASSERT_TRUE(list->GetLocalCellRect(STableCell{list->RowOfEntry(inEntry), 2}, cell));
+        Point where{SInt16((cell.top + cell.bottom) / 2), SInt16(cell.left + 20)};
+        list->LocalToPortPoint(where);
+        auto* peer = static_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+        GdkWindow* content = gtk_layout_get_bin_window(GTK_LAYOUT(peer->GetContent()));
+        ASSERT_TRUE(
+            gdk_test_simulate_button(content, where.h, where.v, 3, GdkModifierType(0), GDK_BUTTON_PRESS));
+    }
+    static void ReleaseSecondary(CBatchDownloadWindow* inWindow)
+    {
+        auto* peer = static_cast<CGtkWindowPeer*>(inWindow->GetPeer());
+        GdkWindow* content = gtk_layout_get_bin_window(GTK_LAYOUT(peer->GetContent()));
+        gint x = 0, y = 0;
+        gdk_window_get_device_position(
+            content, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())), &x, &y,
+            nullptr);
+        ASSERT_TRUE(gdk_test_simulate_button(content, x, y, 3, GdkModifierType(0), GDK_BUTTON_RELEASE));
+    }
+    // The context menu on the screen, or null.
+    static GtkMenu* ShownMenu()
+    {
+        GtkMenu* found = nullptr;
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* at = toplevels; at && !found; at = at->next)
+        {
+            GtkWidget* child = gtk_bin_get_child(GTK_BIN(at->data));
+            if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child))
+                found = GTK_MENU(child);
+        }
+        g_list_free(toplevels);
+        return found;
+    }
+    struct SMenuItem
+    {
+        std::string label;
+        std::string accessibleName;
+        bool enabled;
+        GtkWidget* widget;
+    };
+    static std::vector<SMenuItem> MenuItems(GtkMenu* inMenu)
+    {
+        std::vector<SMenuItem> items;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(inMenu));
+        for (GList* at = children; at; at = at->next)
+        {
+            GtkWidget* item = GTK_WIDGET(at->data);
+            const char* name = atk_object_get_name(gtk_widget_get_accessible(item));
+            items.push_back({gtk_menu_item_get_label(GTK_MENU_ITEM(item)), name ? name : "",
+                             bool(gtk_widget_get_sensitive(item)), item});
+        }
+        g_list_free(children);
+        return items;
     }
 
     testing_support::Sandbox mSandbox;
@@ -238,4 +307,129 @@ TEST_F(BatchWindow, TenThousandURLsImportAndShowEveryRow)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - sortStart).count());
     EXPECT_EQ(window->GetListView()->EntryOfRow(1), 0u) << "file0.html sorts first";
     EXPECT_EQ(window->GetListView()->EntryOfRow(2), 1u) << "file1.html before file10.html";
+}
+
+TEST_F(BatchWindow, AURLIsEditedInPlaceAndCheckedLikeAnImportedOne)
+{
+    SetPreference("true", kPrefBDDisplayLastModified);
+    CBatchDownloadWindow* window = OpenWindow();
+    CBatchListView* list = window->GetListView();
+    window->AddDroppedText("http://x.example/1\nhttp://x.example/2\nhttp://x.example/3\n");
+    window->GetList().SetDate(1, "2024-03-05 10:20:30 +0000");
+    std::vector<std::string> alerts;
+    SetModalScript(
+        [&](LWindow* inModal)
+        {
+            alerts.push_back(inModal->FindPaneByID(kAlertMessageID)->GetDescriptorText());
+            inModal->FindPaneByIDAs<LControl>(kAlertStdAlertOKButton)
+                ->SimulateHotSpotClick(kControlButtonPart);
+        });
+    // Return on the selected row opens its URL in a field over the cell; typed
+    // text and Return store it, the login taken out, the date and place kept.
+    const auto edit = [&](const std::string& inText, guint inEndKey)
+    {
+        list->SelectEntries({1});
+        LCommander::SwitchTarget(list);
+        Press(window, GDK_KEY_Return);
+        ASSERT_TRUE(RunUntil([&] { return list->GetEditField() != nullptr; }, std::chrono::seconds(10)));
+        LInPlaceEditField* field = list->GetEditField();
+        ASSERT_TRUE(RunUntil([&] { return Mapped(field) && gtk_widget_is_focus(Widget(field)); }));
+        EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(Widget(field))), AtkColumn(list, 1)[1]);
+        gtk_entry_set_text(GTK_ENTRY(Widget(field)), inText.c_str());
+        Press(window, inEndKey);
+        ASSERT_TRUE(RunUntil([&] { return list->GetEditField() == nullptr; }));
+    };
+    edit("  https://ann:pw@y.example/new.html ", GDK_KEY_Return);
+    EXPECT_EQ(window->GetList().At(1).mURL, "https://y.example/new.html");
+    EXPECT_EQ(window->GetList().At(1).mDate, "2024-03-05 10:20:30 +0000");
+    EXPECT_EQ(
+        AtkColumn(list, 1),
+        (std::vector<std::string>{"http://x.example/1", "https://y.example/new.html", "http://x.example/3"}));
+    EXPECT_NE(AtkColumn(list, 3)[1], "");
+    EXPECT_EQ(window->GetStatus(),
+              "The user name and password were taken out of the URL: give them in the login sheet.");
+    EXPECT_TRUE(alerts.empty());
+
+    // A scheme a run does not fetch is refused in words; Escape drops an edit.
+    edit("javascript:alert(1)", GDK_KEY_Return);
+    EXPECT_EQ(alerts, std::vector<std::string>{"The URL was not changed."});
+    edit("http://z.example/", GDK_KEY_Escape);
+    EXPECT_EQ(window->GetList().At(1).mURL, "https://y.example/new.html");
+    EXPECT_EQ(window->GetList().Count(), 3u);
+    EXPECT_EQ(Capture(window, (mSandbox.Root() / "edited.png").string()), noErr);
+}
+
+TEST_F(BatchWindow, TheContextMenuActsOnTheSelectionWithWhatApplies)
+{
+    CBatchDownloadWindow* window = OpenWindow();
+    CBatchListView* list = window->GetListView();
+    window->AddDroppedText("http://x.example/1\nhttp://x.example/2\nhttp://x.example/3\n");
+    ASSERT_TRUE(WaitUntilLaidOut(window));
+    const auto menuFor = [&](std::size_t inEntry)
+    {
+        PressSecondary(window, inEntry);
+        EXPECT_TRUE(RunUntil([] { return ShownMenu() != nullptr; }, std::chrono::seconds(10)));
+        return ShownMenu();
+    };
+    const auto choose = [&](GtkMenu* inMenu, const std::string& inLabel)
+    {
+        for (const SMenuItem& item : MenuItems(inMenu))
+            if (item.label == inLabel)
+                gtk_menu_shell_activate_item(GTK_MENU_SHELL(inMenu), item.widget, TRUE);
+        ReleaseSecondary(window);
+        EXPECT_TRUE(RunUntil([] { return ShownMenu() == nullptr; }));
+    };
+    const auto enabled = [](GtkMenu* inMenu)
+    {
+        std::vector<std::string> shown;
+        for (const SMenuItem& item : MenuItems(inMenu))
+        {
+            EXPECT_EQ(item.accessibleName, item.label);
+            shown.push_back(item.label + (item.enabled ? "" : " (off)"));
+        }
+        return shown;
+    };
+
+    // The row under the pointer becomes the selection; every item applies to it.
+    GtkMenu* menu = menuFor(2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(list->GetSelectedEntries(), std::vector<std::size_t>{2});
+    EXPECT_EQ(enabled(menu),
+              (std::vector<std::string>{"Open in Browser", "Edit URL", "Download Selected", "Delete"}));
+    choose(menu, "Delete");
+    EXPECT_EQ(AtkColumn(list, 1), (std::vector<std::string>{"http://x.example/1", "http://x.example/2"}));
+
+    // Over a selection of two rows it stays; one URL at a time is edited.
+    list->SelectEntries({0, 1});
+    menu = menuFor(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(list->GetSelectedEntries(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(enabled(menu),
+              (std::vector<std::string>{"Open in Browser", "Edit URL (off)", "Download Selected", "Delete"}));
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    ReleaseSecondary(window);
+    ASSERT_TRUE(RunUntil([] { return ShownMenu() == nullptr; }));
+    EXPECT_EQ(list->GetEditField(), nullptr);
+    EXPECT_EQ(window->GetList().Count(), 2u);
+
+    // Edit URL opens the field over the one row's URL.
+    list->SelectEntries({0});
+    menu = menuFor(0);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Edit URL");
+    ASSERT_NE(list->GetEditField(), nullptr);
+    EXPECT_EQ(list->GetEditField()->GetDescriptorText(), "http://x.example/1");
+    list->FinishEditing(false);
+
+    // Shift+F10 shows the same menu from the keyboard.
+    LCommander::SwitchTarget(list);
+    GdkWindow* gdkWindow = gtk_widget_get_window(Widget(window));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 10, 10, GDK_KEY_F10, GDK_SHIFT_MASK, GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 10, 10, GDK_KEY_F10, GDK_SHIFT_MASK, GDK_KEY_RELEASE));
+    ASSERT_TRUE(RunUntil([] { return ShownMenu() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(enabled(ShownMenu()),
+              (std::vector<std::string>{"Open in Browser", "Edit URL", "Download Selected", "Delete"}));
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(ShownMenu()));
+    EXPECT_TRUE(RunUntil([] { return ShownMenu() == nullptr; }));
+    EXPECT_EQ(window->GetList().Count(), 2u);
 }

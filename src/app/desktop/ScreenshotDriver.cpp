@@ -108,6 +108,7 @@ void OpenSnapshotChooser(CShotApp& ioApp);
 void OpenBatchRunning(CShotApp& ioApp);
 void OpenBatchLoginSheet(CShotApp& ioApp);
 void OpenBatchFilterSheet(CShotApp& ioApp);
+void OpenBatchURLEdit(CShotApp& ioApp);
 void OpenBookmarksWindow(CShotApp& ioApp);
 void OpenUpdateWindow(CShotApp& ioApp);
 template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp);
@@ -143,6 +144,8 @@ const SShot kShots[] = {
     {"batch-window-running", 0, &OpenBatchRunning},
     {"batch-login-sheet", 0, &OpenBatchLoginSheet},
     {"batch-filter-sheet", 0, &OpenBatchFilterSheet},
+    // The batch list's URL edited in place.
+    {"batch-url-edit", 0, &OpenBatchURLEdit},
     {"preferences-general", 0, &OpenPreferencesTab<1>},
     {"preferences-updates", 0, &OpenPreferencesTab<2>},
     {"preferences-media-grabber", 0, &OpenPreferencesTab<3>},
@@ -795,6 +798,26 @@ void OpenBatchLoginSheet(CShotApp& ioApp)
 void OpenBatchFilterSheet(CShotApp& ioApp)
 {
     OpenBatchSheet(ioApp, false);
+}
+
+// A URL of the batch list being edited in place.
+void OpenBatchURLEdit(CShotApp& ioApp)
+{
+    CBatchDownloadWindow* window = OpenBatchWindow(ioApp);
+    if (!window || !window->GetListView())
+        return;
+    window->GetList().Clear();
+    window->AddDroppedText("https://www.example.com/docs/guide.html\n"
+                           "https://www.example.com/docs/reference.html\n"
+                           "https://www.example.com/media/photo-two.jpg\n");
+    ioApp.RunFor(200ms, false);
+    window->GetListView()->EditURL(1);
+    ioApp.RunFor(300ms, false);
+    if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+    window->GetListView()->FinishEditing(false);
+    window->GetList().Clear();
+    window->RefreshList();
 }
 
 // The bookmarks window with folders, site icons (the program's own pictures, so

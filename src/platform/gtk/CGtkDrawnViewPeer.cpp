@@ -1,5 +1,7 @@
 #include "CGtkDrawnViewPeer.h"
 
+#include "GtkContextMenu.h"
+
 #include "CAccessibleTable.h"
 #include "CGtkCanvas.h"
 #include "DrawnArea.h"
@@ -203,6 +205,16 @@ gboolean CGtkDrawnViewPeer::ButtonPress(GtkWidget*, GdkEventButton* inEvent, gpo
     auto* peer = static_cast<CGtkDrawnViewPeer*>(inPeer);
     if (inEvent->type != GDK_BUTTON_PRESS)
         return TRUE; // GTK's double- and triple-click events: the presses were counted already
+    if (peer->mPane && gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(inEvent)))
+    {
+        // The secondary button: the view's context menu, when it has one.
+        LWindow* window = peer->mPane->GetContainingWindow();
+        if (!window || window->GetSheet())
+            return FALSE;
+        if (!window->IsActive())
+            window->Select();
+        return RequestContextMenu(peer->mPane, peer->WidgetToPort(inEvent->x, inEvent->y));
+    }
     if (!peer->mPane || inEvent->button != GDK_BUTTON_PRIMARY)
         return FALSE;
     LWindow* window = peer->mPane->GetContainingWindow();

@@ -1,10 +1,13 @@
 #include "CGtkWindowPeer.h"
 
+#include "GtkContextMenu.h"
+
 #include "CGtkMenuBar.h"
 #include "CGtkPeerHost.h"
 #include "GtkEvents.h"
 #include "LCommander.h"
 #include "LMenuBar.h"
+#include "LTableView.h"
 #include "LWindow.h"
 #include "PaneLayout.h"
 #include "TextEncoding.h"
@@ -41,6 +44,7 @@ CGtkWindowPeer::CGtkWindowPeer(LWindow* inWindow) : LPanePeer(inWindow)
     g_signal_connect(window, "configure-event", G_CALLBACK(&CGtkWindowPeer::ConfigureEvent), this);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(&CGtkWindowPeer::FocusIn), this);
     // After GTK's own handling: the focused widget has had the key first.
+    g_signal_connect(window, "key-press-event", G_CALLBACK(&CGtkWindowPeer::KeyPressFirst), this);
     g_signal_connect_after(window, "key-press-event", G_CALLBACK(&CGtkWindowPeer::KeyPress), this);
     g_signal_connect(mContent, "button-press-event", G_CALLBACK(&CGtkWindowPeer::ButtonPress), this);
     g_signal_connect(mContent, "query-tooltip", G_CALLBACK(&CGtkWindowPeer::QueryTooltip), this);
@@ -224,6 +228,28 @@ gboolean CGtkWindowPeer::FocusIn(GtkWidget*, GdkEventFocus*, gpointer inPeer)
         peer->Window()->Select();
     }
     return FALSE;
+}
+
+gboolean CGtkWindowPeer::KeyPressFirst(GtkWidget*, GdkEventKey* inEvent, gpointer inPeer)
+{
+    auto* peer = static_cast<CGtkWindowPeer*>(inPeer);
+    if (!peer->mPane)
+        return FALSE;
+    LCommander* target = LCommander::GetTarget();
+    // The keyboard's menu key and Shift+F10: the target pane's context menu.
+    if ((inEvent->keyval == GDK_KEY_Menu ||
+         (inEvent->keyval == GDK_KEY_F10 && (inEvent->state & GDK_SHIFT_MASK) &&
+          !(inEvent->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)))) &&
+        RequestContextMenu(dynamic_cast<LPane*>(target), std::nullopt))
+        return TRUE;
+    if (inEvent->keyval != GDK_KEY_Return && inEvent->keyval != GDK_KEY_KP_Enter)
+        return FALSE;
+    EventRecord event;
+    if (!dynamic_cast<LTableView*>(target) || !TranslateKeyEvent(inEvent, event))
+        return FALSE;
+    // Delivered along the commander chain once, handled or not.
+    target->ProcessKeyPress(event);
+    return TRUE;
 }
 
 gboolean CGtkWindowPeer::KeyPress(GtkWidget*, GdkEventKey* inEvent, gpointer inPeer)

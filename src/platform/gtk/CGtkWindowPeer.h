@@ -46,6 +46,10 @@ private:
     static gboolean ConfigureEvent(GtkWidget* inWidget, GdkEventConfigure* inEvent, gpointer inPeer);
     static gboolean FocusIn(GtkWidget* inWidget, GdkEventFocus* inEvent, gpointer inPeer);
     static gboolean KeyPress(GtkWidget* inWidget, GdkEventKey* inEvent, gpointer inPeer);
+    // Before GTK's own bindings of the window take them (and stop them there):
+    // the menu key and Shift+F10 for the target's context menu, Return and Enter
+    // for a table that is the target.
+    static gboolean KeyPressFirst(GtkWidget* inWidget, GdkEventKey* inEvent, gpointer inPeer);
     static gboolean ButtonPress(GtkWidget* inWidget, GdkEventButton* inEvent, gpointer inPeer);
     static gboolean QueryTooltip(GtkWidget* inWidget, gint inX, gint inY, gboolean inKeyboard,
                                  GtkTooltip* inTooltip, gpointer inPeer);

@@ -20,6 +20,7 @@
 #include "DragBridge.h"
 #include "DrawnPanePeers.h"
 #include "FileChooser.h"
+#include "GtkContextMenu.h"
 #include "GtkSaveChooser.h"
 #include "LApplication.h"
 #include "LBevelButton.h"
@@ -182,6 +183,7 @@ bool StartGtkToolkit()
     SetModalWindowsShown(true);
     SetBeepHandler([](SInt16) { gdk_display_beep(gdk_display_get_default()); });
     SetFileChooser(&RunGtkFileChooser);
+    SetContextMenuPresenter(&ShowGtkContextMenu);
     // A change of the menus shows in every window's menu bar.
     LMenu::SetChangeHook(
         []
@@ -206,6 +208,7 @@ void StopGtkToolkit()
     SetModalWindowsShown(false);
     SetBeepHandler(nullptr);
     SetFileChooser(nullptr);
+    SetContextMenuPresenter(nullptr);
     LMenu::SetChangeHook(nullptr);
     gStarted = false;
 }
