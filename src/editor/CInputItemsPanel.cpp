@@ -83,6 +83,14 @@ void Report(const std::string& inMessage, const std::string& inExplanation)
     RunOKAlert(message, explanation);
 }
 
+// Whether a configuration file can keep the item as it is: its items are
+// separated by commas, name and value by a tab.
+bool Storable(const CInputItemsTable::Row& inCells)
+{
+    return inCells.first.find_first_of(",\t") == std::string::npos &&
+           inCells.second.find_first_of(",\t") == std::string::npos;
+}
+
 std::string FieldText(LWindow* inDialog, PaneIDT inPane)
 {
     auto* field = inDialog ? inDialog->FindPaneByIDAs<LEditText>(inPane) : nullptr;
@@ -102,12 +110,24 @@ bool RunItemDialog(ResIDT inDialog, LCommander* inSuper, CInputItemsTable::Row& 
         name->SetText(ioCells.first);
     if (auto* value = window->FindPaneByIDAs<LEditText>(P::kValueField))
         value->SetText(ioCells.second);
+    // The field takes the keys as soon as the dialog comes to the front.
+    auto* target = window->FindPaneByIDAs<LEditText>(inTarget);
+    if (target)
+        window->SetLatentSub(target);
     StDialogHandler dialog(window, inSuper);
-    if (auto* target = window->FindPaneByIDAs<LEditText>(inTarget))
+    if (target && LCommander::GetTarget() != target)
         LCommander::SwitchTarget(target);
     if (dialog.WaitForAnswer({msg_OK, msg_Cancel}) != msg_OK)
         return false;
-    ioCells = {FieldText(window, P::kNameField), FieldText(window, P::kValueField)};
+    const CInputItemsTable::Row cells{FieldText(window, P::kNameField), FieldText(window, P::kValueField)};
+    if (!Storable(cells))
+    {
+        Report("An input item cannot hold a comma or a tab.",
+               "A configuration file separates its input items with commas and their names from their values "
+               "with tabs. The item was not changed.");
+        return false;
+    }
+    ioCells = cells;
     return true;
 }
 
@@ -240,6 +260,15 @@ SInt32 CInputItemsPanel::LoadAndParse()
         mTable->FillFrom(items);
     SetTextField(kActionURL, actionText);
     ShowWarning(forms > 1);
+    // The page may hold what a configuration file cannot keep: said before it is lost.
+    std::string unstorable;
+    for (const CInputItem& item : items)
+        if (!Storable({item.name.c_str(), item.value.c_str()}))
+            unstorable += std::string(unstorable.empty() ? "" : ", ") + "\"" + item.name.c_str() + "\"";
+    if (!unstorable.empty())
+        Report("Some input items hold a comma or a tab, which a configuration file cannot keep.",
+               "When the configuration is saved they are cut there. Edit them before saving: " + unstorable +
+                   ".");
     return forms;
 }
 

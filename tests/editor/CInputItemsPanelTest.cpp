@@ -125,7 +125,7 @@ protected:
 
 TEST_F(InputItemsPanelTest, TheFormIsShownAndSavedUnchangedAndTypingItInGivesTheSameFile)
 {
-    const std::vector<Row> items = {{"user", "me"}, {"note", "a, b"}, {"", "no name"}};
+    const std::vector<Row> items = {{"user", "me"}, {"note", "a b"}, {"", "no name"}};
     SaveNamed(
         WithForm("https://site.example/login", "http://site.example/do", CFormSettings::kMethodGET, items),
         "Shown");
@@ -208,8 +208,13 @@ TEST_F(InputItemsPanelTest, LoadAndParseTakesTheLastFormAndItsActionAndWarnsOfSe
     // Typed without a scheme: fetched with "http://", kept as typed until stored.
     const std::string typed = "127.0.0.1:" + std::to_string(mServer->Port()) + "/two.html";
     Type(editor, P::kFormURL, typed);
+    AnswerAlert(); // a value the file cannot keep whole is pointed out
     Click(editor, P::kLoad);
-    EXPECT_TRUE(mModalTitles.empty()) << mModalTexts.front();
+    ASSERT_EQ(mModalTexts.size(), 1u);
+    EXPECT_EQ(mModalTexts[0],
+              "Some input items hold a comma or a tab, which a configuration file cannot keep.");
+    EXPECT_EQ(mModalExplanations[0], "When the configuration is saved they are cut there. Edit them before "
+                                     "saving: \"note\".");
     EXPECT_TRUE(WarningShown(editor));
     EXPECT_EQ(Rows(Table(editor)), (std::vector<Row>{{"user", "me"}, {"note", "a, b"}}));
     EXPECT_EQ(PaneText(editor, P::kActionURL), mServer->URL("/echo"));
@@ -221,6 +226,7 @@ TEST_F(InputItemsPanelTest, LoadAndParseTakesTheLastFormAndItsActionAndWarnsOfSe
     // A page with one form: no warning; its action's redirection is followed once.
     Type(editor, P::kFormURL, mServer->URL("/one.html"));
     Click(editor, P::kLoad);
+    EXPECT_EQ(mModalTexts.size(), 1u);
     EXPECT_FALSE(WarningShown(editor));
     EXPECT_EQ(Rows(Table(editor)), (std::vector<Row>{{"q", "x"}}));
     EXPECT_EQ(PaneText(editor, P::kActionURL), mServer->URL("/echo"));
@@ -237,7 +243,8 @@ TEST_F(InputItemsPanelTest, APageThatBringsNoFormIsReportedAndChangesNothing)
 {
     Page("none.html", "<html><body><p>No form here.</p></body></html>");
     Page("broken.html", "<html><form action=\"/echo");
-    Page("garbage.bin", std::string("\0\xff<form\0<input name=\x01", 24));
+    const char garbage[] = "\0\xff<form\0<input name=\x01";
+    Page("garbage.bin", std::string(garbage, sizeof garbage - 1));
     SaveNamed(WithForm("", "http://site.example/do", CFormSettings::kMethodPOST, {{"kept", "1"}}), "Kept");
     CEditConfigurationWindow* editor = OpenForm("Kept");
     ASSERT_NE(editor, nullptr);
@@ -431,6 +438,15 @@ TEST_F(InputItemsPanelTest, NewEditAndDeleteActOnTheTableThroughTheirDialogs)
     EXPECT_EQ(Rows(table), (std::vector<Row>{{"c", "3"}, {"", "2"}, {"a", "1"}}));
     AnswerWith(901); // Cancel changes nothing
     Click(editor, P::kNew);
+    EXPECT_EQ(Rows(table).size(), 3u);
+    // What a configuration file cannot keep is refused in words.
+    for (const Row& row : {Row{"a,b", "1"}, Row{"a", "1\t2"}})
+    {
+        AnswerItem(row);
+        AnswerAlert();
+        Click(editor, P::kNew);
+        EXPECT_EQ(mModalTexts.back(), "An input item cannot hold a comma or a tab.");
+    }
     EXPECT_EQ(Rows(table).size(), 3u);
 
     // Edit shows the row; the keyboard goes to the value, or to the name when it is empty.
