@@ -15,7 +15,6 @@
 #include "CFilterListsPanel.h"
 #include "CGeneralPanel.h"
 #include "CGtkPeerHost.h"
-#include "CGtkWindowPeer.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
 #include "CInputItemsPanel.h"
@@ -210,15 +209,26 @@ void ChooseOnScreen(LPane* inPopup, gint inIndex)
     gtk_combo_box_set_active(GTK_COMBO_BOX(combos[0]), inIndex);
 }
 
-// xdotool's "mousemove" to a point of a pane (its own coordinates), on the screen.
+// xdotool's "mousemove" to a point of a pane (its own coordinates), on the screen:
+// through the pane's own widget, wherever the toolkit placed it.
 std::vector<std::string> MoveTo(LPane* inPane, Point inLocal)
 {
-    inPane->LocalToPortPoint(inLocal);
-    GtkWidget* content = static_cast<CGtkWindowPeer*>(inPane->GetContainingWindow()->GetPeer())->GetContent();
+    Rect frame{};
+    inPane->CalcLocalFrameRect(frame);
+    GtkWidget* widget = inPane->GetPeer()->GetWidget();
     gint x = 0;
     gint y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(content), &x, &y);
-    return {"mousemove", "--sync", std::to_string(x + inLocal.h), std::to_string(y + inLocal.v)};
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    if (!gtk_widget_get_has_window(widget))
+    {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(widget, &allocation);
+        x += allocation.x;
+        y += allocation.y;
+    }
+    x += inLocal.h - frame.left;
+    y += inLocal.v - frame.top;
+    return {"mousemove", "--sync", std::to_string(x), std::to_string(y)};
 }
 
 // A point in the first cell of a table's row, inDown pixels below the row's middle.
@@ -262,8 +272,10 @@ protected:
     // The tab chosen on the notebook, as a user does; true once its panel is in.
     bool ChooseTab(CEditConfigurationWindow* inEditor, SInt32 inTab)
     {
-        gtk_notebook_set_current_page(
-            GTK_NOTEBOOK(Widget(inEditor->FindPaneByID(CEditConfigurationWindow::kTabsID))), inTab - 1);
+        LPane* tabs = inEditor->FindPaneByID(CEditConfigurationWindow::kTabsID);
+        if (!RunUntil([&] { return Mapped(tabs) && GTK_IS_NOTEBOOK(Widget(tabs)); }))
+            return false;
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(Widget(tabs)), inTab - 1);
         return RunUntil([&] { return inEditor->GetInstalledPanelID() == ResIDT(2100 + inTab); });
     }
     // The editor's close box pressed.
@@ -502,6 +514,8 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
     CRealmsTable* table = static_cast<CRealmsPanel*>(editor->GetInstalledPanel())->GetTable();
     ASSERT_TRUE(Shown(table));
     ASSERT_TRUE(RunUntil([&] { return AccessibleRows(table) == std::vector<std::string>{"a", "b", "c"}; }));
+    ASSERT_TRUE(RunUntil([&] { return AllocatedWidth(table) > 100; }));
+    ASSERT_TRUE(WaitUntilLaidOut(editor));
     bool dragBegan = false;
     const gulong began = g_signal_connect_swapped(
         Widget(editor), "drag-begin", G_CALLBACK(+[](bool* inBegan) { *inBegan = true; }), &dragBegan);
@@ -509,27 +523,29 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
     table->GetLocalCellRect(STableCell(3, 1), row3);
     const SInt16 belowRow3 = SInt16((row3.bottom - row3.top) / 2 - 3); // the boundary after row 3
 
-    // Row 1 dragged below row 3: moved there.
+    // Row 2 dragged below row 3: moved there.
     {
         XInput input({
-            {MoveTo(table, InRow(table, 1)), nullptr},
+            {MoveTo(table, InRow(table, 2)), nullptr},
             {{"mousedown", "1"}, nullptr},
-            {MoveTo(table, InRow(table, 1, 6)), [&] { return table->GetSelectedRow() == 1; }},
+            {MoveTo(table, InRow(table, 2, 6)), [&] { return table->GetSelectedRow() == 2; }},
             {MoveTo(table, InRow(table, 2)), nullptr},
             {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }},
             {MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1))), nullptr},
             {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
         });
-        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed());
+        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
+            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
+            << table->GetDropRow();
     }
     ASSERT_TRUE(RunUntil(
         [&] {
-            return AccessibleRows(table) == std::vector<std::string>{"b", "c", "a"};
+            return AccessibleRows(table) == std::vector<std::string>{"a", "c", "b"};
         }))
         << testing::PrintToString(AccessibleRows(table));
-    EXPECT_EQ(table->GetRow(3), (CRealmsTable::Row{"a", "a-user", "a-secret"}));
+    EXPECT_EQ(table->GetRow(3), (CRealmsTable::Row{"b", "b-user", "b-secret"}));
 
-    // Row 1 dragged below row 3 again with Alt held: a copy, its password with it.
+    // Row 1 dragged below row 3 with Alt held: a copy, its password with it.
     dragBegan = false;
     {
         XInput input({
@@ -543,15 +559,17 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
             {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
             {{"keyup", "alt"}, nullptr},
         });
-        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed());
+        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
+            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
+            << table->GetDropRow();
     }
     g_signal_handler_disconnect(Widget(editor), began);
     ASSERT_TRUE(RunUntil(
         [&] {
-            return AccessibleRows(table) == std::vector<std::string>{"b", "c", "a", "b"};
+            return AccessibleRows(table) == std::vector<std::string>{"a", "c", "b", "a"};
         }))
         << testing::PrintToString(AccessibleRows(table));
-    EXPECT_EQ(table->GetRow(4), (CRealmsTable::Row{"b", "b-user", "b-secret"}));
+    EXPECT_EQ(table->GetRow(4), (CRealmsTable::Row{"a", "a-user", "a-secret"}));
     EXPECT_EQ(table->GetSelectedRow(), 4u);
     EXPECT_EQ(table->GetDropRow(), -1);
     const char* root = std::getenv("QUILLFIN_TEST_ROOT");
@@ -617,7 +635,9 @@ TEST_F(EditorOnGtk, TheFormPanelLoadsAndParsesAPageAndTestsTheFormOnScreen)
             return AccessibleRows(table) == std::vector<std::string>{"q", "lang"};
         }))
         << testing::PrintToString(AccessibleRows(table));
-    EXPECT_EQ(EntryText(editor->FindPaneByID(P::kActionURL)), server.URL("/echo"));
+    EXPECT_TRUE(
+        RunUntil([&] { return EntryText(editor->FindPaneByID(P::kActionURL)) == server.URL("/echo"); }))
+        << EntryText(editor->FindPaneByID(P::kActionURL));
     ASSERT_TRUE(RunUntil([&] { return Mapped(warning); }));
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(Widget(warning))),
                  "The page holds several forms: these are the items of the last one.");
