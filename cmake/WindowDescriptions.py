@@ -233,6 +233,8 @@ CLASSES = {
     "RTBL": ("D&DT", []),
     "DELP": ("view", []),
     "DTBL": ("D&DT", []),
+    "LOGN": ("view", []),
+    "ITBL": ("D&DT", []),
     "HSTW": ("dlog", []),
     "HSTL": ("otab", []),
     "slGR": ("GRAY", []),

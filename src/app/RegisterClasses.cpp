@@ -20,6 +20,8 @@
 #include "CHierOutlineTable.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
+#include "CInputItemsPanel.h"
+#include "CInputItemsTable.h"
 #include "CLiveResizeAttachment.h"
 #include "CMessageWindow.h"
 #include "CMiscPanel.h"
@@ -110,6 +112,8 @@ void RegisterClasses()
     URegistrar::RegisterClass_<CRealmsTable>();
     URegistrar::RegisterClass_<CDelimitersPanel>();
     URegistrar::RegisterClass_<CDelimitersTable>();
+    URegistrar::RegisterClass_<CInputItemsPanel>();
+    URegistrar::RegisterClass_<CInputItemsTable>();
     URegistrar::RegisterClass_<CHostsWindow>();
     URegistrar::RegisterClass_<CHostsTable>();
 

@@ -2,19 +2,28 @@
 // their widgets: a configuration edited on two tabs, saved with the close
 // question's button on screen and opened again showing what was saved; the
 // hosts sheet as a modal dialog of its editor alone; the configurations
-// window's commands with their name dialogs answered on screen. A GTK warning
-// or critical fails the test that logged it (the shared GTK fixture).
+// window's commands with their name dialogs answered on screen; a realm row
+// dragged with the real mouse (moved, and copied with Alt held); a filter list
+// typed and saved; the Form panel's Load and Parse and Test against the test
+// server, the answer's file named in GTK's own save dialog. A GTK warning or
+// critical fails the test that logged it (the shared GTK fixture).
 
 #include "AppCommands.h"
 #include "CConfigurationTable.h"
 #include "CConfigurationsWindow.h"
 #include "CEditConfigurationWindow.h"
+#include "CFilterListsPanel.h"
 #include "CGeneralPanel.h"
 #include "CGtkPeerHost.h"
 #include "CHostsTable.h"
 #include "CHostsWindow.h"
+#include "CInputItemsPanel.h"
+#include "CInputItemsTable.h"
 #include "CMiscPanel.h"
 #include "CQuillfinApp.h"
+#include "CRealmList.h"
+#include "CRealmsPanel.h"
+#include "CRealmsTable.h"
 #include "ConfigurationFiles.h"
 #include "ConfigurationWindows.h"
 #include "GtkToolkit.h"
@@ -24,13 +33,18 @@
 #include "StandardAlert.h"
 
 #include "GtkTestFixture.h"
+#include "HttpTestServer.h"
 #include "TestSupport.h"
+#include "XInput.h"
+#include "XdgOpenStandIn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,10 +52,12 @@
 #include <gtk/gtk.h>
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace
 {
 using G = CGeneralPanel;
+using testing_support::XInput;
 
 class TestApp : public CQuillfinApp
 {
@@ -149,6 +165,80 @@ void NameOnScreen(const std::string& inTitle, const std::string& inName, const s
               });
 }
 
+// GTK's file chooser, once it is up: the folder set, then its own button
+// pressed (from a source of the loop, as the chooser runs a loop of its own).
+void SaveIntoOnScreen(const std::string& inFolder)
+{
+    auto* folder = new std::string(inFolder);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 20,
+        [](gpointer inFolder) -> gboolean
+        {
+            const std::string& wanted = *static_cast<std::string*>(inFolder);
+            GtkWidget* dialog = nullptr;
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* window = windows; window && !dialog; window = window->next)
+                if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) &&
+                    gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+                    dialog = GTK_WIDGET(window->data);
+            g_list_free(windows);
+            if (!dialog)
+                return G_SOURCE_CONTINUE;
+            GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+            gchar* now = gtk_file_chooser_get_current_folder(chooser);
+            const bool there = now && wanted == now;
+            g_free(now);
+            if (!there)
+            {
+                gtk_file_chooser_set_current_folder(chooser, wanted.c_str());
+                return G_SOURCE_CONTINUE;
+            }
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+            return G_SOURCE_REMOVE;
+        },
+        folder, [](gpointer inFolder) { delete static_cast<std::string*>(inFolder); });
+}
+
+// An item of a popup chosen on its combo box (0 the first), as a user does.
+void ChooseOnScreen(LPane* inPopup, gint inIndex)
+{
+    std::vector<GtkWidget*> combos;
+    CollectWidgets(inPopup && inPopup->GetPeer() ? inPopup->GetPeer()->GetWidget() : nullptr,
+                   GTK_TYPE_COMBO_BOX, combos);
+    ASSERT_EQ(combos.size(), 1u);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combos[0]), inIndex);
+}
+
+// xdotool's "mousemove" to a point of a pane (its own coordinates), on the screen:
+// through the pane's own widget, wherever the toolkit placed it.
+std::vector<std::string> MoveTo(LPane* inPane, Point inLocal)
+{
+    Rect frame{};
+    inPane->CalcLocalFrameRect(frame);
+    GtkWidget* widget = inPane->GetPeer()->GetWidget();
+    gint x = 0;
+    gint y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    if (!gtk_widget_get_has_window(widget))
+    {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(widget, &allocation);
+        x += allocation.x;
+        y += allocation.y;
+    }
+    x += inLocal.h - frame.left;
+    y += inLocal.v - frame.top;
+    return {"mousemove", "--sync", std::to_string(x), std::to_string(y)};
+}
+
+// A point in the first cell of a table's row, inDown pixels below the row's middle.
+Point InRow(LTable* inTable, TableIndexT inRow, SInt16 inDown = 0)
+{
+    Rect cell{};
+    inTable->GetLocalCellRect(STableCell(inRow, 1), cell);
+    return Point{SInt16((cell.top + cell.bottom) / 2 + inDown), SInt16(cell.left + 40)};
+}
+
 class EditorOnGtk : public testing_support::GtkFixture
 {
 protected:
@@ -178,6 +268,23 @@ protected:
     bool Shown(LPane* inPane)
     {
         return RunUntil([inPane] { return Mapped(inPane); });
+    }
+    // The tab chosen on the notebook, as a user does; true once its panel is in.
+    bool ChooseTab(CEditConfigurationWindow* inEditor, SInt32 inTab)
+    {
+        LPane* tabs = inEditor->FindPaneByID(CEditConfigurationWindow::kTabsID);
+        if (!RunUntil([&] { return Mapped(tabs) && GTK_IS_NOTEBOOK(Widget(tabs)); }))
+            return false;
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(Widget(tabs)), inTab - 1);
+        return RunUntil([&] { return inEditor->GetInstalledPanelID() == ResIDT(2100 + inTab); });
+    }
+    // The editor's close box pressed.
+    static void PressCloseBox(LWindow* inWindow)
+    {
+        GdkEvent* close = gdk_event_new(GDK_DELETE);
+        close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Widget(inWindow))));
+        gtk_main_do_event(close);
+        gdk_event_free(close);
     }
     static std::string EntryText(LPane* inField)
     {
@@ -394,5 +501,162 @@ TEST_F(EditorOnGtk, TheConfigurationsWindowsCommandsAreAnsweredOnScreen)
     ASSERT_TRUE(RunUntil(
         []
         { return ShownWindowTitled("First") != nullptr && ShownWindowTitled("Configurations") == nullptr; }));
+}
+
+TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
+{
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Drags", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    for (const char* realm : {"a", "b", "c"})
+        editor->GetEdited().siteLogin.realmList.Append(
+            CRealm{realm, (std::string(realm) + "-user").c_str(), (std::string(realm) + "-secret").c_str()});
+    ASSERT_TRUE(ChooseTab(editor, 2));
+    CRealmsTable* table = static_cast<CRealmsPanel*>(editor->GetInstalledPanel())->GetTable();
+    ASSERT_TRUE(Shown(table));
+    ASSERT_TRUE(RunUntil([&] { return AccessibleRows(table) == std::vector<std::string>{"a", "b", "c"}; }));
+    ASSERT_TRUE(RunUntil([&] { return AllocatedWidth(table) > 100; }));
+    ASSERT_TRUE(WaitUntilLaidOut(editor));
+    bool dragBegan = false;
+    const gulong began = g_signal_connect_swapped(
+        Widget(editor), "drag-begin", G_CALLBACK(+[](bool* inBegan) { *inBegan = true; }), &dragBegan);
+    Rect row3{};
+    table->GetLocalCellRect(STableCell(3, 1), row3);
+    const SInt16 belowRow3 = SInt16((row3.bottom - row3.top) / 2 - 3); // the boundary after row 3
+
+    // Row 2 dragged below row 3: moved there.
+    {
+        XInput input({
+            {MoveTo(table, InRow(table, 2)), nullptr},
+            {{"mousedown", "1"}, nullptr},
+            {MoveTo(table, InRow(table, 2, 6)), [&] { return table->GetSelectedRow() == 2; }},
+            {MoveTo(table, InRow(table, 2)), nullptr},
+            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }},
+            {MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1))), nullptr},
+            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
+        });
+        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
+            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
+            << table->GetDropRow();
+    }
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return AccessibleRows(table) == std::vector<std::string>{"a", "c", "b"};
+        }))
+        << testing::PrintToString(AccessibleRows(table));
+    EXPECT_EQ(table->GetRow(3), (CRealmsTable::Row{"b", "b-user", "b-secret"}));
+
+    // Row 1 dragged below row 3 with Alt held: a copy, its password with it.
+    dragBegan = false;
+    {
+        XInput input({
+            {{"keydown", "alt"}, nullptr},
+            {MoveTo(table, InRow(table, 1)), nullptr},
+            {{"mousedown", "1"}, nullptr},
+            {MoveTo(table, InRow(table, 1, 6)), [&] { return table->GetSelectedRow() == 1; }},
+            {MoveTo(table, InRow(table, 2)), nullptr},
+            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }},
+            {MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1))), nullptr},
+            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
+            {{"keyup", "alt"}, nullptr},
+        });
+        ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
+            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
+            << table->GetDropRow();
+    }
+    g_signal_handler_disconnect(Widget(editor), began);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return AccessibleRows(table) == std::vector<std::string>{"a", "c", "b", "a"};
+        }))
+        << testing::PrintToString(AccessibleRows(table));
+    EXPECT_EQ(table->GetRow(4), (CRealmsTable::Row{"a", "a-user", "a-secret"}));
+    EXPECT_EQ(table->GetSelectedRow(), 4u);
+    EXPECT_EQ(table->GetDropRow(), -1);
+    const char* root = std::getenv("QUILLFIN_TEST_ROOT");
+    EXPECT_EQ(Capture(editor, std::string(root && *root ? root : "/tmp") + "/editor-realm-drags.png"), noErr);
+}
+
+TEST_F(EditorOnGtk, AFilterListTypedIntoItsFieldIsSaved)
+{
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Lists", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ChooseTab(editor, 3)); // Negative filters, the grab set
+    LPane* names = editor->FindPaneByID(1);
+    ASSERT_TRUE(Shown(names));
+    gtk_entry_set_text(GTK_ENTRY(Widget(names)), "draft private");
+    // The crawl set chosen on the popup: what was typed is kept for the grab set.
+    LPane* sets = editor->FindPaneByID(CFilterListsPanel::kSetPopup);
+    ChooseOnScreen(sets, 1);
+    ASSERT_TRUE(RunUntil([&] { return sets->GetValue() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return EntryText(names).empty(); })) << EntryText(names);
+    gtk_entry_set_text(GTK_ENTRY(Widget(editor->FindPaneByID(4))), ".tmp");
+
+    WhenShown("Save Changes?", [](GtkWidget* inDialog) { ClickOnScreen(inDialog, "Save"); });
+    PressCloseBox(editor);
+    ASSERT_TRUE(RunUntil([] { return LWindow::GetWindowList().empty(); }));
+    CConfiguration saved;
+    ASSERT_EQ(LoadNamedConfiguration(saved, "Lists"), noErr);
+    std::vector<std::string> grab;
+    for (const CFixedString256& word : saved.grabFilters.filenameDoesNotContain)
+        grab.emplace_back(word.c_str());
+    EXPECT_EQ(grab, (std::vector<std::string>{"draft", "private"}));
+    std::vector<std::string> crawl;
+    for (const CFixedString256& word : saved.crawlFilters.suffixIsNot)
+        crawl.emplace_back(word.c_str());
+    EXPECT_EQ(crawl, (std::vector<std::string>{".tmp"}));
+}
+
+TEST_F(EditorOnGtk, TheFormPanelLoadsAndParsesAPageAndTestsTheFormOnScreen)
+{
+    const fs::path site = mSandbox.Root() / "site";
+    fs::create_directories(site);
+    std::ofstream(site / "two.html") << "<form action=\"/first\"><input name=\"skip\"></form>"
+                                        "<form action=\"/echo\"><input name=\"q\" value=\"a b\">"
+                                        "<input name=\"lang\" value=\"en\"></form>";
+    testing_support::HttpTestServer server(site);
+    testing_support::XdgOpenStandIn opener(mSandbox.Root());
+    const fs::path folder = mSandbox.Root() / "answers";
+    fs::create_directories(folder);
+
+    CEditConfigurationWindow* editor = ShowEditConfigurationWindow(nullptr, "Form", mApp.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ChooseTab(editor, 7));
+    using P = CInputItemsPanel;
+    LPane* formURL = editor->FindPaneByID(P::kFormURL);
+    LPane* warning = editor->FindPaneByID(P::kWarning);
+    ASSERT_TRUE(Shown(formURL));
+    EXPECT_FALSE(Mapped(warning));
+    CInputItemsTable* table = static_cast<P*>(editor->GetInstalledPanel())->GetTable();
+
+    gtk_entry_set_text(GTK_ENTRY(Widget(formURL)), server.URL("/two.html").c_str());
+    ClickWhenReady(Widget(editor), "Load and Parse");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return AccessibleRows(table) == std::vector<std::string>{"q", "lang"};
+        }))
+        << testing::PrintToString(AccessibleRows(table));
+    EXPECT_TRUE(
+        RunUntil([&] { return EntryText(editor->FindPaneByID(P::kActionURL)) == server.URL("/echo"); }))
+        << EntryText(editor->FindPaneByID(P::kActionURL));
+    ASSERT_TRUE(RunUntil([&] { return Mapped(warning); }));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(Widget(warning))),
+                 "The page holds several forms: these are the items of the last one.");
+    const char* root = std::getenv("QUILLFIN_TEST_ROOT");
+    EXPECT_EQ(Capture(editor, std::string(root && *root ? root : "/tmp") + "/editor-form.png"), noErr);
+
+    // Test by GET: the answer named in GTK's save dialog, then opened.
+    ChooseOnScreen(editor->FindPaneByID(P::kMethod), 1);
+    ASSERT_TRUE(RunUntil([&] { return editor->FindPaneByID(P::kMethod)->GetValue() == P::kGETItem; }));
+    server.ResetStats();
+    SaveIntoOnScreen(folder.string());
+    ClickWhenReady(Widget(editor), "Test...");
+    const fs::path saved = folder / "Test Submission.html";
+    EXPECT_EQ(opener.WaitForArguments(), (std::vector<std::string>{"1", saved.string()}));
+    std::ifstream in(saved, std::ios::binary);
+    std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(answer.rfind("GET /echo?q=a+b&lang=en HTTP/1.1\r\n", 0), 0u) << answer;
+    EXPECT_NE(server.RequestLog().find("GET /echo?q=a+b&lang=en\n"), std::string::npos)
+        << server.RequestLog();
+    delete editor;
 }
 } // namespace

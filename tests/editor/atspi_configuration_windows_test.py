@@ -1,7 +1,8 @@
 """Drives the configuration windows as a screen reader sees them
 (AtSpiConfigurationWindows.cpp): a configuration made in the configurations
 window through its name dialog, opened in the editor, changed on the General
-tab, in the hosts sheet and on the Logging tab (an agent chosen from its menu),
+tab, in the hosts sheet, on the Form tab (its controls by name) and on the
+Logging tab (an agent chosen from its menu),
 and saved through the close question; the program reports what the file holds."""
 
 import quillfin_atspi as qa  # first: it configures dogtail
@@ -72,6 +73,15 @@ def test(argv):
         tab_names = [tab.name for tab in tabs.children]
         qa.check(tab_names == ["General", "Authentication", "Negative filters", "Positive filters",
                                "Other filters", "Logging", "Form"], "tabs %r" % tab_names)
+        # The Form tab: its fields, buttons and table named as a screen reader reads them.
+        qa.check(tabs.querySelection().selectChild(6), "the Form tab could not be chosen")
+        qa.wait_until(lambda: now(editor, "text", "Form page URL"), "the Form panel")
+        qa.find(editor, "text", "Action URL")
+        qa.find(editor, "combo box", "Method")
+        for button in ["Load and Parse", "Browser URL", "New...", "Delete...", "Edit...", "Test...", "Clear"]:
+            qa.find(editor, "push button", button)
+        qa.find(editor, "table", "Input items submitted before the crawl (name, value)")
+
         qa.check(tabs.querySelection().selectChild(5), "the Logging tab could not be chosen")
         agent = qa.wait_until(lambda: now(editor, "text", "User agent"),
                               "the Logging panel")

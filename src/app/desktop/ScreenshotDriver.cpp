@@ -69,6 +69,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -102,6 +103,7 @@ void OpenEditorAuthentication(CShotApp& ioApp);
 void OpenEditorNegativeFilters(CShotApp& ioApp);
 void OpenEditorPositiveFilters(CShotApp& ioApp);
 void OpenEditorOtherFilters(CShotApp& ioApp);
+void OpenEditorForm(CShotApp& ioApp);
 void OpenHostsSheet(CShotApp& ioApp);
 void OpenWebWindow(CShotApp& ioApp);
 void OpenSnapshotChooser(CShotApp& ioApp);
@@ -134,6 +136,10 @@ const SShot kShots[] = {
     {"configuration-editor-negative-filters", 0, &OpenEditorNegativeFilters},
     {"configuration-editor-positive-filters", 0, &OpenEditorPositiveFilters},
     {"configuration-editor-other-filters", 0, &OpenEditorOtherFilters},
+
+    // The Form panel of the configuration editor.
+    {"configuration-editor-form", 0, &OpenEditorForm},
+
     {"hosts-sheet", 0, &OpenHostsSheet},
     {"search-window", 0, &OpenSearchWithResults},
     {"quick-look-window", 0, &OpenQuickLook},
@@ -544,6 +550,24 @@ void OpenEditorPositiveFilters(CShotApp& ioApp)
 void OpenEditorOtherFilters(CShotApp& ioApp)
 {
     CaptureEditorTab(ioApp, 5);
+}
+
+void OpenEditorForm(CShotApp& ioApp)
+{
+    // A log-in form in the working copy, shown when the tab fills.
+    CEditConfigurationWindow* editor = OpenEditorOnTab(ioApp, 1);
+    if (!editor)
+        return;
+    CFormSettings& form = editor->GetEdited().form;
+    form.formURL = "http://www.example.com/members/login.html";
+    form.formActionURL = "http://www.example.com/members/login.cgi";
+    for (const auto& [name, value] :
+         {std::pair{"user", "reader"}, std::pair{"remember", "1"}, std::pair{"next", "/members/index.html"}})
+        form.inputItemList.Append(CInputItem{name, value});
+    if (auto* tabs = editor->FindPaneByIDAs<LTabsControl>(CEditConfigurationWindow::kTabsID))
+        tabs->SetValue(7);
+    if (ioApp.Capture(editor, ioApp.mPath, false))
+        ++ioApp.mWritten;
 }
 
 void OpenHostsSheet(CShotApp& ioApp)

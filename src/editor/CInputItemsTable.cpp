@@ -1,0 +1,176 @@
+#include "CInputItemsTable.h"
+
+#include "CInputItemList.h"
+#include "CInputItemsPanel.h"
+#include "LDragTask.h"
+#include "LException.h"
+#include "UDragAndDropUtils.h"
+#include "UMouseTracking.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::size_t kMaxCell = 255;
+constexpr SInt64 kMaxDroppedText = 255;
+
+std::string Cut(const std::string& inText)
+{
+    return inText.substr(0, kMaxCell);
+}
+} // namespace
+
+CInputItemsTable::CInputItemsTable(LStream* inStream) : CDragAndDropTable(inStream) {}
+
+void CInputItemsTable::FinishCreateSelf()
+{
+    // Two columns and no rows, whatever the description lists.
+    InsertCols(2, 0, nullptr);
+}
+
+void CInputItemsTable::FillFrom(const CInputItemList& inList)
+{
+    RemoveAllRows();
+    TableIndexT row = 0;
+    for (const CInputItem& item : inList)
+    {
+        InsertRows(1, row, nullptr);
+        ++row;
+        SetRow(row, {item.name.c_str(), item.value.c_str()});
+    }
+    if (mRows > 0)
+        SelectCell(STableCell(1, 1));
+    Refresh();
+}
+
+void CInputItemsTable::StoreInto(CInputItemList& outList) const
+{
+    outList.Clear();
+    for (TableIndexT row = 1; row <= mRows; ++row)
+    {
+        const Row cells = GetRow(row);
+        CInputItem item;
+        item.name = cells.first.c_str();
+        item.value = cells.second.c_str();
+        outList.Append(item);
+    }
+}
+
+void CInputItemsTable::RemoveAllRows()
+{
+    if (mRows > 0)
+        RemoveRows(mRows, 1);
+    Refresh();
+}
+
+CInputItemsTable::Row CInputItemsTable::GetRow(TableIndexT inRow) const
+{
+    return {GetCellText(STableCell(inRow, kNameColumn)), GetCellText(STableCell(inRow, kValueColumn))};
+}
+
+void CInputItemsTable::SetRow(TableIndexT inRow, const Row& inCells)
+{
+    SetCellText(STableCell(inRow, kNameColumn), Cut(inCells.first));
+    SetCellText(STableCell(inRow, kValueColumn), Cut(inCells.second));
+    Refresh();
+}
+
+void CInputItemsTable::InsertRow(TableIndexT inAfterRow, const Row& inCells)
+{
+    InsertRows(1, inAfterRow, nullptr);
+    SetRow(inAfterRow + 1, inCells);
+    SelectCell(STableCell(inAfterRow + 1, 1));
+    Refresh();
+}
+
+TableIndexT CInputItemsTable::GetSelectedRow() const
+{
+    const STableCell selected = GetSelectedCell();
+    return IsValidCell(selected) ? selected.row : 0;
+}
+
+CInputItemsTable::Row CInputItemsTable::RowFromText(const std::string& inText)
+{
+    const std::size_t comma = inText.find(',');
+    if (comma == std::string::npos)
+        return {inText, std::string()};
+    const std::size_t next = inText.find(',', comma + 1);
+    return {inText.substr(0, comma),
+            inText.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1)};
+}
+
+void CInputItemsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent& inMouseDown)
+{
+    // The whole row is the unit: a click selects its first cell.
+    // The selection alone: the drag below replaces the base table's.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+    LTable::ClickRow(STableCell(inCell.row, 1), inMouseDown);
+    if (!UMouseTracking::WaitMouseMoved(inMouseDown.wherePort))
+    {
+        if (inMouseDown.clickCount > 1 && mPanel)
+            mPanel->EditItem();
+        return;
+    }
+    const TableIndexT row = GetSelectedRow();
+    if (row == 0)
+        return;
+    Rect rect;
+    GetLocalCellRect(STableCell(row, 1), rect);
+    Point topLeft{rect.top, rect.left};
+    Point bottomRight{rect.bottom, rect.right};
+    LocalToPortPoint(topLeft);
+    LocalToPortPoint(bottomRight);
+    PortToGlobalPoint(topLeft);
+    PortToGlobalPoint(bottomRight);
+    const Rect globalRect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    mDraggedRow = GetRow(row);
+    const std::string text = OutwardText(mDraggedRow);
+    LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
+                   0);
+    drag.SetSourcePane(this);
+    mDragging = true;
+    drag.DoDrag();
+    mDragging = false;
+    mDraggedRow = {};
+    if (DroppedInTrash(drag.GetDragReference()))
+    {
+        RemoveRows(1, row);
+        Refresh();
+    }
+}
+
+void CInputItemsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemReference inItem, Rect&)
+{
+    Row cells;
+    if (mDragging)
+        cells = mDraggedRow; // a row of this table: both cells whole, commas and all
+    else
+    {
+        FlavorFlags flags = 0;
+        if (const OSErr error = GetFlavorFlags(inDrag, inItem, kDragFlavorTypeText, &flags))
+            throw LException(error, "ReceiveDragItem", __FILE__, __LINE__);
+        char data[kMaxDroppedText];
+        SInt64 got = kMaxDroppedText;
+        if (const OSErr error = GetFlavorData(inDrag, inItem, kDragFlavorTypeText, data, &got, 0))
+            throw LException(error, "ReceiveTextDragItem", __FILE__, __LINE__);
+        cells = RowFromText(std::string(data, std::size_t(std::clamp<SInt64>(got, 0, kMaxDroppedText))));
+    }
+    SInt32 point = mDropRow;
+    const bool copy = !mDragging || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
+    if (!copy)
+    {
+        const TableIndexT selected = GetSelectedRow();
+        if (selected != 0)
+        {
+            if (mDropRow == SInt32(selected) || mDropRow == SInt32(selected) - 1)
+            {
+                Refresh(); // dropped onto itself: it stays where it is
+                return;
+            }
+            RemoveRows(1, selected);
+            if (mDropRow > SInt32(selected))
+                --point;
+        }
+    }
+    InsertRow(point < 0 ? mRows : TableIndexT(point), cells);
+}
