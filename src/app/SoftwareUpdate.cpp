@@ -6,10 +6,10 @@
 #include "CoreFoundation.h"
 #include "HTTPFetch.h"
 #include "LApplication.h"
-#include "LThread.h"
 #include "Preferences.h"
 #include "PropertyList.h"
 #include "SoftwareUpdateWindows.h"
+#include "ThreadManager.h"
 
 #include <cerrno>
 #include <memory>
@@ -46,7 +46,7 @@ std::string StringOf(CFTypeRef inValue)
 // thread runs passes of a nested loop so that its windows stay drawn.
 void WaitForFetch(CHTTPFetcher& ioFetcher)
 {
-    if (!LThread::GetCurrentThread())
+    if (InMainThread())
         while (!ioFetcher.IsFinished())
             LApplication::ProcessModalPass();
     ioFetcher.WaitUntilFinished();

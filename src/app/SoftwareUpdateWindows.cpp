@@ -50,7 +50,7 @@ void ForEachControl(LView& inView, const std::function<void(LControl&)>& inDo)
 }
 
 // The readable text of release notes in HTML: paragraphs, items and breaks
-// begin new lines; white space inside a line is folded and blank lines kept to one.
+// begin new lines; white space inside a line is folded, blank lines left out.
 std::string NotesText(const std::string& inHTML)
 {
     std::string marked;
@@ -91,22 +91,12 @@ std::string NotesText(const std::string& inHTML)
     const std::string flat = HTMLToText(marked);
     std::string text;
     std::string line;
-    bool blank = true;
     const auto endLine = [&]
     {
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        if (line.empty())
-        {
-            if (!blank)
-                text += '\n';
-            blank = true;
-        }
-        else
-        {
+        if (!line.empty())
             text += line + '\n';
-            blank = false;
-        }
         line.clear();
     };
     for (const char c : flat)
@@ -205,7 +195,7 @@ void CUpdateCleanupWindow::ScheduleCleanup()
 
 CCheckingForSoftwareWindow::CCheckingForSoftwareWindow()
 {
-    if (Open(PPob_CheckingForSoftwareWindow))
+    if (Open(PPob_CheckingForSoftwareWindow) && InMainThread())
         LApplication::ProcessModalPass(std::chrono::milliseconds(0));
 }
 
