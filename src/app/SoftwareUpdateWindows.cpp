@@ -36,6 +36,8 @@ constexpr SInt64 kArchiveMaxBytes = SInt64(1) << 30;
 // Between two passes of the download's loop the thread sleeps this long without
 // the run token, so a long transfer does not keep the event loop busy.
 constexpr auto kPassInterval = std::chrono::milliseconds(20);
+// How long the bar stays full at the end of a transfer.
+constexpr auto kFinalShow = std::chrono::milliseconds(100);
 
 // Every control of the view and of the views inside it.
 void ForEachControl(LView& inView, const std::function<void(LControl&)>& inDo)
@@ -134,6 +136,8 @@ std::vector<CUpdateWindowHolder*> CUpdateWindowHolder::sHolders;
 CUpdateWindowHolder::~CUpdateWindowHolder()
 {
     sHolders.erase(std::remove(sHolders.begin(), sHolders.end(), this), sHolders.end());
+    // The derived parts are gone: the buttons' death notices must not reach them.
+    StopListening();
     if (LWindow* window = std::exchange(mWindow, nullptr))
     {
         mClosedHandler.Remove();
@@ -498,9 +502,11 @@ SUpdateDownload CSoftwareUpdaterThread::Download()
             SleepWithoutToken(MonotonicClock::now() + kPassInterval);
     }
     fetcher.WaitUntilFinished();
-    // What the fetch posted at its end, so the bar shows the whole transfer.
+    // What the fetch posted at its end: the bar shows the whole transfer for a
+    // moment (the main thread draws it meanwhile) before it goes back to 0.
     DrainQueue();
     Yield();
+    SleepWithoutToken(MonotonicClock::now() + kFinalShow);
     if (bar)
     {
         bar->SetValue(0);

@@ -155,7 +155,12 @@ TEST_F(GtkSoftwareUpdate, TheNotesShowAsTextAndTheBarFollowsTheModel)
     ASSERT_TRUE(ShowLaidOut(available->GetWindow()));
     auto* notes = available->GetWindow()->FindPaneByIDAs<LTextEditView>(CUpdateAvailableWindow::kNotesID);
     EXPECT_EQ(TextOf(notes), "New\nFaster grabs.");
-    EXPECT_EQ(AccessibleName(notes), "Release notes:");
+    GtkWidget* notesWidget = Widget(notes);
+    GtkWidget* textView =
+        notesWidget && GTK_IS_BIN(notesWidget) ? gtk_bin_get_child(GTK_BIN(notesWidget)) : notesWidget;
+    ASSERT_NE(textView, nullptr);
+    const gchar* spoken = atk_object_get_name(gtk_widget_get_accessible(textView));
+    EXPECT_STREQ(spoken ? spoken : "", "Release notes");
 
     std::unique_ptr<CDownloadUpdateWindow> download(
         new CDownloadUpdateWindow(nullptr, "https://www.example.com/Quillfin.tar.gz"));
