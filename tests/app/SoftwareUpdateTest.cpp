@@ -5,7 +5,9 @@
 #include "SoftwareUpdate.h"
 
 #include "CCleanupList.h"
+#include "CThread.h"
 #include "FileChooser.h"
+#include "LApplication.h"
 #include "LControl.h"
 #include "LProgressBar.h"
 #include "LTextEditView.h"
@@ -515,4 +517,45 @@ TEST_F(UpdateWindowsOverTLS, CancelAndFailuresSaveNothingAndOpenNothing)
         EXPECT_TRUE(fs::is_empty(mDownloads));
     }
     EXPECT_FALSE(opener.WasRun());
+}
+
+TEST_F(UpdateWindowsOverTLS, TheCheckingWindowShowsWhileTheListIsFetchedUnlessQuiet)
+{
+    // A list that takes a second to come (and then does not parse).
+    SetPreference((mServer->BaseURL() + "/slow?delay=1&body=").c_str(), "Version List Host");
+    for (const bool quiet : {false, true})
+    {
+        SCOPED_TRACE(quiet ? "quiet" : "asked for");
+        bool seen = false;
+        // Runs in a pass of the loop that the check runs while it waits.
+        LApplication::PostToMainThread([&] { seen = Shown(kChecking) != nullptr; });
+        EXPECT_EQ(CheckForUpdate(quiet), kUpdateCheckFailed);
+        EXPECT_EQ(seen, !quiet);
+        EXPECT_EQ(Shown(kChecking), nullptr);
+        EXPECT_EQ(Shown(kFailed) != nullptr, !quiet);
+        gCleanupList.DeleteAll();
+        for (LWindow* window : std::vector<LWindow*>(LWindow::GetWindowList()))
+            delete window;
+    }
+}
+
+TEST_F(UpdateWindowsOverTLS, TheQuitStopsADownloadWithoutAResult)
+{
+    ServeList(242, "/trickle?chunks=50&size=100&pause=0.2");
+    ASSERT_EQ(CheckForUpdate(false), kUpdateAvailable);
+    Click(Shown(kAvailable), msg_UpdateYes);
+    ASSERT_TRUE(YieldUntil(
+        [&]
+        {
+            LWindow* progress = Shown(kDownloading);
+            auto* bar = progress
+                            ? progress->FindPaneByIDAs<LProgressBar>(CDownloadUpdateWindow::kProgressBarID)
+                            : nullptr;
+            return bar && !bar->IsIndeterminate() && bar->GetValue() > 0;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(CThread::StopAll(std::chrono::seconds(10)).empty());
+    EXPECT_EQ(Shown(kDownloading), nullptr);
+    EXPECT_EQ(Shown(kResult), nullptr);
+    EXPECT_TRUE(fs::is_empty(mDownloads));
 }
