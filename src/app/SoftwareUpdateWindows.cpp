@@ -3,9 +3,12 @@
 #include "AsciiText.h"
 #include "CCleanupList.h"
 #include "CHTTPFetcher.h"
+#include "CoreFoundation.h"
 #include "DesktopOpen.h"
+#include "DialogUtilities.h"
 #include "DownloadFolder.h"
 #include "FileChooser.h"
+#include "FileReferences.h"
 #include "FileSystem.h"
 #include "HTMLText.h"
 #include "HTTPHeaders.h"
@@ -273,7 +276,14 @@ void CUpdateAvailableWindow::SaveNotes()
     if (slash == std::string::npos || slash + 1 == path.size())
         return;
     if (WriteFileInFolder(FolderOf(path), path.substr(slash + 1), mNotes.data(), mNotes.size()) != noErr)
-        std::fprintf(stderr, "Quillfin: the release notes could not be saved in %s\n", path.c_str());
+    {
+        const std::string explanation = "They could not be written to \"" + path + "\".";
+        CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, explanation.c_str(), kCFStringEncodingUTF8));
+        RunOKAlert(CFSTR("The release notes could not be saved."), text.Get());
+        return;
+    }
+    SetFileType(FSRef{path}, FOUR_CHAR_CODE("TEXT"));
 }
 
 CUpToDateWindow::CUpToDateWindow(std::unique_ptr<CUpdateInfo> inInfo, const std::string& inOwnVersion)

@@ -15,6 +15,7 @@
 #include "Preferences.h"
 #include "RegisterClasses.h"
 #include "SoftwareUpdateWindows.h"
+#include "StandardAlert.h"
 #include "TextEncoding.h"
 #include "ThreadManager.h"
 #include "WindowResources.h"
@@ -431,6 +432,22 @@ TEST_F(UpdateWindowsOverTLS, TheReleaseNotesAreSavedWhereTheUserChooses)
     struct stat info;
     ASSERT_EQ(::stat(chosen.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0111, 0u);
+
+    // A folder that cannot be written to: the user is told, nothing is saved.
+    const fs::path missing = mSandbox.Root() / "gone" / "Notes.html";
+    SetFileChooser([&](const SFileChooserRequest&) -> std::optional<std::string>
+                   { return missing.string(); });
+    int alerts = 0;
+    SetModalScript(
+        [&](LWindow* inModal)
+        {
+            ++alerts;
+            inModal->AttemptClose();
+        });
+    Click(available, msg_UpdateSaveNotes);
+    SetModalScript(nullptr);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(fs::exists(missing));
 
     // Cancelled: nothing is written.
     fs::remove(chosen);
