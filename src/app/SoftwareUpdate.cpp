@@ -2,13 +2,14 @@
 
 #include "AsciiText.h"
 #include "CAppGlobals.h"
+#include "CHTTPFetcher.h"
 #include "CoreFoundation.h"
-#include "DialogUtilities.h"
-#include "DownloadFolder.h"
 #include "HTTPFetch.h"
+#include "LApplication.h"
 #include "Preferences.h"
 #include "PropertyList.h"
-#include "URLLogin.h"
+#include "SoftwareUpdateWindows.h"
+#include "ThreadManager.h"
 
 #include <cerrno>
 #include <memory>
@@ -23,17 +24,12 @@ constexpr const char* kProductKey = "Quillfin";
 constexpr const char* kVersionListPath = "/ProductVersions.plist";
 constexpr const char* kVersionListHostKey = "Version List Host";
 constexpr std::int64_t kTimeoutMs = 60'000;
+constexpr SInt32 kTimeoutSeconds = 60;
 constexpr std::int64_t kListMaxBytes = 1024 * 1024;
 constexpr std::int64_t kArchiveMaxBytes = std::int64_t(1) << 30;
 
 std::mutex sTrustMutex;
 std::string sTrustedCertificate;
-
-std::string TrustedCertificate()
-{
-    std::lock_guard lock(sTrustMutex);
-    return sTrustedCertificate;
-}
 
 CFTypeRef ValueOf(CFDictionaryRef inDictionary, const char* inKey)
 {
@@ -46,9 +42,63 @@ std::string StringOf(CFTypeRef inValue)
     return static_cast<CFStringRef>(inValue)->UTF8();
 }
 
-std::string UserAgent()
+// Waits for the fetch: a cooperative thread gives the run token up, the main
+// thread runs passes of a nested loop so that its windows stay drawn.
+void WaitForFetch(CHTTPFetcher& ioFetcher)
 {
-    return gAppGlobals ? std::string(gAppGlobals->mUserAgent.c_str()) : std::string("Quillfin");
+    if (InMainThread())
+        while (!ioFetcher.IsFinished())
+            LApplication::ProcessModalPass();
+    ioFetcher.WaitUntilFinished();
+}
+
+// A GET of an https address with the certificate checked; the body of a 2xx
+// answer that came over https all the way, else nothing (outReason says why).
+bool FetchOverHTTPS(const std::string& inURL, SInt64 inMaxBytes, std::string& outBody, std::string& outReason)
+{
+    if (!BeginsWithNoCase(inURL, "https://"))
+    {
+        outReason = "The address is not an https address.";
+        return false;
+    }
+    CHTTPFetcher fetcher(kTimeoutSeconds, false, nullptr);
+    fetcher.mCAFile = UpdateTrustedCertificate();
+    fetcher.SetMaxBytes(inMaxBytes);
+    if (fetcher.Get(inURL.c_str(), UpdateUserAgent().c_str(), "", "") != 0)
+    {
+        outReason = "The request could not be started.";
+        return false;
+    }
+    WaitForFetch(fetcher);
+    if (!fetcher.mSucceeded)
+    {
+        outReason = fetcher.mErrorText.empty() ? std::string("The request failed.") : fetcher.mErrorText;
+        return false;
+    }
+    if (!BeginsWithNoCase(fetcher.mFinalURL.View(), "https://"))
+    {
+        outReason = "The server sent the request on to an address that is not https.";
+        return false;
+    }
+    if (!IsSuccessStatus(fetcher.mResponse.mStatusCode))
+    {
+        outReason = "The server answered " + fetcher.mResponse.mStatusLine;
+        return false;
+    }
+    CLDynamicBuffer data;
+    if (!fetcher.TakeData(data))
+    {
+        outReason = "The request failed.";
+        return false;
+    }
+    outBody.clear();
+    if (data.ForEachBlock([&](const char* inBytes, SInt64 inCount)
+                          { return outBody.append(inBytes, std::size_t(inCount)), true; }) != noErr)
+    {
+        outReason = "The answer could not be read.";
+        return false;
+    }
+    return true;
 }
 
 // The archive's name: the last segment of the location's path, or a fixed name
@@ -63,19 +113,23 @@ std::string ArchiveName(const std::string& inLocation)
     return name;
 }
 
-void Alert(const std::string& inMessage, const std::string& inExplanation)
-{
-    CFRef<CFStringRef> message(CFStringCreateWithCString(nullptr, inMessage.c_str(), kCFStringEncodingUTF8));
-    CFRef<CFStringRef> explanation(
-        CFStringCreateWithCString(nullptr, inExplanation.c_str(), kCFStringEncodingUTF8));
-    RunOKAlert(message.Get(), explanation.Get());
-}
 } // namespace
 
 void SetUpdateTrustedCertificate(std::string inPath)
 {
     std::lock_guard lock(sTrustMutex);
     sTrustedCertificate = std::move(inPath);
+}
+
+std::string UpdateTrustedCertificate()
+{
+    std::lock_guard lock(sTrustMutex);
+    return sTrustedCertificate;
+}
+
+std::string UpdateUserAgent()
+{
+    return gAppGlobals ? std::string(gAppGlobals->mUserAgent.c_str()) : std::string("Quillfin");
 }
 
 SInt32 DotlessVersion(std::string_view inVersion)
@@ -128,7 +182,8 @@ std::string VersionListURL()
     return url + kVersionListPath;
 }
 
-SInt32 FetchVersionList(CUpdateInfo& outInfo, std::string_view inOwnVersion, std::string* outReason)
+SInt32 FetchVersionList(CUpdateInfo& outInfo, std::string_view inOwnVersion, std::string* outReason,
+                        bool inQuiet)
 {
     const auto fail = [&](const std::string& inReason)
     {
@@ -139,21 +194,27 @@ SInt32 FetchVersionList(CUpdateInfo& outInfo, std::string_view inOwnVersion, std
     const std::string url = VersionListURL();
     if (url.empty())
         return fail("No https address is set for the version list (the preference \"Version List Host\").");
-    HTTPFetchRequest request;
-    request.mURL = url;
-    request.mUserAgent = UserAgent();
-    request.mTotalTimeoutMs = kTimeoutMs;
-    request.mMaxBytes = kListMaxBytes;
-    request.mCAFile = TrustedCertificate();
-    const HTTPFetchResult result = FetchHTTP(request);
-    if (!result.GotPage())
-        return fail(result.mErrorText.empty() ? "The server answered " + result.mStatusLine
-                                              : result.mErrorText);
+    std::unique_ptr<CCheckingForSoftwareWindow> checking;
+    if (!inQuiet)
+        checking = std::make_unique<CCheckingForSoftwareWindow>();
+    std::string body;
+    std::string reason;
+    if (!FetchOverHTTPS(url, kListMaxBytes, body, reason))
+        return fail(reason);
     CUpdateInfo info;
-    if (!ParseVersionList(info, result.mBody))
+    if (!ParseVersionList(info, body))
         return fail("The version list could not be read.");
     outInfo = info;
     return DotlessVersion(inOwnVersion) < info.mCurrentVersion ? kUpdateAvailable : kUpdateUpToDate;
+}
+
+std::string FetchReleaseNotes(const CUpdateInfo& inInfo)
+{
+    std::string notes;
+    std::string reason;
+    if (!FetchOverHTTPS(inInfo.mReleaseNotesLocation, kListMaxBytes, notes, reason))
+        notes.clear();
+    return notes;
 }
 
 SUpdateDownload DownloadUpdate(const std::string& inLocation, const std::string& inFolder,
@@ -167,12 +228,12 @@ SUpdateDownload DownloadUpdate(const std::string& inLocation, const std::string&
     }
     HTTPFetchRequest request;
     request.mURL = inLocation;
-    request.mUserAgent = UserAgent();
+    request.mUserAgent = UpdateUserAgent();
     request.mFollowRedirects = true;
     request.mTotalTimeoutMs = 30 * kTimeoutMs;
     request.mMaxBytes = kArchiveMaxBytes;
     request.mCancel = inCancel;
-    request.mCAFile = TrustedCertificate();
+    request.mCAFile = UpdateTrustedCertificate();
     const HTTPFetchResult result = FetchHTTP(request);
     if (inCancel && inCancel->load())
     {
@@ -186,7 +247,18 @@ SUpdateDownload DownloadUpdate(const std::string& inLocation, const std::string&
     }
     if (inProgress)
         inProgress(std::int64_t(result.mBody.size()), std::int64_t(result.mBody.size()));
+    return SaveUpdateArchive(inLocation, inFolder, result.mBody);
+}
 
+SUpdateDownload SaveUpdateArchive(const std::string& inLocation, const std::string& inFolder,
+                                  std::string_view inBytes)
+{
+    SUpdateDownload download;
+    if (inBytes.empty())
+    {
+        download.mReason = "The server sent no archive.";
+        return download;
+    }
     // A name of its own: an existing file is never replaced, nor a link followed.
     const int folder = ::open(inFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
@@ -214,16 +286,16 @@ SUpdateDownload DownloadUpdate(const std::string& inLocation, const std::string&
         return download;
     }
     std::size_t written = 0;
-    while (written < result.mBody.size())
+    while (written < inBytes.size())
     {
-        const ssize_t count = ::write(out, result.mBody.data() + written, result.mBody.size() - written);
+        const ssize_t count = ::write(out, inBytes.data() + written, inBytes.size() - written);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
         written += std::size_t(count);
     }
-    const bool ok = written == result.mBody.size() && ::fsync(out) == 0;
+    const bool ok = written == inBytes.size() && ::fsync(out) == 0;
     ::close(out);
     if (!ok)
     {
@@ -250,37 +322,25 @@ std::string UpdateResultMessage(const SUpdateDownload& inResult)
 
 void StartUpdateDownload(const CUpdateInfo& inInfo)
 {
-    FSSpec folder;
-    SUpdateDownload result;
-    if (GetDownloadFolder(folder) != noErr)
-        result.mReason = "There is no download folder.";
-    else
-        result = DownloadUpdate(inInfo.mDownloadLocation, folder.mParent + "/" + folder.mName);
-    Alert(UpdateResultMessage(result), result.mReason);
+    (new CSoftwareUpdaterThread(inInfo))->Resume();
 }
 
-void CheckForUpdate(bool inQuiet)
+SInt32 CheckForUpdate(bool inQuiet)
 {
-    CUpdateInfo info;
+    auto info = std::make_unique<CUpdateInfo>();
     std::string reason;
     const std::string own = gAppGlobals ? std::string(gAppGlobals->mShortVersion.c_str()) : std::string();
-    const SInt32 outcome = FetchVersionList(info, own, &reason);
+    const SInt32 outcome = FetchVersionList(*info, own, &reason, inQuiet);
     if (outcome == kUpdateAvailable)
     {
-
-        const std::string text = info.mDownloadLocation.empty()
-                                     ? "See " + URLWithoutLogin(info.mReleaseNotesLocation) + "."
-                                     : "Download it into your download folder now?";
-        CFRef<CFStringRef> explanation(
-            CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
-        if (RunOKCancelAlert(CFSTR("A new version of Quillfin is available."), explanation.Get()) == 1 &&
-            !info.mDownloadLocation.empty())
-            StartUpdateDownload(info);
+        std::string notes = FetchReleaseNotes(*info);
+        new CUpdateAvailableWindow(std::move(info), own, std::move(notes));
     }
     else if (inQuiet)
-        return;
+        return outcome;
     else if (outcome == kUpdateUpToDate)
-        Alert("Quillfin is up to date.", "You have the newest version.");
+        new CUpToDateWindow(std::move(info), own);
     else
-        Alert("The check for a new version failed.", reason);
+        new CUpdateCheckFailedWindow(std::move(info), reason);
+    return outcome;
 }

@@ -11,7 +11,10 @@
 // download folder, created with the umask, and never opened or run by the
 // program: the user is told where it is.
 //
-// Nothing in the program calls CheckForUpdate.
+// Nothing in the program calls CheckForUpdate. Its outcome shows in the windows
+// of SoftwareUpdateWindows.h. The fetches run on threads of their own while the
+// caller waits: a cooperative thread yields, the main thread runs passes of a
+// nested loop (so its windows stay drawn).
 
 #include "MacTypes.h"
 
@@ -38,6 +41,9 @@ enum : SInt32
 // Where fetches go beyond the system's trust: a certificate file to trust as
 // well (tests use their own); empty for the system's alone.
 void SetUpdateTrustedCertificate(std::string inPath);
+std::string UpdateTrustedCertificate();
+// The user agent the update's fetches send.
+std::string UpdateUserAgent();
 
 // The version text's digits without the dots, read as a decimal number ("2.4.1"
 // is 241); 0 when there are none.
@@ -49,11 +55,17 @@ bool ParseVersionList(CUpdateInfo& ioInfo, std::string_view inBytes);
 std::string VersionListURL();
 // Fetches and parses the list and compares its version with inOwnVersion:
 // kUpdateUpToDate, kUpdateAvailable or kUpdateCheckFailed. outReason tells why a
-// check failed.
-SInt32 FetchVersionList(CUpdateInfo& outInfo, std::string_view inOwnVersion,
-                        std::string* outReason = nullptr);
-// Runs the check and tells its outcome: a quiet check tells only of an update.
-void CheckForUpdate(bool inQuiet);
+// check failed. Unless inQuiet, the checking window shows meanwhile.
+SInt32 FetchVersionList(CUpdateInfo& outInfo, std::string_view inOwnVersion, std::string* outReason = nullptr,
+                        bool inQuiet = true);
+// The release notes at the record's https location (at most 1 MB); empty when
+// they cannot be fetched.
+std::string FetchReleaseNotes(const CUpdateInfo& inInfo);
+// Runs the check and opens the window of its outcome: the update-available
+// window (with the release notes), else, unless inQuiet, the up-to-date or the
+// check-failed window. A quiet check opens nothing but an available update.
+// Returns the outcome.
+SInt32 CheckForUpdate(bool inQuiet);
 
 struct SUpdateDownload
 {
@@ -69,7 +81,13 @@ using UpdateProgress = std::function<void(std::int64_t inReceived, std::int64_t 
 SUpdateDownload DownloadUpdate(const std::string& inLocation, const std::string& inFolder,
                                const std::atomic<bool>* inCancel = nullptr,
                                const UpdateProgress& inProgress = {});
+// Saves the archive's bytes in inFolder as DownloadUpdate does: the location's
+// file name, or a unique name when that is taken; never replacing a file nor
+// following a link; created with the umask, never executable.
+SUpdateDownload SaveUpdateArchive(const std::string& inLocation, const std::string& inFolder,
+                                  std::string_view inBytes);
 // The result's message to the user.
 std::string UpdateResultMessage(const SUpdateDownload& inResult);
-// Downloads the record's archive into the user's download folder and tells the result.
+// Starts the download of the record's archive into the user's download folder
+// (a CSoftwareUpdaterThread, which shows its progress and then the result).
 void StartUpdateDownload(const CUpdateInfo& inInfo);

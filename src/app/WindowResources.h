@@ -15,6 +15,12 @@ enum : ResIDT
     PPob_SearchWindow = 140,
     PPob_QuickLookWindow = 160,
     PPob_AggregatorProgress = 162,
+    PPob_CheckingForSoftwareWindow = 170, // the software update's windows (SoftwareUpdateWindows.h)
+    PPob_DownloadUpdateWindow = 171,
+    PPob_UpdateAvailableWindow = 172,
+    PPob_UpToDateWindow = 173,
+    PPob_UpdateCheckFailedWindow = 174,
+    PPob_DownloadUpdateResultWindow = 175,
     PPob_UpdateWindow = 201,
     PPob_MessageEditor = 202,
     PPob_PreferencesWindow = 400,

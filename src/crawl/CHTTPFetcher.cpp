@@ -144,6 +144,7 @@ void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
     mTransfer->SetMaxBytes(limit > 0 ? limit : 0);
     mTransfer->SetRedirects(mAutoRedirect, kMaxRedirects);
     mTransfer->SetCancel(&mCancel);
+    mTransfer->SetCAFile(mCAFile);
     if (inSession)
         mTransfer->UseShare(inSession->Connections());
     else if (mShare)

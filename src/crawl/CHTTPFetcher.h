@@ -125,6 +125,9 @@ public:
     // Connections kept between the fetches of a series outside a crawl (a batch
     // run); borrowed, set before the request starts. A crawl's own are used first.
     CCurlShare* mShare = nullptr;
+    // Certificates trusted instead of the system's (a PEM file), set before the
+    // request starts; empty: the system's.
+    std::string mCAFile;
     HTTPResponseHead mResponse; // of the last response
     CLDynamicBuffer mData;
     std::string mErrorText; // why the transfer did not succeed; empty when it did

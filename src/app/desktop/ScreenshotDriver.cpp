@@ -42,12 +42,14 @@
 #include "LControl.h"
 #include "LInPlaceEditField.h"
 #include "LPanePeer.h"
+#include "LProgressBar.h"
 #include "LRadioGroupView.h"
 #include "LTabsControl.h"
 #include "LWindow.h"
 #include "PageSnapshots.h"
 #include "PromptDialog.h"
 #include "SearchWindows.h"
+#include "SoftwareUpdateWindows.h"
 #include "StandardAlert.h"
 #include "WebWindowBinding.h"
 #include "WindowResources.h"
@@ -65,6 +67,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -114,6 +117,7 @@ void OpenBatchURLEdit(CShotApp& ioApp);
 void OpenBookmarksWindow(CShotApp& ioApp);
 void OpenUpdateWindow(CShotApp& ioApp);
 template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp);
+template <int kWindow> void OpenSoftwareUpdateWindow(CShotApp& ioApp);
 
 // The windows, in the order they are taken.
 const SShot kShots[] = {
@@ -160,6 +164,13 @@ const SShot kShots[] = {
     {"preferences-defaults", 0, &OpenPreferencesTab<6>},
     {"preferences-email", 0, &OpenPreferencesTab<7>},
     {"preferences-grabbing", 0, &OpenPreferencesTab<8>},
+    // The software update's windows.
+    {"update-checking", 0, &OpenSoftwareUpdateWindow<0>},
+    {"update-available", 0, &OpenSoftwareUpdateWindow<1>},
+    {"update-up-to-date", 0, &OpenSoftwareUpdateWindow<2>},
+    {"update-check-failed", 0, &OpenSoftwareUpdateWindow<3>},
+    {"update-downloading", 0, &OpenSoftwareUpdateWindow<4>},
+    {"update-downloaded", 0, &OpenSoftwareUpdateWindow<5>},
 };
 
 GtkWidget* Widget(LPane* inPane)
@@ -451,6 +462,59 @@ template <SInt16 kTab> void OpenPreferencesTab(CShotApp& ioApp)
     window->SelectTab(kTab);
     ioApp.RunFor(100ms, false);
     if (ioApp.Capture(window, ioApp.mPath, false))
+        ++ioApp.mWritten;
+}
+
+// One of the software update's windows, as the check or the download shows it.
+template <int kWindow> void OpenSoftwareUpdateWindow(CShotApp& ioApp)
+{
+    auto info = std::make_unique<CUpdateInfo>();
+    info->mCurrentVersion = 242;
+    info->mDownloadLocation = "https://www.example.com/downloads/Quillfin-2.4.2.tar.gz";
+    info->mReleaseNotesLocation = "https://www.example.com/notes.html";
+    std::unique_ptr<CUpdateWindowHolder> holder;
+    switch (kWindow)
+    {
+    case 0:
+        holder = std::make_unique<CCheckingForSoftwareWindow>();
+        break;
+    case 1:
+        holder = std::make_unique<CUpdateAvailableWindow>(
+            std::move(info), "2.4.1",
+            "<h1>Quillfin 2.4.2</h1><p>Grabs resume where they stopped after a lost connection.</p>"
+            "<ul><li>The batch window keeps its column widths.</li>"
+            "<li>Searches in large folders start sooner.</li>"
+            "<li>Fixed: the media grabber skipped images of some galleries.</li></ul>");
+        break;
+    case 2:
+        holder = std::make_unique<CUpToDateWindow>(std::move(info), "2.4.1");
+        break;
+    case 3:
+        holder = std::make_unique<CUpdateCheckFailedWindow>(
+            std::move(info), "Could not connect to the server: the connection timed out.");
+        break;
+    case 4:
+    {
+        auto download = std::make_unique<CDownloadUpdateWindow>(nullptr, info->mDownloadLocation);
+        if (LProgressBar* bar = download->GetProgressBar())
+        {
+            bar->SetIndeterminate(false);
+            bar->SetValue(40);
+        }
+        holder = std::move(download);
+        break;
+    }
+    default:
+    {
+        SUpdateDownload result;
+        result.mSucceeded = true;
+        result.mArchivePath = "/home/user/Downloads/Quillfin-2.4.2.tar.gz";
+        holder = std::make_unique<CUpdateResultWindow>(result);
+        break;
+    }
+    }
+    ioApp.RunFor(100ms, false);
+    if (holder->GetWindow() && ioApp.Capture(holder->GetWindow(), ioApp.mPath, false))
         ++ioApp.mWritten;
 }
 
