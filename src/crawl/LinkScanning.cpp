@@ -145,6 +145,9 @@ public:
     struct CutSpan
     {
         SInt64 mBegin, mEnd; // [mBegin, mEnd) of the whole text
+        // The bytes right before and after it (when there are), kept so that a
+        // look at every cut never reads the page.
+        unsigned char mByteBefore = 0, mByteAfter = 0;
     };
 
     explicit CLiveText(std::string_view inText) : mText(inText), mLength(SInt64(inText.size())) {}
@@ -153,8 +156,24 @@ public:
     SInt64 mLength;
     std::vector<CutSpan> mCuts;
 
-    // The first cut that ends after inAt (the one holding it, or the next).
+    // The first cut that ends after inAt (the one holding it, or the next). The
+    // places asked about mostly move forward: the answer before is the first guess.
     std::size_t CutAfter(SInt64 inAt) const
+    {
+        std::size_t cut = mHint;
+        if (cut > mCuts.size() || (cut > 0 && mCuts[cut - 1].mEnd > inAt))
+            cut = Search(inAt);
+        else
+            for (int steps = 0; cut < mCuts.size() && mCuts[cut].mEnd <= inAt; ++cut)
+                if (++steps > 8)
+                {
+                    cut = Search(inAt);
+                    break;
+                }
+        mHint = cut;
+        return cut;
+    }
+    std::size_t Search(SInt64 inAt) const
     {
         return std::size_t(std::upper_bound(mCuts.begin(), mCuts.end(), inAt,
                                             [](SInt64 inValue, const CutSpan& inCut)
@@ -251,9 +270,36 @@ public:
         std::reverse(outPlaces.begin(), outPlaces.end());
     }
 
+    // The bytes of a marker but its last, which may stand before a junction it
+    // runs across, and those but its first, which may stand after it.
+    struct JoinBytes
+    {
+        explicit JoinBytes(std::string_view inMarker)
+        {
+            for (std::size_t i = 0; i < inMarker.size(); ++i)
+                for (const char c : {AsciiToLower(inMarker[i]), AsciiToUpper(inMarker[i])})
+                {
+                    if (i + 1 < inMarker.size())
+                        mBefore[static_cast<unsigned char>(c)] = true;
+                    if (i > 0)
+                        mAfter[static_cast<unsigned char>(c)] = true;
+                }
+        }
+        std::array<bool, 256> mBefore{}, mAfter{};
+    };
+    // Whether the marker could run across a junction whose last byte before is at
+    // inBefore (-1: not asked) and whose first byte after is at inAfter. Most
+    // junctions fail this at once.
+    bool MayJoin(const JoinBytes& inBytes, SInt64 inBefore, SInt64 inAfter) const
+    {
+        return inAfter < mLength && inBefore < mLength &&
+               inBytes.mAfter[static_cast<unsigned char>(mText[std::size_t(inAfter)])] &&
+               (inBefore < 0 || inBytes.mBefore[static_cast<unsigned char>(mText[std::size_t(inBefore)])]);
+    }
+
     // The first occurrence of inMarker (ignoring case) in the live text that
     // begins at or after the live place inFrom, or -1.
-    SInt64 Find(std::string_view inMarker, SInt64 inFrom) const
+    SInt64 Find(std::string_view inMarker, const JoinBytes& inJoins, SInt64 inFrom) const
     {
         SInt64 at = Live(inFrom);
         std::size_t cut = CutAfter(at);
@@ -267,7 +313,7 @@ public:
                 return hit - mText.data();
             if (cut == mCuts.size())
                 return -1;
-            if (inMarker.size() > 1)
+            if (segmentEnd - 1 >= inFrom && MayJoin(inJoins, segmentEnd - 1, mCuts[cut].mEnd))
             {
                 // One that runs across this cut begins in the bytes left before it.
                 Before(segmentEnd, inMarker.size() - 1, nullptr, probe, places);
@@ -285,14 +331,25 @@ public:
 
     // Every place where inMarker begins across a cut (it begins before the cut and
     // ends after it), in order.
-    void FindAcrossCuts(std::string_view inMarker, std::vector<SInt64>& ioPlaces) const
+    void FindAcrossCuts(std::string_view inMarker, const JoinBytes& inJoins,
+                        std::vector<SInt64>& ioPlaces) const
     {
         if (inMarker.size() < 2)
             return;
+        bool mayJoin = false;
+        for (std::size_t b = 0; b < 256 && !mayJoin; ++b)
+            mayJoin = mBytesAfter[b] && inJoins.mAfter[b];
+        if (!mayJoin)
+            return;
         std::string probe;
         std::vector<SInt64> places;
+        const std::size_t before = ioPlaces.size();
         for (const CutSpan& cut : mCuts)
         {
+            // A byte right before or after a cut is live: cuts never touch.
+            if (cut.mBegin == 0 || cut.mEnd >= mLength || !inJoins.mAfter[cut.mByteAfter] ||
+                !inJoins.mBefore[cut.mByteBefore])
+                continue;
             Before(cut.mBegin, inMarker.size() - 1, nullptr, probe, places);
             const std::size_t tail = probe.size();
             Advance(cut.mEnd, SInt64(inMarker.size() - 1), &probe);
@@ -301,8 +358,11 @@ public:
                     CompareNoCase(probe.data() + i, inMarker.data(), inMarker.size()) == 0)
                     ioPlaces.push_back(places[i]);
         }
-        std::sort(ioPlaces.begin(), ioPlaces.end());
-        ioPlaces.erase(std::unique(ioPlaces.begin(), ioPlaces.end()), ioPlaces.end());
+        if (ioPlaces.size() == before)
+            return;
+        std::sort(ioPlaces.begin() + std::ptrdiff_t(before), ioPlaces.end());
+        ioPlaces.erase(std::unique(ioPlaces.begin() + std::ptrdiff_t(before), ioPlaces.end()),
+                       ioPlaces.end());
     }
 
     // Takes in the cuts of a pass (in order, apart), which may hold earlier cuts.
@@ -315,16 +375,37 @@ public:
         std::size_t a = 0, b = 0;
         while (a < mCuts.size() || b < inCuts.size())
         {
-            const CutSpan next =
-                b == inCuts.size() || (a < mCuts.size() && mCuts[a].mBegin < inCuts[b].mBegin) ? mCuts[a++]
-                                                                                               : inCuts[b++];
+            CutSpan next;
+            if (b == inCuts.size() || (a < mCuts.size() && mCuts[a].mBegin < inCuts[b].mBegin))
+                next = mCuts[a++];
+            else
+            {
+                next = inCuts[b++];
+                next.mByteBefore =
+                    next.mBegin > 0 ? static_cast<unsigned char>(mText[std::size_t(next.mBegin - 1)]) : 0;
+                next.mByteAfter =
+                    next.mEnd < mLength ? static_cast<unsigned char>(mText[std::size_t(next.mEnd)]) : 0;
+            }
             if (!merged.empty() && next.mBegin <= merged.back().mEnd)
-                merged.back().mEnd = std::max(merged.back().mEnd, next.mEnd);
+            {
+                if (next.mEnd > merged.back().mEnd)
+                {
+                    merged.back().mEnd = next.mEnd;
+                    merged.back().mByteAfter = next.mByteAfter;
+                }
+            }
             else
                 merged.push_back(next);
         }
         mCuts = std::move(merged);
+        mHint = 0;
+        mBytesAfter.fill(false);
+        for (const CutSpan& cut : mCuts)
+            mBytesAfter[cut.mByteAfter] = true;
     }
+
+    mutable std::size_t mHint = 0;       // the last answer of CutAfter
+    std::array<bool, 256> mBytesAfter{}; // the bytes that follow cuts
 
     // The search for "</a>" of the pass under way, resumed from one value to the next.
     mutable SInt64 mCloseFrom = -1; // where it last began; -1 before the first
@@ -348,7 +429,8 @@ bool CFollowingText::AnchorText(CFixedString256& outName) const
     if (mText->mCloseFrom < 0 || from < mText->mCloseFrom || (mText->mClose >= 0 && from > mText->mClose))
     {
         mText->mCloseFrom = from;
-        mText->mClose = mText->Find("</a>", from);
+        static const CLiveText::JoinBytes kJoins("</a>");
+        mText->mClose = mText->Find("</a>", kJoins, from);
     }
     if (mText->mClose >= 0)
     {
@@ -398,13 +480,19 @@ public:
         const auto test = [&](std::size_t inAt)
         {
             const char c = AsciiToLower(text[inAt]);
+            const char before = inAt > 0 ? AsciiToLower(text[inAt - 1]) : '\0';
             for (Marker& marker : mMarkers)
             {
-                if (marker.mText[marker.mAnchor] != c || inAt < marker.mAnchor)
+                if (marker.mText[marker.mAnchor] != c || inAt < marker.mAnchor ||
+                    (marker.mAnchor > 0 && marker.mText[marker.mAnchor - 1] != before))
                     continue;
-                const std::size_t begin = inAt - marker.mAnchor;
-                if (begin + marker.mText.size() <= length &&
-                    CompareNoCase(text + begin, marker.mText.data(), marker.mText.size()) == 0)
+                const std::size_t begin = inAt - marker.mAnchor, size = marker.mText.size();
+                if (begin + size > length)
+                    continue;
+                std::size_t i = 0;
+                while (i < size && AsciiToLower(text[begin + i]) == marker.mText[i])
+                    ++i;
+                if (i == size)
                     marker.mPlaces.push_back(SInt64(begin));
             }
         };
@@ -482,6 +570,7 @@ void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
         // An unquoted value ends at the tag's end too: "<img src=/x> text" read
         // up to the next blank would give the link "/x>".
         const bool endsAtBlank = end == " ";
+        const CLiveText::JoinBytes startJoins(start), endJoins(end);
         // The starts of the text left: those of the whole text that no cut
         // touches, and those that a cut joined together.
         candidates.clear();
@@ -499,7 +588,7 @@ void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
                     candidates.push_back(place);
             }
             const std::size_t whole = candidates.size();
-            live.FindAcrossCuts(start, candidates);
+            live.FindAcrossCuts(start, startJoins, candidates);
             std::inplace_merge(candidates.begin(), candidates.begin() + std::ptrdiff_t(whole),
                                candidates.end());
         }
@@ -514,7 +603,7 @@ void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
             SInt64 spanBegin = -1, innerBegin = -1;
             // A start joined together by the last cut: its first chars end the
             // text kept and the rest begins the text still to read.
-            if (!cuts.empty() && startLength > 1)
+            if (!cuts.empty() && live.MayJoin(startJoins, -1, live.Live(read)))
             {
                 live.Before(read, std::size_t(startLength - 1), &cuts, tail, tailPlaces);
                 const std::size_t tailLength = tail.size();
@@ -539,7 +628,7 @@ void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
                 spanBegin = candidates[next];
                 innerBegin = live.Advance(spanBegin, startLength);
             }
-            const SInt64 endBegin = live.Find(end, innerBegin);
+            const SInt64 endBegin = live.Find(end, endJoins, innerBegin);
             if (endBegin < 0)
                 break;
             read = live.Advance(endBegin, endLength);
