@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 #include <unordered_map>
 
@@ -282,10 +283,14 @@ public:
                     if (i + 1 < inMarker.size())
                         mBefore[static_cast<unsigned char>(c)] = true;
                     if (i > 0)
+                    {
                         mAfter[static_cast<unsigned char>(c)] = true;
+                        mAfterSet.set(static_cast<unsigned char>(c));
+                    }
                 }
         }
         std::array<bool, 256> mBefore{}, mAfter{};
+        std::bitset<256> mAfterSet;
     };
     // Whether the marker could run across a junction whose last byte before is at
     // inBefore (-1: not asked) and whose first byte after is at inAfter. Most
@@ -336,10 +341,7 @@ public:
     {
         if (inMarker.size() < 2)
             return;
-        bool mayJoin = false;
-        for (std::size_t b = 0; b < 256 && !mayJoin; ++b)
-            mayJoin = mBytesAfter[b] && inJoins.mAfter[b];
-        if (!mayJoin)
+        if ((mBytesAfter & inJoins.mAfterSet).none())
             return;
         std::string probe;
         std::vector<SInt64> places;
@@ -399,13 +401,13 @@ public:
         }
         mCuts = std::move(merged);
         mHint = 0;
-        mBytesAfter.fill(false);
+        mBytesAfter.reset();
         for (const CutSpan& cut : mCuts)
-            mBytesAfter[cut.mByteAfter] = true;
+            mBytesAfter.set(cut.mByteAfter);
     }
 
-    mutable std::size_t mHint = 0;       // the last answer of CutAfter
-    std::array<bool, 256> mBytesAfter{}; // the bytes that follow cuts
+    mutable std::size_t mHint = 0; // the last answer of CutAfter
+    std::bitset<256> mBytesAfter;  // the bytes that follow cuts
 
     // The search for "</a>" of the pass under way, resumed from one value to the next.
     mutable SInt64 mCloseFrom = -1; // where it last began; -1 before the first
