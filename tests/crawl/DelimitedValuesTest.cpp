@@ -4,6 +4,7 @@
 // texts and anchor texts, however the pairs' spans overlap, nest or join.
 
 #include "CDelimiterList.h"
+#include "CLinkDictionary.h"
 #include "CTextBuffer.h"
 #include "LinkScanning.h"
 
@@ -213,5 +214,148 @@ TEST(DelimitedValuesTest, AgreesOnRandomPages)
             const std::vector<Visit> found = OneScan(page, pairs, stopAt);
             ASSERT_EQ(found, expected) << "page: " << page;
         }
+    }
+}
+
+namespace
+{
+CDelimiterList PairList(std::initializer_list<std::pair<const char*, const char*>> inPairs)
+{
+    CDelimiterList pairs;
+    for (const auto& [start, end] : inPairs)
+        pairs.Append(CDelimiterPair(start, end, true));
+    return pairs;
+}
+
+struct Rewrite
+{
+    std::string mText;
+    SInt64 mCount;
+    std::vector<std::pair<SInt64, SInt64>> mReports;
+    bool operator==(const Rewrite&) const = default;
+};
+
+// inStopAt > 0: the report of replacement number inStopAt answers false.
+template <typename F>
+Rewrite Rewritten(F inReplace, const std::string& inPage, const CLinkDictionary& inLinks,
+                  const CDelimiterList& inPairs, bool inSkipUnchanged, SInt64 inStopAt)
+{
+    CTextBuffer text;
+    text.AssignBytes(inPage.data(), SInt64(inPage.size()));
+    Rewrite rewrite;
+    rewrite.mCount = inReplace(text, inLinks, inPairs, inSkipUnchanged,
+                               [&](SInt64 inCount, SInt64 inDistinct)
+                               {
+                                   rewrite.mReports.emplace_back(inCount, inDistinct);
+                                   return inCount != inStopAt;
+                               });
+    rewrite.mText = text.View();
+    return rewrite;
+}
+
+void ExpectSameRewrite(const std::string& inPage, const CLinkDictionary& inLinks,
+                       const CDelimiterList& inPairs, bool inSkipUnchanged, SInt64 inStopAt)
+{
+    const Rewrite expected = Rewritten(link_scan::ReplaceDelimitedKeysPairByPair, inPage, inLinks, inPairs,
+                                       inSkipUnchanged, inStopAt);
+    const Rewrite found =
+        Rewritten(link_scan::ReplaceDelimitedKeys, inPage, inLinks, inPairs, inSkipUnchanged, inStopAt);
+    EXPECT_EQ(found.mText, expected.mText) << "page: " << inPage;
+    EXPECT_EQ(found.mCount, expected.mCount) << "page: " << inPage;
+    EXPECT_EQ(found.mReports, expected.mReports) << "page: " << inPage;
+}
+
+// The relinking pairs, a refresh's, the rebasing list that adds unquoted values,
+// and pairs a value put in can join a later pair's start or end with.
+const CDelimiterList& RewriteLists(int inWhich)
+{
+    static const CDelimiterList lists[] = {
+        PairList({{"\"", "\""}, {"'", "'"}, {"(", ")"}}),
+        PairList({{"url=", "\""}, {"url=", "'"}}),
+        PairList(
+            {{"\"", "\""}, {"'", "'"}, {"(", ")"}, {"=", " "}, {"=", ">"}, {"url=", "\""}, {"url=", "'"}}),
+        PairList({{"\"", "\""}, {"=", "b"}, {"ab", "c"}, {"=a", "d"}, {"url=", "ba"}, {"", "x"}, {"(", ""}}),
+    };
+    return lists[inWhich];
+}
+} // namespace
+
+// Values put in by one pair are read by the pairs after it: a value holding an
+// apostrophe or a bracket, a key split by a value, a start joined to a value.
+TEST(DelimitedValuesTest, RewritingInOnePassGivesWhatPairByPairGives)
+{
+    CLinkDictionary links;
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"a.html", "../x/a.html"},
+             {"b.png", "it's(b).png"},
+             {"it's(b).png", "twice.png"},
+             {"c.css", "c.css"},
+             {"C.CSS", "never.css"},
+             {"d.js", "url='e.js'"},
+             {"e.js", "f.js"},
+             {"\"", "quote"},
+             {"g", ""},
+             {"q.html", "x\" y=\"z"},
+             {"y", "(y)"},
+             {"k", "a"},
+         })
+        links.Set(key, value);
+    const std::string typical =
+        "<a href=\"a.html\">a</a><img src='b.png' srcset=\"b.png 1x, A.HTML 2x\"><div "
+        "style=\"background:url( "
+        "b.png )\"><link href=\"c.css\"><script src=\"d.js\"></script><meta http-equiv=refresh "
+        "content=\"0; url=a.html\"><a href=a.html title=x><img src=b.png><a href=\"q.html\">q</a> "
+        "'y' (y) \"g\" (\"a.html\") ('b.png') \"\"\" \"unterminated";
+    const struct
+    {
+        const char* name;
+        std::string page;
+    } pages[] = {
+        {"a typical page", typical},
+        {"a 2 MB page of typical ones", Repeated(typical, 2 * 1024 * 1024)},
+        {"values side by side", "\"a.html\"b.png\"a.html\"'b.png''b.png'(y)(y)"},
+        {"a value read again by a later pair", "<img src=\"b.png\"> ('b.png') url=\"d.js\" 'd.js'"},
+        {"starts joined by a value put in", "=kbe.jsc =kb.pngd"},
+        {"nothing to replace", Repeated("no markers here at all. ", 1000)},
+        {"an empty page", ""},
+    };
+    for (int list = 0; list < 4; ++list)
+        for (const auto& page : pages)
+            for (const bool skipUnchanged : {false, true})
+                for (const SInt64 stopAt : {SInt64(0), SInt64(3)})
+                {
+                    SCOPED_TRACE(std::string(page.name) + ", list " + std::to_string(list) + ", skip " +
+                                 std::to_string(skipUnchanged) + ", stop at " + std::to_string(stopAt));
+                    ExpectSameRewrite(page.page, links, RewriteLists(list), skipUnchanged, stopAt);
+                }
+}
+
+TEST(DelimitedValuesTest, RewritingAgreesOnRandomPages)
+{
+    static const char* const kPieces[] = {"\"", "'",  "(",      ")",      "url=",  "=",       " ",     ">",
+                                          "a",  "b",  "a.html", "A.HTML", "b.png", " b.png ", "1x, ",  ",",
+                                          "ur", "l=", "u",      "rl=",    "(y)",   "'y'",     "\"q\"", "e.js",
+                                          "\t", "ab", "cd",     "c",      "d"};
+    static const char* const kValues[] = {
+        "\"",     "'",      "(",       ")",   "url=", "ur", "l=", "x", "",   " ",
+        "a.html", "'e.js'", "(b.png)", "q\"", "a",    "b",  "c",  "d", "bc", "u"};
+    std::mt19937 random(17122026);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1),
+        value(0, std::size(kValues) - 1), length(1, 50);
+    for (int round = 0; round < 3000; ++round)
+    {
+        CLinkDictionary links;
+        for (const char* key : {"a.html", "b.png", "y", "e.js", "q", "A.HTML", "x"})
+            if (random() % 3 != 0)
+                links.Set(key, kValues[value(random)]);
+        std::string page;
+        for (std::size_t n = length(random); n > 0; --n)
+            page += kPieces[piece(random)];
+        const int list = round % 4;
+        const bool skipUnchanged = round % 2 == 0;
+        const SInt64 stopAt = round % 5 == 0 ? SInt64(1 + round % 4) : 0;
+        ExpectSameRewrite(page, links, RewriteLists(list), skipUnchanged, stopAt);
+        if (HasFailure())
+            return;
     }
 }
