@@ -1046,7 +1046,6 @@ public:
     void Index()
     {
         mBegins.resize(mPieces.size());
-        mFound = Found{};
         mLength = 0;
         for (std::size_t i = 0; i < mPieces.size(); ++i)
         {
@@ -1110,16 +1109,8 @@ public:
             }
         }
     }
-    // The first place at or after inFrom where inMarker begins, or -1. An answer
-    // holds for every place up to it: a pair's values that share one end (every
-    // "(" before one ")") read the text between once.
+    // The first place at or after inFrom where inMarker begins, or -1.
     SInt64 Find(std::string_view inMarker, SInt64 inFrom) const
-    {
-        if (inMarker != mFound.mMarker || inFrom < mFound.mFrom || (mFound.mAt >= 0 && inFrom > mFound.mAt))
-            mFound = Found{inMarker, inFrom, Search(inMarker, inFrom)};
-        return mFound.mAt;
-    }
-    SInt64 Search(std::string_view inMarker, SInt64 inFrom) const
     {
         if (inFrom >= mLength)
             return -1;
@@ -1204,12 +1195,6 @@ public:
 
 private:
     mutable std::size_t mHint = 0;
-    struct Found
-    {
-        std::string_view mMarker;
-        SInt64 mFrom = -1, mAt = -1;
-    };
-    mutable Found mFound; // the last search: its marker, where it began, what it found
 };
 } // namespace
 
