@@ -12,7 +12,6 @@
 #include <array>
 #include <bitset>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 
 namespace link_scan
@@ -452,12 +451,12 @@ namespace
 class CStartPlaces
 {
 public:
-    // The places of the start texts given (empty ones are never looked for).
-    CStartPlaces(std::string_view inText, const std::vector<std::string_view>& inStarts)
+    CStartPlaces(std::string_view inText, const CDelimiterList& inPairs)
     {
-        for (const std::string_view start : inStarts)
+        for (const CDelimiterPair& pair : inPairs)
         {
-            if (start.empty() || Index(start) >= 0)
+            const std::string_view start = PairText(pair.start);
+            if (!pair.use || start.empty() || PairText(pair.end).empty() || Index(start) >= 0)
                 continue;
             Marker marker;
             marker.mText = AsciiLowered(start);
@@ -556,11 +555,7 @@ private:
 void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
                         FunctionRef<bool(std::string_view, const CFollowingText&, int)> inVisit)
 {
-    std::vector<std::string_view> used;
-    for (const CDelimiterPair& pair : inPairs)
-        if (pair.use && !PairText(pair.end).empty())
-            used.push_back(PairText(pair.start));
-    const CStartPlaces starts(inText, used);
+    const CStartPlaces starts(inText, inPairs);
     CLiveText live(inText);
     std::vector<SInt64> candidates;
     std::vector<CLiveText::CutSpan> cuts; // this pair's, in order and apart
@@ -926,9 +921,9 @@ const CDelimiterList& RefreshDelimiters()
     return pairs;
 }
 
-SInt64 ReplaceDelimitedKeysPairByPair(CTextBuffer& ioText, const CLinkDictionary& inLinks,
-                                      const CDelimiterList& inPairs, bool inSkipUnchanged,
-                                      FunctionRef<bool(SInt64, SInt64)> inReplaced)
+SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
+                            const CDelimiterList& inPairs, bool inSkipUnchanged,
+                            FunctionRef<bool(SInt64, SInt64)> inReplaced)
 {
     SInt64 count = 0, distinct = 0;
     const KeyIndex keys(inLinks, inSkipUnchanged);
@@ -1017,304 +1012,4 @@ SInt64 ReplaceDelimitedKeysPairByPair(CTextBuffer& ioText, const CLinkDictionary
         ioText.AssignBytes(passes[current].data(), SInt64(passes[current].size()));
     return count;
 }
-
-namespace
-{
-// The text as the pairs' replacements so far left it: pieces of the page and
-// replacement values, in order. A place is an offset into that text.
-class CPieceText
-{
-public:
-    struct Piece
-    {
-        const char* mData;
-        SInt64 mLength;
-        SInt64 mOrigin; // the piece's place in the page, or -1 for a value
-    };
-
-    explicit CPieceText(std::string_view inPage)
-    {
-        if (!inPage.empty())
-            mPieces.push_back(Piece{inPage.data(), SInt64(inPage.size()), 0});
-        Index();
-    }
-
-    std::vector<Piece> mPieces;
-    std::vector<SInt64> mBegins; // each piece's place
-    SInt64 mLength = 0;
-
-    void Index()
-    {
-        mBegins.resize(mPieces.size());
-        mLength = 0;
-        for (std::size_t i = 0; i < mPieces.size(); ++i)
-        {
-            mBegins[i] = mLength;
-            mLength += mPieces[i].mLength;
-        }
-        mHint = 0;
-    }
-    // The piece that holds inAt (< mLength); the last answer is the first guess.
-    std::size_t PieceAt(SInt64 inAt) const
-    {
-        std::size_t piece = mHint;
-        if (piece >= mPieces.size() || mBegins[piece] > inAt)
-            piece = 0;
-        for (int steps = 0; piece + 1 < mPieces.size() && mBegins[piece + 1] <= inAt; ++piece)
-            if (++steps > 8)
-            {
-                piece =
-                    std::size_t(std::upper_bound(mBegins.begin(), mBegins.end(), inAt) - mBegins.begin()) - 1;
-                break;
-            }
-        mHint = piece;
-        return piece;
-    }
-    // The bytes of [inBegin, inEnd), copied only when they run over pieces.
-    std::string_view Range(SInt64 inBegin, SInt64 inEnd, std::string& ioScratch) const
-    {
-        if (inBegin >= inEnd)
-            return {};
-        std::size_t piece = PieceAt(inBegin);
-        SInt64 offset = inBegin - mBegins[piece];
-        if (inEnd - inBegin <= mPieces[piece].mLength - offset)
-            return std::string_view(mPieces[piece].mData + offset, std::size_t(inEnd - inBegin));
-        ioScratch.clear();
-        for (SInt64 left = inEnd - inBegin; left > 0; ++piece, offset = 0)
-        {
-            const SInt64 step = std::min(left, mPieces[piece].mLength - offset);
-            ioScratch.append(mPieces[piece].mData + offset, std::size_t(step));
-            left -= step;
-        }
-        return ioScratch;
-    }
-    // The places where inMarker begins in the bytes around the join before piece
-    // inPiece, running across it, in order; those before inFrom are left out.
-    void FindAcrossJoin(std::string_view inMarker, std::size_t inPiece, SInt64 inFrom,
-                        std::vector<SInt64>& ioPlaces, bool inFirstOnly) const
-    {
-        const SInt64 join = mBegins[inPiece], reach = SInt64(inMarker.size()) - 1;
-        const SInt64 begin = std::max<SInt64>(std::max<SInt64>(join - reach, 0), inFrom);
-        std::string scratch;
-        const std::string_view bytes = Range(begin, std::min(mLength, join + reach), scratch);
-        for (SInt64 at = begin; at < join; ++at)
-        {
-            const std::size_t i = std::size_t(at - begin);
-            if (i + inMarker.size() <= bytes.size() &&
-                CompareNoCase(bytes.data() + i, inMarker.data(), inMarker.size()) == 0)
-            {
-                ioPlaces.push_back(at);
-                if (inFirstOnly)
-                    return;
-            }
-        }
-    }
-    // The first place at or after inFrom where inMarker begins, or -1.
-    SInt64 Find(std::string_view inMarker, SInt64 inFrom) const
-    {
-        if (inFrom >= mLength)
-            return -1;
-        std::vector<SInt64> across;
-        for (std::size_t piece = PieceAt(inFrom); piece < mPieces.size(); ++piece)
-        {
-            const SInt64 offset = std::max<SInt64>(inFrom - mBegins[piece], 0);
-            const Piece& bytes = mPieces[piece];
-            if (const char* hit = ::FindNoCase(bytes.mData + offset, std::size_t(bytes.mLength - offset),
-                                               inMarker.data(), inMarker.size()))
-                return mBegins[piece] + (hit - bytes.mData);
-            if (piece + 1 < mPieces.size() && inMarker.size() > 1)
-            {
-                FindAcrossJoin(inMarker, piece + 1, inFrom, across, true);
-                if (!across.empty())
-                    return across.front();
-            }
-        }
-        return -1;
-    }
-    // Every place where inMarker begins, in order: the page's pieces take theirs
-    // from inPagePlaces (the marker's places in the whole page), the values are
-    // searched, and the joins probed.
-    void FindAll(std::string_view inMarker, const std::vector<SInt64>& inPagePlaces,
-                 std::vector<SInt64>& outPlaces) const
-    {
-        outPlaces.clear();
-        const SInt64 size = SInt64(inMarker.size());
-        std::size_t next = 0;
-        for (std::size_t piece = 0; piece < mPieces.size(); ++piece)
-        {
-            const Piece& bytes = mPieces[piece];
-            if (piece > 0 && size > 1)
-                FindAcrossJoin(inMarker, piece, 0, outPlaces, false);
-            if (bytes.mOrigin >= 0)
-            {
-                while (next < inPagePlaces.size() && inPagePlaces[next] < bytes.mOrigin)
-                    ++next;
-                for (;
-                     next < inPagePlaces.size() && inPagePlaces[next] + size <= bytes.mOrigin + bytes.mLength;
-                     ++next)
-                    outPlaces.push_back(mBegins[piece] + (inPagePlaces[next] - bytes.mOrigin));
-            }
-            else
-            {
-                for (SInt64 at = 0; at + size <= bytes.mLength; ++at)
-                {
-                    const char* hit = ::FindNoCase(bytes.mData + at, std::size_t(bytes.mLength - at),
-                                                   inMarker.data(), inMarker.size());
-                    if (!hit)
-                        break;
-                    at = hit - bytes.mData;
-                    outPlaces.push_back(mBegins[piece] + at);
-                }
-            }
-        }
-        // A marker across a join may begin before the page's places of the piece
-        // before, and be met at two joins.
-        if (size > 1)
-        {
-            if (!std::is_sorted(outPlaces.begin(), outPlaces.end()))
-                std::sort(outPlaces.begin(), outPlaces.end());
-            outPlaces.erase(std::unique(outPlaces.begin(), outPlaces.end()), outPlaces.end());
-        }
-    }
-    // Appends the pieces of [inBegin, inEnd) to outPieces.
-    void Slice(SInt64 inBegin, SInt64 inEnd, std::vector<Piece>& outPieces) const
-    {
-        if (inBegin >= inEnd)
-            return;
-        std::size_t piece = PieceAt(inBegin);
-        for (SInt64 at = inBegin; at < inEnd; ++piece)
-        {
-            const Piece& bytes = mPieces[piece];
-            const SInt64 offset = at - mBegins[piece];
-            const SInt64 step = std::min(inEnd - at, bytes.mLength - offset);
-            outPieces.push_back(
-                Piece{bytes.mData + offset, step, bytes.mOrigin < 0 ? -1 : bytes.mOrigin + offset});
-            at += step;
-        }
-    }
-
-private:
-    mutable std::size_t mHint = 0;
-};
-} // namespace
-
-SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
-                            const CDelimiterList& inPairs, bool inSkipUnchanged,
-                            FunctionRef<bool(SInt64, SInt64)> inReplaced)
-{
-    SInt64 count = 0, distinct = 0;
-    const KeyIndex keys(inLinks, inSkipUnchanged);
-    if (keys.mKeys.empty())
-        return 0;
-    std::vector<bool> replaced(keys.mKeys.size());
-    const std::string_view page = ioText.View();
-    // The starts of every pair, found in one read of the page; each pair then
-    // reads what the pairs before it left, as pieces of the page and values.
-    std::vector<std::string_view> startTexts;
-    for (const CDelimiterPair& pair : inPairs)
-        if (*pair.end.c_str())
-            startTexts.emplace_back(pair.start.c_str());
-    const CStartPlaces pageStarts(page, startTexts);
-    CPieceText text(page);
-    std::deque<std::string> lists; // the rewritten lists the pieces show
-    std::vector<CPieceText::Piece> result;
-    std::vector<SInt64> starts;
-    std::string scratch, candidateBytes, listed;
-    std::vector<std::size_t> ordinals;
-    bool changed = false, stop = false;
-    for (const CDelimiterPair& pair : inPairs)
-    {
-        const std::string_view start(pair.start.c_str()), end(pair.end.c_str());
-        if (start.empty() || end.empty())
-            continue;
-        // Lists (a srcset's "a.png 1x, b.png 2x") are looked into between quotes
-        // only: there the values never overlap, so each byte is read once, where a
-        // pair such as "(" and ")" gives a value for every "(" before one ")".
-        const bool listable = start == end;
-        text.FindAll(start, pageStarts.Places(start), starts);
-        result.clear();
-        SInt64 copied = 0;
-        bool replacedHere = false;
-        std::size_t next = 0;
-        const auto startFrom = [&](SInt64 inFrom) -> SInt64
-        {
-            while (next < starts.size() && starts[next] < inFrom)
-                ++next;
-            return next < starts.size() ? starts[next] : -1;
-        };
-        for (SInt64 at = startFrom(0); at >= 0 && !stop;)
-        {
-            const SInt64 keyBegin = at + SInt64(start.size());
-            const SInt64 keyEnd = text.Find(end, keyBegin);
-            if (keyEnd < 0)
-                break;
-            std::string_view candidate = text.Range(keyBegin, keyEnd, candidateBytes);
-            const std::string_view whole = candidate;
-            const KeyIndex::Key* key = keys.Find(candidate, scratch);
-            SInt64 valueBegin = keyBegin, valueEnd = keyEnd;
-            if (!key && !candidate.empty() &&
-                (IsListBlank(candidate.front()) || IsListBlank(candidate.back())))
-            {
-                // "url( a.png )": the key between blanks, which stay.
-                while (!candidate.empty() && IsListBlank(candidate.front()))
-                    candidate.remove_prefix(1), ++valueBegin;
-                while (!candidate.empty() && IsListBlank(candidate.back()))
-                    candidate.remove_suffix(1), --valueEnd;
-                key = candidate.empty() ? nullptr : keys.Find(candidate, scratch);
-                if (!key)
-                {
-                    candidate = whole;
-                    valueBegin = keyBegin, valueEnd = keyEnd;
-                }
-            }
-            const bool wholeKey = key && candidate != *key->mValue;
-            if (wholeKey ||
-                (!key && listable && ReplaceListedKeys(candidate, keys, scratch, listed, ordinals)))
-            {
-                if (wholeKey)
-                    ordinals.assign(1, key->mOrdinal);
-                for (const std::size_t ordinal : ordinals)
-                    if (!replaced[ordinal])
-                    {
-                        replaced[ordinal] = true;
-                        ++distinct;
-                    }
-                text.Slice(copied, valueBegin, result);
-                const std::string_view value =
-                    wholeKey ? std::string_view(*key->mValue) : std::string_view(lists.emplace_back(listed));
-                if (!value.empty())
-                    result.push_back(CPieceText::Piece{value.data(), SInt64(value.size()), -1});
-                copied = valueEnd;
-                replacedHere = true;
-                count += SInt64(ordinals.size());
-                stop = !inReplaced(count, distinct);
-                // The end may open the next value (two values side by side share a quote).
-                at = startFrom(keyEnd);
-            }
-            else
-            {
-                at = startFrom(at + 1);
-            }
-        }
-        if (replacedHere)
-        {
-            text.Slice(copied, text.mLength, result);
-            text.mPieces.swap(result);
-            text.Index();
-            changed = true;
-        }
-        if (stop)
-            break;
-    }
-    if (changed)
-    {
-        std::string bytes;
-        bytes.reserve(std::size_t(text.mLength));
-        for (const CPieceText::Piece& piece : text.mPieces)
-            bytes.append(piece.mData, std::size_t(piece.mLength));
-        ioText.AssignBytes(bytes.data(), SInt64(bytes.size()));
-    }
-    return count;
-}
-
 } // namespace link_scan

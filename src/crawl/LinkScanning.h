@@ -133,10 +133,7 @@ void CutDelimitedValuesPairByPair(CTextBuffer& ioText, const CDelimiterList& inP
 // Replaces, for each pair of the list in turn, every start + key + end of the text
 // (the whole of it compared ignoring ASCII case; blanks around the key, as CSS
 // allows in "url( a.png )", stay where they are) by start + value + end, for the
-// keys of the dictionary. Each pair reads what the pair before it wrote, but the
-// page is read once for the starts of all pairs, and the text is written once:
-// in between it is kept as pieces of the page and of the values put in. Of keys
-// that differ only in case
+// keys of the dictionary, in one pass per pair. Of keys that differ only in case
 // the first entered wins. Empty keys, and keys that hold their pair's end text
 // (they cannot stand between that pair in well-formed text), are never looked
 // for; with inSkipUnchanged, neither are entries whose value equals their key.
@@ -145,9 +142,4 @@ void CutDelimitedValuesPairByPair(CTextBuffer& ioText, const CDelimiterList& inP
 SInt64 ReplaceDelimitedKeys(CTextBuffer& ioText, const CLinkDictionary& inLinks,
                             const CDelimiterList& inPairs, bool inSkipUnchanged,
                             FunctionRef<bool(SInt64, SInt64)> inReplaced);
-// The same by the plain form: each pair reads and writes the whole text. The
-// tests and benchmarks hold the one above against it.
-SInt64 ReplaceDelimitedKeysPairByPair(CTextBuffer& ioText, const CLinkDictionary& inLinks,
-                                      const CDelimiterList& inPairs, bool inSkipUnchanged,
-                                      FunctionRef<bool(SInt64, SInt64)> inReplaced);
 } // namespace link_scan
