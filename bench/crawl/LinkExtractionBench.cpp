@@ -1,10 +1,14 @@
 // Link finding over a typical page (30 KB, 150 links) and a 2 MB page: the
-// batch window's extraction, the relinking of a whole page and the plain-text scan.
+// batch window's extraction, the relinking of a whole page, the plain-text scan,
+// and the values of the 15 built-in delimiter pairs found in one scan beside a
+// compacting cut of a copy for each pair.
 
 #include "CAppGlobals.h"
+#include "CDelimiterList.h"
 #include "CLinkDictionary.h"
 #include "CTextBuffer.h"
 #include "LinkExtraction.h"
+#include "LinkScanning.h"
 #include "SamplePages.h"
 
 #include <benchmark/benchmark.h>
@@ -103,4 +107,60 @@ void ExtractDelimited(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * page.Length());
 }
 BENCHMARK(ExtractDelimited)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+const CDelimiterList& BuiltInPairs()
+{
+    static const CDelimiterList sPairs = []
+    {
+        CDelimiterList pairs;
+        pairs.MakeDefault();
+        return pairs;
+    }();
+    return sPairs;
+}
+
+void DelimitedValuesOneScan(benchmark::State& state)
+{
+    const CTextBuffer& page = Page(int(state.range(0)));
+    std::int64_t values = 0;
+    for (auto _ : state)
+    {
+        values = 0;
+        link_scan::CutDelimitedValues(page.View(), BuiltInPairs(),
+                                      [&](std::string_view inValue, const link_scan::CFollowingText&, int)
+                                      {
+                                          benchmark::DoNotOptimize(inValue.data());
+                                          ++values;
+                                          return true;
+                                      });
+    }
+    state.counters["values"] = double(values);
+    state.SetBytesProcessed(state.iterations() * page.Length());
+}
+BENCHMARK(DelimitedValuesOneScan)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The copy is part of it: that way cuts the page it reads.
+void DelimitedValuesPairByPair(benchmark::State& state)
+{
+    const CTextBuffer& page = Page(int(state.range(0)));
+    std::int64_t values = 0;
+    for (auto _ : state)
+    {
+        values = 0;
+        CTextBuffer copy(page);
+        link_scan::CutDelimitedValuesPairByPair(copy, BuiltInPairs(),
+                                                [&](std::string_view inValue, std::string_view, int)
+                                                {
+                                                    benchmark::DoNotOptimize(inValue.data());
+                                                    ++values;
+                                                    return true;
+                                                });
+    }
+    state.counters["values"] = double(values);
+    state.SetBytesProcessed(state.iterations() * page.Length());
+}
+BENCHMARK(DelimitedValuesPairByPair)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

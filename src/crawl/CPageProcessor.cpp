@@ -300,25 +300,31 @@ void CPageProcessor::CollectLinks(bool inOnePage)
 
 void CPageProcessor::CollectDelimitedLinks(bool inOnePage)
 {
-    CTextBuffer copy(mPageText);
-    if (inOnePage && !GetGrabAllHyperlinks())
+    // Only one-page mode changes the text it reads: the page's own is read in place.
+    CTextBuffer copy;
+    const bool withoutAnchors = inOnePage && !GetGrabAllHyperlinks();
+    if (withoutAnchors)
+    {
+        copy = mPageText;
         RemoveAnchorHrefs(copy);
+    }
     SInt64 count = 0;
-    link_scan::CutDelimitedValues(copy, mDelimiters,
-                                  [&](std::string_view inValue, std::string_view inFollowing, int)
-                                  {
-                                      // A stop ends the pair, and every later pair at its first value.
-                                      if (StopRequested())
-                                          return false;
-                                      HandleLinkText(inValue, inOnePage, false, &inFollowing);
-                                      if (count % kCountEvery == 0)
-                                      {
-                                          YieldToAnyThread();
-                                          ShowCount("Extracting URLs (" + std::to_string(count) + ")");
-                                      }
-                                      ++count;
-                                      return true;
-                                  });
+    link_scan::CutDelimitedValues(
+        withoutAnchors ? copy.View() : mPageText.View(), mDelimiters,
+        [&](std::string_view inValue, const link_scan::CFollowingText& inFollowing, int)
+        {
+            // A stop ends the pair, and every later pair at its first value.
+            if (StopRequested())
+                return false;
+            HandleLinkText(inValue, inOnePage, false, &inFollowing);
+            if (count % kCountEvery == 0)
+            {
+                YieldToAnyThread();
+                ShowCount("Extracting URLs (" + std::to_string(count) + ")");
+            }
+            ++count;
+            return true;
+        });
 }
 
 void CPageProcessor::HandleLink(CTextBuffer& ioLink, bool inOnePage, bool inUnique)
@@ -329,7 +335,7 @@ void CPageProcessor::HandleLink(CTextBuffer& ioLink, bool inOnePage, bool inUniq
         ioLink.URLEscape();
 }
 
-void CPageProcessor::TakeAddress(std::string_view inLink, const std::string_view* inFollowing)
+void CPageProcessor::TakeAddress(std::string_view inLink, const link_scan::CFollowingText* inFollowing)
 {
     const std::string_view address = inLink.substr(7);
     if (address.size() > kMaxURLLength)
@@ -338,7 +344,7 @@ void CPageProcessor::TakeAddress(std::string_view inLink, const std::string_view
     bool isAnchor;
     if (inFollowing)
     {
-        isAnchor = mAnchors.Find(*inFollowing, name);
+        isAnchor = inFollowing->AnchorText(name);
     }
     else
     {
@@ -360,7 +366,7 @@ void CPageProcessor::TakeAddress(std::string_view inLink, const std::string_view
 }
 
 void CPageProcessor::HandleLinkText(std::string_view inLink, bool inOnePage, bool inUnique,
-                                    const std::string_view* inFollowing)
+                                    const link_scan::CFollowingText* inFollowing)
 {
     const CConfiguration& configuration = *mSiteIterator->mConfiguration;
     if (link_scan::IsMailto(inLink))

@@ -87,8 +87,8 @@ private:
     // HandleLink on a link's bytes; inFollowing, when given, is what follows the
     // link in the text it was cut from (for the anchor text of an address).
     void HandleLinkText(std::string_view inLink, bool inOnePage, bool inUnique,
-                        const std::string_view* inFollowing);
-    void TakeAddress(std::string_view inLink, const std::string_view* inFollowing);
+                        const link_scan::CFollowingText* inFollowing);
+    void TakeAddress(std::string_view inLink, const link_scan::CFollowingText* inFollowing);
     // The status texts that count: the activity line, or the status caption of
     // a window of the second class.
     void ShowCount(const std::string& inText) const;
@@ -105,10 +105,9 @@ private:
         }
     };
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> mResolved;
-    bool mResolvedOnePage = false;   // the mode mResolved was filled in
-    CURL mLinkURL;                   // parses each resolved link
-    link_scan::CAnchorText mAnchors; // anchor texts after delimited values, read front to back
-    SInt64 mRefusedLinks = 0;        // links whose URL would be longer than a URL may be
+    bool mResolvedOnePage = false; // the mode mResolved was filled in
+    CURL mLinkURL;                 // parses each resolved link
+    SInt64 mRefusedLinks = 0;      // links whose URL would be longer than a URL may be
     std::string mFirstRefused;
 
 public:

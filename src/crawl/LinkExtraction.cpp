@@ -148,9 +148,8 @@ namespace
 // The delimited values of the built-in pairs, each handed to inVisit(value).
 template <typename F> void ForEachDelimitedValue(const CTextBuffer& inText, F&& inVisit)
 {
-    CTextBuffer copy(inText);
-    link_scan::CutDelimitedValues(copy, BuiltInPairs(),
-                                  [&](std::string_view inValue, std::string_view, int)
+    link_scan::CutDelimitedValues(inText.View(), BuiltInPairs(),
+                                  [&](std::string_view inValue, const link_scan::CFollowingText&, int)
                                   {
                                       inVisit(inValue);
                                       return true;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 #include <unordered_map>
 
@@ -124,8 +125,537 @@ bool IsAnchorOrMailto(std::string_view inLink)
     return (!inLink.empty() && inLink[0] == '#') || IsMailto(inLink);
 }
 
-void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
-                        FunctionRef<bool(std::string_view, std::string_view, int)> inVisit)
+namespace
+{
+// A delimiter text as a pair uses it: up to 31 chars, and never past a NUL.
+std::string_view PairText(const CFixedString256& inText)
+{
+    const std::string_view text = Prefix(inText);
+    return text.substr(0, text.find('\0'));
+}
+} // namespace
+
+// The text as the cutting so far left it: the whole text read in place, less
+// the spans cut, which are kept in order, apart and never touching (so a byte
+// right after a cut is always left). A place is a byte of the whole text; the
+// bytes left are "live". Nothing is copied unless a value or following text
+// runs across a cut.
+class CLiveText
+{
+public:
+    struct CutSpan
+    {
+        SInt64 mBegin, mEnd; // [mBegin, mEnd) of the whole text
+        // The bytes right before and after it (when there are), kept so that a
+        // look at every cut never reads the page.
+        unsigned char mByteBefore = 0, mByteAfter = 0;
+    };
+
+    explicit CLiveText(std::string_view inText) : mText(inText), mLength(SInt64(inText.size())) {}
+
+    std::string_view mText;
+    SInt64 mLength;
+    std::vector<CutSpan> mCuts;
+
+    // The first cut that ends after inAt (the one holding it, or the next). The
+    // places asked about mostly move forward: the answer before is the first guess.
+    std::size_t CutAfter(SInt64 inAt) const
+    {
+        std::size_t cut = mHint;
+        if (cut > mCuts.size() || (cut > 0 && mCuts[cut - 1].mEnd > inAt))
+            cut = Search(inAt);
+        else
+            for (int steps = 0; cut < mCuts.size() && mCuts[cut].mEnd <= inAt; ++cut)
+                if (++steps > 8)
+                {
+                    cut = Search(inAt);
+                    break;
+                }
+        mHint = cut;
+        return cut;
+    }
+    std::size_t Search(SInt64 inAt) const
+    {
+        return std::size_t(std::upper_bound(mCuts.begin(), mCuts.end(), inAt,
+                                            [](SInt64 inValue, const CutSpan& inCut)
+                                            { return inValue < inCut.mEnd; }) -
+                           mCuts.begin());
+    }
+    // The first live place at or after inAt (mLength past the last).
+    SInt64 Live(SInt64 inAt) const
+    {
+        const std::size_t cut = CutAfter(inAt);
+        return cut < mCuts.size() && mCuts[cut].mBegin <= inAt ? mCuts[cut].mEnd : inAt;
+    }
+    // No cut meets [inBegin, inEnd).
+    bool Whole(SInt64 inBegin, SInt64 inEnd) const
+    {
+        const std::size_t cut = CutAfter(inBegin);
+        return cut == mCuts.size() || mCuts[cut].mBegin >= inEnd;
+    }
+    // The place after inCount live bytes from inAt (at most to mLength); with
+    // ioBytes and ioPlaces, the bytes passed and their places are appended.
+    SInt64 Advance(SInt64 inAt, SInt64 inCount, std::string* ioBytes = nullptr,
+                   std::vector<SInt64>* ioPlaces = nullptr, SInt64 inStop = -1) const
+    {
+        SInt64 at = Live(inAt);
+        const SInt64 stop = inStop < 0 ? mLength : inStop;
+        std::size_t cut = CutAfter(at);
+        while (inCount > 0 && at < stop)
+        {
+            const SInt64 segmentEnd = std::min(cut < mCuts.size() ? mCuts[cut].mBegin : mLength, stop);
+            const SInt64 step = std::min(inCount, segmentEnd - at);
+            if (ioBytes)
+                ioBytes->append(mText.substr(std::size_t(at), std::size_t(step)));
+            if (ioPlaces)
+                for (SInt64 i = 0; i < step; ++i)
+                    ioPlaces->push_back(at + i);
+            at += step;
+            inCount -= step;
+            if (cut < mCuts.size() && at == mCuts[cut].mBegin)
+                at = mCuts[cut++].mEnd;
+        }
+        return at;
+    }
+    // The live bytes between two places (inEnd live or mLength), copied only when
+    // a cut lies between them.
+    std::string_view Between(SInt64 inBegin, SInt64 inEnd, std::string& ioScratch) const
+    {
+        if (Whole(inBegin, inEnd))
+            return mText.substr(std::size_t(inBegin), std::size_t(inEnd - inBegin));
+        ioScratch.clear();
+        Advance(inBegin, inEnd - inBegin, &ioScratch, nullptr, inEnd);
+        return ioScratch;
+    }
+
+    // Up to inCount bytes that are left before inAt, in text order, with their
+    // places: bytes of the cuts and of inMore (in order, apart) are passed over.
+    void Before(SInt64 inAt, std::size_t inCount, const std::vector<CutSpan>* inMore, std::string& outBytes,
+                std::vector<SInt64>& outPlaces) const
+    {
+        outBytes.clear();
+        outPlaces.clear();
+        const std::vector<CutSpan>* lists[2] = {&mCuts, inMore};
+        // For each list, the last cut that begins before the place looked at.
+        std::ptrdiff_t last[2] = {-1, -1};
+        for (int l = 0; l < 2; ++l)
+            if (lists[l])
+                last[l] = std::lower_bound(lists[l]->begin(), lists[l]->end(), inAt,
+                                           [](const CutSpan& inCut, SInt64 inValue)
+                                           { return inCut.mBegin < inValue; }) -
+                          lists[l]->begin() - 1;
+        SInt64 at = inAt;
+        while (outBytes.size() < inCount && at > 0)
+        {
+            --at;
+            bool inCut = false;
+            for (int l = 0; l < 2 && !inCut; ++l)
+            {
+                if (!lists[l])
+                    continue;
+                while (last[l] >= 0 && (*lists[l])[std::size_t(last[l])].mBegin > at)
+                    --last[l];
+                if (last[l] >= 0 && at < (*lists[l])[std::size_t(last[l])].mEnd)
+                {
+                    at = (*lists[l])[std::size_t(last[l])].mBegin; // the loop steps before it
+                    inCut = true;
+                }
+            }
+            if (!inCut)
+            {
+                outBytes.push_back(mText[std::size_t(at)]);
+                outPlaces.push_back(at);
+            }
+        }
+        std::reverse(outBytes.begin(), outBytes.end());
+        std::reverse(outPlaces.begin(), outPlaces.end());
+    }
+
+    // The bytes of a marker but its last, which may stand before a junction it
+    // runs across, and those but its first, which may stand after it.
+    struct JoinBytes
+    {
+        explicit JoinBytes(std::string_view inMarker)
+        {
+            for (std::size_t i = 0; i < inMarker.size(); ++i)
+                for (const char c : {AsciiToLower(inMarker[i]), AsciiToUpper(inMarker[i])})
+                {
+                    if (i + 1 < inMarker.size())
+                        mBefore[static_cast<unsigned char>(c)] = true;
+                    if (i > 0)
+                    {
+                        mAfter[static_cast<unsigned char>(c)] = true;
+                        mAfterSet.set(static_cast<unsigned char>(c));
+                    }
+                }
+        }
+        std::array<bool, 256> mBefore{}, mAfter{};
+        std::bitset<256> mAfterSet;
+    };
+    // Whether the marker could run across a junction whose last byte before is at
+    // inBefore (-1: not asked) and whose first byte after is at inAfter. Most
+    // junctions fail this at once.
+    bool MayJoin(const JoinBytes& inBytes, SInt64 inBefore, SInt64 inAfter) const
+    {
+        return inAfter < mLength && inBefore < mLength &&
+               inBytes.mAfter[static_cast<unsigned char>(mText[std::size_t(inAfter)])] &&
+               (inBefore < 0 || inBytes.mBefore[static_cast<unsigned char>(mText[std::size_t(inBefore)])]);
+    }
+
+    // The first occurrence of inMarker (ignoring case) in the live text that
+    // begins at or after the live place inFrom, or -1.
+    SInt64 Find(std::string_view inMarker, const JoinBytes& inJoins, SInt64 inFrom) const
+    {
+        SInt64 at = Live(inFrom);
+        std::size_t cut = CutAfter(at);
+        std::string probe;
+        std::vector<SInt64> places;
+        for (;;)
+        {
+            const SInt64 segmentEnd = cut < mCuts.size() ? mCuts[cut].mBegin : mLength;
+            if (const char* hit = ::FindNoCase(mText.data() + at, std::size_t(segmentEnd - at),
+                                               inMarker.data(), inMarker.size()))
+                return hit - mText.data();
+            if (cut == mCuts.size())
+                return -1;
+            if (segmentEnd - 1 >= inFrom && MayJoin(inJoins, segmentEnd - 1, mCuts[cut].mEnd))
+            {
+                // One that runs across this cut begins in the bytes left before it.
+                Before(segmentEnd, inMarker.size() - 1, nullptr, probe, places);
+                const std::size_t tail = probe.size();
+                Advance(mCuts[cut].mEnd, SInt64(inMarker.size() - 1), &probe);
+                for (std::size_t i = 0; i < tail; ++i)
+                    if (places[i] >= inFrom && i + inMarker.size() <= probe.size() &&
+                        CompareNoCase(probe.data() + i, inMarker.data(), inMarker.size()) == 0)
+                        return places[i];
+            }
+            at = mCuts[cut].mEnd;
+            ++cut;
+        }
+    }
+
+    // Every place where inMarker begins across a cut (it begins before the cut and
+    // ends after it), in order.
+    void FindAcrossCuts(std::string_view inMarker, const JoinBytes& inJoins,
+                        std::vector<SInt64>& ioPlaces) const
+    {
+        if (inMarker.size() < 2)
+            return;
+        if ((mBytesAfter & inJoins.mAfterSet).none())
+            return;
+        std::string probe;
+        std::vector<SInt64> places;
+        const std::size_t before = ioPlaces.size();
+        for (const CutSpan& cut : mCuts)
+        {
+            // A byte right before or after a cut is live: cuts never touch.
+            if (cut.mBegin == 0 || cut.mEnd >= mLength || !inJoins.mAfter[cut.mByteAfter] ||
+                !inJoins.mBefore[cut.mByteBefore])
+                continue;
+            Before(cut.mBegin, inMarker.size() - 1, nullptr, probe, places);
+            const std::size_t tail = probe.size();
+            Advance(cut.mEnd, SInt64(inMarker.size() - 1), &probe);
+            for (std::size_t i = 0; i < tail; ++i)
+                if (i + inMarker.size() <= probe.size() &&
+                    CompareNoCase(probe.data() + i, inMarker.data(), inMarker.size()) == 0)
+                    ioPlaces.push_back(places[i]);
+        }
+        if (ioPlaces.size() == before)
+            return;
+        std::sort(ioPlaces.begin() + std::ptrdiff_t(before), ioPlaces.end());
+        ioPlaces.erase(std::unique(ioPlaces.begin() + std::ptrdiff_t(before), ioPlaces.end()),
+                       ioPlaces.end());
+    }
+
+    // Takes in the cuts of a pass (in order, apart), which may hold earlier cuts.
+    void AddCuts(const std::vector<CutSpan>& inCuts)
+    {
+        if (inCuts.empty())
+            return;
+        std::vector<CutSpan> merged;
+        merged.reserve(mCuts.size() + inCuts.size());
+        std::size_t a = 0, b = 0;
+        while (a < mCuts.size() || b < inCuts.size())
+        {
+            CutSpan next;
+            if (b == inCuts.size() || (a < mCuts.size() && mCuts[a].mBegin < inCuts[b].mBegin))
+                next = mCuts[a++];
+            else
+            {
+                next = inCuts[b++];
+                next.mByteBefore =
+                    next.mBegin > 0 ? static_cast<unsigned char>(mText[std::size_t(next.mBegin - 1)]) : 0;
+                next.mByteAfter =
+                    next.mEnd < mLength ? static_cast<unsigned char>(mText[std::size_t(next.mEnd)]) : 0;
+            }
+            if (!merged.empty() && next.mBegin <= merged.back().mEnd)
+            {
+                if (next.mEnd > merged.back().mEnd)
+                {
+                    merged.back().mEnd = next.mEnd;
+                    merged.back().mByteAfter = next.mByteAfter;
+                }
+            }
+            else
+                merged.push_back(next);
+        }
+        mCuts = std::move(merged);
+        mHint = 0;
+        mBytesAfter.reset();
+        for (const CutSpan& cut : mCuts)
+            mBytesAfter.set(cut.mByteAfter);
+    }
+
+    mutable std::size_t mHint = 0; // the last answer of CutAfter
+    std::bitset<256> mBytesAfter;  // the bytes that follow cuts
+
+    // The search for "</a>" of the pass under way, resumed from one value to the next.
+    mutable SInt64 mCloseFrom = -1; // where it last began; -1 before the first
+    mutable SInt64 mClose = -1;     // what it found there, or -1
+};
+
+std::string CFollowingText::Text() const
+{
+    std::string text;
+    mText->Advance(mAt, mText->mLength, &text);
+    return text;
+}
+
+bool CFollowingText::AnchorText(CFixedString256& outName) const
+{
+    outName.Assign("");
+    std::string opener;
+    const SInt64 from = mText->Advance(mAt, 2, &opener);
+    if (opener != "\">")
+        return false;
+    if (mText->mCloseFrom < 0 || from < mText->mCloseFrom || (mText->mClose >= 0 && from > mText->mClose))
+    {
+        mText->mCloseFrom = from;
+        static const CLiveText::JoinBytes kJoins("</a>");
+        mText->mClose = mText->Find("</a>", kJoins, from);
+    }
+    if (mText->mClose >= 0)
+    {
+        std::string name;
+        mText->Advance(from, SInt64(CFixedString256::kCapacity - 1), &name, nullptr, mText->mClose);
+        outName.AssignBytes(name.data(), name.size());
+    }
+    return true;
+}
+
+namespace
+{
+// The places of every start text of the used pairs, found in one read of the
+// text. Each start is looked for at the places of one of its bytes (a rare
+// one: '=' in "HREF=\""); when all starts share that byte it is found with memchr.
+class CStartPlaces
+{
+public:
+    CStartPlaces(std::string_view inText, const CDelimiterList& inPairs)
+    {
+        for (const CDelimiterPair& pair : inPairs)
+        {
+            const std::string_view start = PairText(pair.start);
+            if (!pair.use || start.empty() || PairText(pair.end).empty() || Index(start) >= 0)
+                continue;
+            Marker marker;
+            marker.mText = AsciiLowered(start);
+            marker.mAnchor = AnchorOf(marker.mText);
+            mMarkers.push_back(std::move(marker));
+        }
+        if (mMarkers.empty())
+            return;
+        std::array<bool, 256> anchors{};
+        for (const Marker& marker : mMarkers)
+        {
+            const char c = marker.mText[marker.mAnchor];
+            anchors[static_cast<unsigned char>(AsciiToLower(c))] = true;
+            anchors[static_cast<unsigned char>(AsciiToUpper(c))] = true;
+        }
+        const char first = mMarkers.front().mText[mMarkers.front().mAnchor];
+        const bool oneByte =
+            AsciiToUpper(first) == AsciiToLower(first) &&
+            std::all_of(mMarkers.begin(), mMarkers.end(),
+                        [&](const Marker& inMarker) { return inMarker.mText[inMarker.mAnchor] == first; });
+        const char* const text = inText.data();
+        const std::size_t length = inText.size();
+        const auto test = [&](std::size_t inAt)
+        {
+            const char c = AsciiToLower(text[inAt]);
+            const char before = inAt > 0 ? AsciiToLower(text[inAt - 1]) : '\0';
+            for (Marker& marker : mMarkers)
+            {
+                if (marker.mText[marker.mAnchor] != c || inAt < marker.mAnchor ||
+                    (marker.mAnchor > 0 && marker.mText[marker.mAnchor - 1] != before))
+                    continue;
+                const std::size_t begin = inAt - marker.mAnchor, size = marker.mText.size();
+                if (begin + size > length)
+                    continue;
+                std::size_t i = 0;
+                while (i < size && AsciiToLower(text[begin + i]) == marker.mText[i])
+                    ++i;
+                if (i == size)
+                    marker.mPlaces.push_back(SInt64(begin));
+            }
+        };
+        if (oneByte)
+        {
+            for (const void* hit = std::memchr(text, first, length); hit;)
+            {
+                const std::size_t at = std::size_t(static_cast<const char*>(hit) - text);
+                test(at);
+                hit = at + 1 < length ? std::memchr(text + at + 1, first, length - at - 1) : nullptr;
+            }
+        }
+        else
+        {
+            for (std::size_t at = 0; at < length; ++at)
+                if (anchors[static_cast<unsigned char>(text[at])])
+                    test(at);
+        }
+    }
+
+    // The places of a start text (found ignoring case), in order.
+    const std::vector<SInt64>& Places(std::string_view inStart) const
+    {
+        return mMarkers[std::size_t(Index(inStart))].mPlaces;
+    }
+
+private:
+    struct Marker
+    {
+        std::string mText; // lower case
+        std::size_t mAnchor = 0;
+        std::vector<SInt64> mPlaces;
+    };
+    std::vector<Marker> mMarkers;
+
+    std::ptrdiff_t Index(std::string_view inStart) const
+    {
+        for (std::size_t i = 0; i < mMarkers.size(); ++i)
+            if (EqualsNoCase(mMarkers[i].mText, inStart))
+                return std::ptrdiff_t(i);
+        return -1;
+    }
+    // Punctuation is rarer in a page than digits, and digits than letters or blanks.
+    static std::size_t AnchorOf(std::string_view inText)
+    {
+        const auto rank = [](char c) {
+            return IsAsciiLetter(c) || c == ' ' ? 2 : (c >= '0' && c <= '9') ? 1 : 0;
+        };
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < inText.size(); ++i)
+            if (rank(inText[i]) < rank(inText[best]))
+                best = i;
+        return best;
+    }
+};
+} // namespace
+
+void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
+                        FunctionRef<bool(std::string_view, const CFollowingText&, int)> inVisit)
+{
+    const CStartPlaces starts(inText, inPairs);
+    CLiveText live(inText);
+    std::vector<SInt64> candidates;
+    std::vector<CLiveText::CutSpan> cuts; // this pair's, in order and apart
+    std::string tail, value;
+    std::vector<SInt64> tailPlaces;
+    int index = -1;
+    for (const CDelimiterPair& pair : inPairs)
+    {
+        ++index;
+        const std::string_view start = PairText(pair.start), end = PairText(pair.end);
+        if (!pair.use || start.empty() || end.empty())
+            continue;
+        const SInt64 startLength = SInt64(start.size()), endLength = SInt64(end.size());
+        // An unquoted value ends at the tag's end too: "<img src=/x> text" read
+        // up to the next blank would give the link "/x>".
+        const bool endsAtBlank = end == " ";
+        const CLiveText::JoinBytes startJoins(start), endJoins(end);
+        // The starts of the text left: those of the whole text that no cut
+        // touches, and those that a cut joined together.
+        candidates.clear();
+        const std::vector<SInt64>& places = starts.Places(start);
+        if (live.mCuts.empty())
+            candidates = places;
+        else
+        {
+            std::size_t cut = 0;
+            for (const SInt64 place : places)
+            {
+                while (cut < live.mCuts.size() && live.mCuts[cut].mEnd <= place)
+                    ++cut;
+                if (cut == live.mCuts.size() || live.mCuts[cut].mBegin >= place + startLength)
+                    candidates.push_back(place);
+            }
+            const std::size_t whole = candidates.size();
+            live.FindAcrossCuts(start, startJoins, candidates);
+            std::inplace_merge(candidates.begin(), candidates.begin() + std::ptrdiff_t(whole),
+                               candidates.end());
+        }
+        if (candidates.empty())
+            continue;
+        live.mCloseFrom = live.mClose = -1;
+        cuts.clear();
+        std::size_t next = 0;
+        SInt64 read = 0; // what lies before is kept or cut
+        for (;;)
+        {
+            SInt64 spanBegin = -1, innerBegin = -1;
+            // A start joined together by the last cut: its first chars end the
+            // text kept and the rest begins the text still to read.
+            if (!cuts.empty() && live.MayJoin(startJoins, -1, live.Live(read)))
+            {
+                live.Before(read, std::size_t(startLength - 1), &cuts, tail, tailPlaces);
+                const std::size_t tailLength = tail.size();
+                if (tailLength > 0)
+                {
+                    live.Advance(read, startLength - 1, &tail);
+                    const char* hit = ::FindNoCase(tail.data(), tail.size(), start.data(), start.size());
+                    if (hit && std::size_t(hit - tail.data()) < tailLength)
+                    {
+                        const std::size_t at = std::size_t(hit - tail.data());
+                        spanBegin = tailPlaces[at];
+                        innerBegin = live.Advance(read, startLength - SInt64(tailLength - at));
+                    }
+                }
+            }
+            if (spanBegin < 0)
+            {
+                while (next < candidates.size() && candidates[next] < read)
+                    ++next;
+                if (next == candidates.size())
+                    break;
+                spanBegin = candidates[next];
+                innerBegin = live.Advance(spanBegin, startLength);
+            }
+            const SInt64 endBegin = live.Find(end, endJoins, innerBegin);
+            if (endBegin < 0)
+                break;
+            read = live.Advance(endBegin, endLength);
+            // The span, with whatever this pair cut before it that it reaches back over.
+            CLiveText::CutSpan span{spanBegin, read};
+            while (!cuts.empty() && cuts.back().mBegin >= span.mBegin)
+                cuts.pop_back();
+            if (!cuts.empty() && cuts.back().mEnd >= span.mBegin)
+            {
+                span.mBegin = cuts.back().mBegin;
+                cuts.pop_back();
+            }
+            cuts.push_back(span);
+            std::string_view inner = live.Between(live.Live(innerBegin), endBegin, value);
+            if (endsAtBlank)
+                inner = inner.substr(0, inner.find('>'));
+            if (!inVisit(inner, CFollowingText(live, endBegin), index))
+                break;
+        }
+        live.AddCuts(cuts);
+    }
+}
+
+void CutDelimitedValuesPairByPair(CTextBuffer& ioText, const CDelimiterList& inPairs,
+                                  FunctionRef<bool(std::string_view, std::string_view, int)> inVisit)
 {
     int index = 0;
     for (const CDelimiterPair& pair : inPairs)
@@ -133,8 +663,6 @@ void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
         if (pair.use)
         {
             const std::string start(Prefix(pair.start)), end(Prefix(pair.end));
-            // An unquoted value ends at the tag's end too: "<img src=/x> text"
-            // read up to the next blank would give the link "/x>".
             const bool endsAtBlank = end == " ";
             ioText.CutAllSpans(start.c_str(), end.c_str(),
                                [&](std::string_view inValue, std::string_view inFollowing)

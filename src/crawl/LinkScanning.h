@@ -73,10 +73,6 @@ private:
 bool IsAnchorOrMailto(std::string_view inLink);
 bool IsMailto(std::string_view inLink);
 
-// Cuts the values of each used pair, in list order, out of the text (the pair's
-// start and end cut to 31 chars), as repeated cuts from the beginning would, and
-// hands each to inVisit(value, following, pair index). A visit that returns false
-// ends that pair's cutting.
 // The URLs a list of image candidates names ("a.png 1x, /b.png 2x", a srcset's
 // value): each URL's position in inValue, front to back. A URL ends at a blank; a
 // comma that ends it belongs to the list.
@@ -95,8 +91,44 @@ void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_vie
 // value's closing quote or apostrophe.
 const CDelimiterList& RefreshDelimiters();
 
-void CutDelimitedValues(CTextBuffer& ioText, const CDelimiterList& inPairs,
-                        FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
+class CLiveText;
+
+// What follows a delimited value (from its pair's end text on) in the text that
+// pair cut from, read only when asked for. Valid during the visit it is passed to.
+class CFollowingText
+{
+public:
+    CFollowingText(const CLiveText& inText, SInt64 inAt) : mText(&inText), mAt(inAt) {}
+    // The whole rest of the text: as long as the page, so for checks rather than
+    // for every value.
+    std::string Text() const;
+    // CAnchorText::Find over that text: false when it does not begin with '"' and
+    // '>'; else the text up to the next "</a>" (ignoring case), cut at 255 chars,
+    // or empty when none follows. The search for "</a>" resumes where the one for
+    // the value before ended, so a pair's values read the text once.
+    bool AnchorText(CFixedString256& outName) const;
+
+private:
+    const CLiveText* mText;
+    SInt64 mAt;
+};
+
+// The values of each used pair of the list (start and end cut to 31 chars), as
+// cutting them out of one copy of the text pair after pair would give them: for
+// each pair, repeatedly the first start from the beginning of what is left and
+// the next end after it, the whole span cut, so a value is taken by the first
+// pair in list order that encloses it, and a start that a cut joins together is
+// found too. Each value goes to inVisit(value, following, pair index), pair by
+// pair in list order, in text order within a pair; a visit that returns false
+// ends that pair's cutting (its span is cut). The text is read once for the
+// starts of every pair; each pair then costs its own starts, values and ends.
+void CutDelimitedValues(std::string_view inText, const CDelimiterList& inPairs,
+                        FunctionRef<bool(std::string_view, const CFollowingText&, int)> inVisit);
+// The same values by the plain form of the rule: a compacting cut of the text for
+// each pair in turn (the text is read once per pair). The tests and benchmarks
+// hold the one scan against it.
+void CutDelimitedValuesPairByPair(CTextBuffer& ioText, const CDelimiterList& inPairs,
+                                  FunctionRef<bool(std::string_view, std::string_view, int)> inVisit);
 
 // Replaces, for each pair of the list in turn, every start + key + end of the text
 // (the whole of it compared ignoring ASCII case; blanks around the key, as CSS
