@@ -5,7 +5,7 @@
 // page may hold a hundred thousand links: a URL and its page are numbers of
 // texts in a text arena (the crawl's, shared with its site tree, so a URL's text
 // is kept once however many tables hold it), and the index is an open hash
-// table of 32-bit positions, so a queued URL costs its text and some 20 bytes
+// table of 32-bit positions, so a queued URL costs its text and some 40 bytes
 // more (the end-to-end test of a page of many links measures the crawl's whole
 // cost per queued link), and finding one costs the same at the 100,000th URL as
 // at the first.

@@ -11,8 +11,9 @@
 //
 // A folder keeps of each file only what the site map writes, its URL and its
 // title, as numbers of texts in the tree's text arena (the crawl's, shared with
-// its level queues, or the root's own): a grabbed URL costs some twenty bytes
-// beyond its text, which the arena keeps once for every table of the crawl.
+// its level queues, or the root's own): a grabbed URL costs some fifty bytes
+// beyond its text and its title, and the arena keeps its text once for the tree
+// and the queues.
 // Files are handed out as crawl records made on the way (mURL and mTitle).
 //
 // A path is any sequence of components: a CURL's mPathComponents, or a list of
