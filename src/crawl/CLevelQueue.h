@@ -15,6 +15,8 @@
 #include "MacTypes.h"
 #include "PositionIndex.h"
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -31,18 +33,24 @@ public:
         std::string mURL;
         CTextArena::Id mParent = CTextArena::kEmpty;
     };
-    // Walks the queue in order, making each entry as it goes.
+    // Walks the queue in order, making each entry as it goes; steps any distance
+    // as a deque's iterator does.
     class const_iterator
     {
     public:
         using iterator_category = std::input_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
         using value_type = Entry;
         using difference_type = std::ptrdiff_t;
         using reference = Entry;
         using pointer = void;
 
         const_iterator() = default;
-        Entry operator*() const { return mQueue->At(mPosition); }
+        Entry operator*() const { return mQueue->At(std::size_t(mPosition)); }
+        Entry operator[](difference_type inOffset) const
+        {
+            return mQueue->At(std::size_t(mPosition + inOffset));
+        }
         const_iterator& operator++()
         {
             ++mPosition;
@@ -54,16 +62,54 @@ public:
             ++mPosition;
             return before;
         }
+        const_iterator& operator--()
+        {
+            --mPosition;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator before = *this;
+            --mPosition;
+            return before;
+        }
+        const_iterator& operator+=(difference_type inOffset)
+        {
+            mPosition += inOffset;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type inOffset)
+        {
+            mPosition -= inOffset;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator inAt, difference_type inOffset)
+        {
+            return inAt += inOffset;
+        }
+        friend const_iterator operator+(difference_type inOffset, const_iterator inAt)
+        {
+            return inAt += inOffset;
+        }
+        friend const_iterator operator-(const_iterator inAt, difference_type inOffset)
+        {
+            return inAt -= inOffset;
+        }
+        friend difference_type operator-(const const_iterator& inEnd, const const_iterator& inStart)
+        {
+            return inEnd.mPosition - inStart.mPosition;
+        }
         bool operator==(const const_iterator& inOther) const { return mPosition == inOther.mPosition; }
+        auto operator<=>(const const_iterator& inOther) const { return mPosition <=> inOther.mPosition; }
 
     private:
         friend class CLevelQueue;
-        const_iterator(const CLevelQueue* inQueue, std::size_t inPosition)
+        const_iterator(const CLevelQueue* inQueue, std::ptrdiff_t inPosition)
             : mQueue(inQueue), mPosition(inPosition)
         {
         }
         const CLevelQueue* mQueue = nullptr;
-        std::size_t mPosition = 0;
+        std::ptrdiff_t mPosition = 0;
     };
 
     // A queue with an arena of its own.
@@ -90,7 +136,7 @@ public:
     SInt64 Count() const { return SInt64(mEntries.size()); }
     bool IsEmpty() const { return mEntries.empty(); }
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, mEntries.size()); }
+    const_iterator end() const { return const_iterator(this, std::ptrdiff_t(mEntries.size())); }
 
 private:
     struct Queued
