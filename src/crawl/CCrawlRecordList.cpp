@@ -1,10 +1,11 @@
 #include "CCrawlRecordList.h"
 
+#include <functional>
 #include <utility>
 
-CCrawlRecordList::CCrawlRecordList(const CCrawlRecordList& inOther) : mRecords(inOther.mRecords)
+CCrawlRecordList::CCrawlRecordList(const CCrawlRecordList& inOther)
+    : mRecords(inOther.mRecords), mFirstByURL(inOther.mFirstByURL)
 {
-    RebuildIndex();
 }
 
 CCrawlRecordList& CCrawlRecordList::operator=(const CCrawlRecordList& inOther)
@@ -36,10 +37,15 @@ CCrawlRecordList& CCrawlRecordList::operator=(CCrawlRecordList&& ioOther) noexce
 
 const CCrawlRecord& CCrawlRecordList::Add(CCrawlRecord&& inRecord)
 {
+    const bool first = Position(inRecord.mURL) == CPositionIndex::kNone;
+    const auto position = std::uint32_t(mRecords.size());
     const CCrawlRecord& added = mRecords.emplace_back(std::move(inRecord));
     try
     {
-        mFirstByURL.try_emplace(added.mURL, &added);
+        if (first)
+            mFirstByURL.Add(std::hash<std::string_view>()(added.mURL), position,
+                            [&](std::uint32_t inAt)
+                            { return std::hash<std::string_view>()(mRecords[inAt].mURL); });
     }
     catch (...)
     {
@@ -65,22 +71,20 @@ bool CCrawlRecordList::AppendIfAbsent(CCrawlRecord&& inRecord)
     return true;
 }
 
+std::uint32_t CCrawlRecordList::Position(std::string_view inURL) const
+{
+    return mFirstByURL.Find(std::hash<std::string_view>()(inURL),
+                            [&](std::uint32_t inPosition) { return mRecords[inPosition].mURL == inURL; });
+}
+
 const CCrawlRecord* CCrawlRecordList::FindURL(std::string_view inURL) const
 {
-    const auto found = mFirstByURL.find(inURL);
-    return found == mFirstByURL.end() ? nullptr : found->second;
+    const std::uint32_t position = Position(inURL);
+    return position == CPositionIndex::kNone ? nullptr : &mRecords[position];
 }
 
 void CCrawlRecordList::Clear()
 {
-    mFirstByURL.clear();
+    mFirstByURL.Clear();
     mRecords.clear();
-}
-
-void CCrawlRecordList::RebuildIndex()
-{
-    mFirstByURL.clear();
-    mFirstByURL.reserve(mRecords.size());
-    for (const CCrawlRecord& record : mRecords)
-        mFirstByURL.try_emplace(record.mURL, &record);
 }

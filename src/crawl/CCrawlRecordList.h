@@ -2,17 +2,18 @@
 // CCrawlRecordList: crawl records in the order they were added (the files of one
 // site-tree folder, the links a page processor found). Append keeps duplicates;
 // AppendIfAbsent and the URL lookups go through a hash index of each URL's first
-// record, so a folder of 100,000 files answers as fast as one of ten.
+// record (an open hash table of positions), so a list of 100,000 records answers
+// as fast as one of ten.
 //
-// Records are read-only once in the list: the index keys are views of their
-// mURL. Change a copy and append that instead.
+// Records are read-only once in the list: the index is keyed by their mURL.
+// Change a copy and append that instead.
 
 #include "CCrawlRecord.h"
 #include "MacTypes.h"
+#include "PositionIndex.h"
 
 #include <deque>
 #include <string_view>
-#include <unordered_map>
 
 class CCrawlRecordList
 {
@@ -52,9 +53,9 @@ public:
 
 private:
     const CCrawlRecord& Add(CCrawlRecord&& inRecord);
-    void RebuildIndex();
+    std::uint32_t Position(std::string_view inURL) const;
 
     std::deque<CCrawlRecord> mRecords;
-    // The first record of each URL; keys view that record's mURL.
-    std::unordered_map<std::string_view, const CCrawlRecord*> mFirstByURL;
+    // The position of the first record of each URL: a copy's positions are the same.
+    CPositionIndex mFirstByURL;
 };

@@ -1,37 +1,33 @@
 #include "CLevelQueue.h"
 
-#include <functional>
+#include <utility>
 
-std::size_t CLevelQueue::SlotOf(std::string_view inURL) const
+std::uint32_t CLevelQueue::PositionOf(CTextArena::Id inURL) const
 {
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>()(inURL) & mask;; slot = (slot + 1) & mask)
-        if (mSlots[slot] == 0 || mEntries[mSlots[slot] - 1].mURL == inURL)
-            return slot;
-}
-
-void CLevelQueue::Grow()
-{
-    std::vector<std::uint32_t> slots(mSlots.empty() ? 64 : mSlots.size() * 2, 0);
-    mSlots.swap(slots);
-    for (std::size_t i = 0; i < mEntries.size(); ++i)
-        mSlots[SlotOf(mEntries[i].mURL)] = std::uint32_t(i + 1);
+    return mIndex.Find(HashOfTextId(inURL),
+                       [&](std::uint32_t inPosition) { return mEntries[inPosition].mURL == inURL; });
 }
 
 bool CLevelQueue::AddIfAbsent(const CCrawlRecord& inRecord, bool* outAdded)
 {
     if (outAdded)
         *outAdded = false;
-    if ((mEntries.size() + 1) * 2 > mSlots.size())
-        Grow();
-    const std::size_t slot = SlotOf(inRecord.mURL);
-    if (mSlots[slot] != 0)
+    const CTextArena::Id url = mTexts->Intern(inRecord.mURL);
+    if (PositionOf(url) != CPositionIndex::kNone)
         return false;
-    // The links of one page come one after another: its text is kept once.
-    if (mParents.back() != inRecord.mParentURL)
-        mParents.push_back(inRecord.mParentURL);
-    mEntries.push_back(Entry{inRecord.mURL, std::uint32_t(mParents.size() - 1)});
-    mSlots[slot] = std::uint32_t(mEntries.size());
+    const CTextArena::Id parent = mTexts->Intern(inRecord.mParentURL);
+    const auto position = std::uint32_t(mEntries.size());
+    mEntries.push_back(Queued{url, parent});
+    try
+    {
+        mIndex.Add(HashOfTextId(url), position,
+                   [&](std::uint32_t inAt) { return HashOfTextId(mEntries[inAt].mURL); });
+    }
+    catch (...)
+    {
+        mEntries.pop_back();
+        throw;
+    }
     if (outAdded)
         *outAdded = true;
     return true;
@@ -39,22 +35,42 @@ bool CLevelQueue::AddIfAbsent(const CCrawlRecord& inRecord, bool* outAdded)
 
 bool CLevelQueue::Contains(std::string_view inURL) const
 {
-    return !mSlots.empty() && mSlots[SlotOf(inURL)] != 0;
+    const CTextArena::Id url = mTexts->Find(inURL);
+    return url != CTextArena::kAbsent && PositionOf(url) != CPositionIndex::kNone;
+}
+
+CLevelQueue::Entry CLevelQueue::At(std::size_t inPosition) const
+{
+    const Queued& queued = mEntries[inPosition];
+    return Entry{std::string(mTexts->Text(queued.mURL)), queued.mParent};
 }
 
 void CLevelQueue::Clear()
 {
-    std::deque<Entry>().swap(mEntries);
-    std::vector<std::string>{std::string()}.swap(mParents);
-    std::vector<std::uint32_t>().swap(mSlots);
+    std::vector<Queued>().swap(mEntries);
+    mIndex.Clear();
 }
 
 void CLevelQueue::TakeFrom(CLevelQueue& ioOther)
 {
     if (this == &ioOther)
         return;
-    mEntries = std::move(ioOther.mEntries);
-    mParents = std::move(ioOther.mParents);
-    mSlots = std::move(ioOther.mSlots);
+    Clear();
+    if (mTexts == ioOther.mTexts)
+    {
+        mEntries = std::move(ioOther.mEntries);
+        mIndex = std::move(ioOther.mIndex);
+    }
+    else
+    {
+        // Numbers of another arena: each URL is queued here by its text.
+        for (const Queued& queued : ioOther.mEntries)
+        {
+            CCrawlRecord record;
+            record.mURL = ioOther.mTexts->Text(queued.mURL);
+            record.mParentURL = ioOther.mTexts->Text(queued.mParent);
+            AddIfAbsent(record);
+        }
+    }
     ioOther.Clear();
 }

@@ -1,5 +1,7 @@
 #include "CLinkDictionary.h"
 
+#include <functional>
+
 CLinkDictionary::CLinkDictionary(const CLinkDictionary& inOther)
 {
     CopyFrom(inOther);
@@ -21,26 +23,34 @@ void CLinkDictionary::CopyFrom(const CLinkDictionary& inOther)
         AddIfAbsent(entry.mKey, entry.mValue);
 }
 
+std::uint32_t CLinkDictionary::Position(std::string_view inKey) const
+{
+    return mIndex.Find(std::hash<std::string_view>()(inKey),
+                       [&](std::uint32_t inPosition) { return mEntries[inPosition].mKey == inKey; });
+}
+
 CLinkDictionary::Entry* CLinkDictionary::Find(std::string_view inKey)
 {
-    const auto found = mIndex.find(inKey);
-    return found == mIndex.end() ? nullptr : found->second;
+    const std::uint32_t position = Position(inKey);
+    return position == CPositionIndex::kNone ? nullptr : &mEntries[position];
 }
 
 const CLinkDictionary::Entry* CLinkDictionary::Find(std::string_view inKey) const
 {
-    const auto found = mIndex.find(inKey);
-    return found == mIndex.end() ? nullptr : found->second;
+    const std::uint32_t position = Position(inKey);
+    return position == CPositionIndex::kNone ? nullptr : &mEntries[position];
 }
 
 CLinkDictionary::Entry* CLinkDictionary::AddIfAbsent(std::string_view inKey, std::string_view inInitialValue)
 {
     if (Entry* found = Find(inKey))
         return found;
+    const auto position = std::uint32_t(mEntries.size());
     Entry& entry = mEntries.emplace_back(Entry{std::string(inKey), std::string(inInitialValue)});
     try
     {
-        mIndex.emplace(std::string_view(entry.mKey), &entry);
+        mIndex.Add(std::hash<std::string_view>()(inKey), position,
+                   [&](std::uint32_t inAt) { return std::hash<std::string_view>()(mEntries[inAt].mKey); });
     }
     catch (...)
     {
@@ -59,6 +69,6 @@ CLinkDictionary::Entry* CLinkDictionary::Set(std::string_view inKey, std::string
 
 void CLinkDictionary::Clear()
 {
-    mIndex.clear();
+    mIndex.Clear();
     mEntries.clear();
 }

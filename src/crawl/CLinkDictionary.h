@@ -5,20 +5,22 @@
 // targets, and the link tables of the page processor and the batch window, are
 // dictionaries of this kind.
 //
-// Keys are unique and compared exactly (case-sensitive). Lookups are hashed, so
-// a page of 100,000 links costs no more per link than a page of ten; walks
-// follow the insertion order. Keys and values are held whole (they are link
+// Keys are unique and compared exactly (case-sensitive). Lookups are hashed (an
+// open hash table of positions, some eight bytes an entry), so a page of 100,000
+// links costs no more per link than a page of ten; walks follow the insertion
+// order. Keys and values are held whole (they are link
 // texts and URLs, never cut); the callers refuse what is too long to be a URL.
 // Entries keep their addresses until the dictionary is cleared or destroyed.
 // No lock: one thread uses a dictionary at a time.
 
 #include "MacTypes.h"
+#include "PositionIndex.h"
 
 #include <cstddef> // size_t
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 
 class CLinkDictionary
 {
@@ -70,8 +72,9 @@ public:
 
 private:
     void CopyFrom(const CLinkDictionary& inOther);
+    std::uint32_t Position(std::string_view inKey) const;
 
-    // The deque keeps every entry where it is, so the index may hold views of keys.
+    // The deque keeps every entry where it is, so entries keep their addresses.
     std::deque<Entry> mEntries;
-    std::unordered_map<std::string_view, Entry*> mIndex;
+    CPositionIndex mIndex; // positions in mEntries by key
 };

@@ -1,11 +1,9 @@
 #include "CRemapTable.h"
 
+#include <functional>
 #include <utility>
 
-CRemapTable::CRemapTable(const CRemapTable& inOther) : mEntries(inOther.mEntries)
-{
-    RebuildIndex();
-}
+CRemapTable::CRemapTable(const CRemapTable& inOther) : mEntries(inOther.mEntries), mIndex(inOther.mIndex) {}
 
 CRemapTable& CRemapTable::operator=(const CRemapTable& inOther)
 {
@@ -38,10 +36,12 @@ CRemapTable::Entry& CRemapTable::FindOrInsert(std::string_view inURL)
 {
     if (Entry* found = Find(inURL))
         return *found;
+    const auto position = std::uint32_t(mEntries.size());
     Entry& entry = mEntries.emplace_back(inURL);
     try
     {
-        mIndex.emplace(entry.mKey, &entry);
+        mIndex.Add(std::hash<std::string_view>()(inURL), position,
+                   [&](std::uint32_t inAt) { return std::hash<std::string_view>()(mEntries[inAt].mKey); });
     }
     catch (...)
     {
@@ -51,28 +51,26 @@ CRemapTable::Entry& CRemapTable::FindOrInsert(std::string_view inURL)
     return entry;
 }
 
+std::uint32_t CRemapTable::Position(std::string_view inURL) const
+{
+    return mIndex.Find(std::hash<std::string_view>()(inURL),
+                       [&](std::uint32_t inPosition) { return mEntries[inPosition].mKey == inURL; });
+}
+
 CRemapTable::Entry* CRemapTable::Find(std::string_view inURL)
 {
-    const auto found = mIndex.find(inURL);
-    return found == mIndex.end() ? nullptr : found->second;
+    const std::uint32_t position = Position(inURL);
+    return position == CPositionIndex::kNone ? nullptr : &mEntries[position];
 }
 
 const CRemapTable::Entry* CRemapTable::Find(std::string_view inURL) const
 {
-    const auto found = mIndex.find(inURL);
-    return found == mIndex.end() ? nullptr : found->second;
+    const std::uint32_t position = Position(inURL);
+    return position == CPositionIndex::kNone ? nullptr : &mEntries[position];
 }
 
 void CRemapTable::Clear()
 {
-    mIndex.clear();
+    mIndex.Clear();
     mEntries.clear();
-}
-
-void CRemapTable::RebuildIndex()
-{
-    mIndex.clear();
-    mIndex.reserve(mEntries.size());
-    for (Entry& entry : mEntries)
-        mIndex.emplace(entry.mKey, &entry);
 }

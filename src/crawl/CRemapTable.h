@@ -1,16 +1,17 @@
 #pragma once
 // CRemapTable: URL text to the crawl record whose mLocalURL is the name that URL
 // is saved and linked under. Walked in insertion order (page rewriting replaces
-// links in that order); looked up through a hash index, so saving and rewriting
-// do not slow down as the table grows.
+// links in that order); looked up through a hash index (an open hash table of
+// positions, some eight bytes an entry), so saving and rewriting do not slow
+// down as the table grows.
 
 #include "CCrawlRecord.h"
 #include "MacTypes.h"
+#include "PositionIndex.h"
 
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 class CRemapTable
 {
@@ -51,8 +52,8 @@ public:
     const_iterator end() const { return mEntries.end(); }
 
 private:
-    void RebuildIndex();
+    std::uint32_t Position(std::string_view inURL) const;
 
     std::deque<Entry> mEntries; // a deque never moves what it holds
-    std::unordered_map<std::string_view, Entry*> mIndex;
+    CPositionIndex mIndex;      // positions in mEntries by key: a copy's positions are the same
 };

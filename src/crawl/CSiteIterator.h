@@ -33,6 +33,7 @@
 #include "CLinkDictionary.h"
 #include "CRemapTable.h"
 #include "CSiteTreeNode.h"
+#include "CTextArena.h"
 #include "CTextBuffer.h"
 #include "CTextSet.h"
 #include "CURL.h"
@@ -211,16 +212,19 @@ public:
     bool mOnePage = false; // download-one-page mode
     bool mMedia = false;   // media mode
 
+    // The URL texts of the crawl, kept once for its site tree and level queues.
+    std::shared_ptr<CTextArena> mURLTexts = std::make_shared<CTextArena>();
+
     std::unique_ptr<CNetworkReachability> mReachability; // target: the start host
     CTextSet mDelimiterEnds;                             // end text of each delimiter pair, once each
-    CSiteTreeNode mSiteTree;                             // every URL processed, by path
+    CSiteTreeNode mSiteTree{mURLTexts};                  // every URL processed, by path
     std::optional<std::vector<std::string>> mSiteLinks;  // URLs grabbed, kept when site links are restored
     CCrawlSession mSession;                              // cookies (mSession.mCookies), logins, connections
     CTextSet mHostsSeen;                                 // every host the site filter met
     CTextBuffer mSiteMapText;                            // the site map, built before it is written
     CLinkDictionary mEmailAddresses;                     // address to anchor text (extractEmailAddresses)
-    CLevelQueue mLevelURLs;                              // the level being crawled
-    CLevelQueue mNextLevelURLs;                          // queued by link extraction for the next level
+    CLevelQueue mLevelURLs{mURLTexts};                   // the level being crawled
+    CLevelQueue mNextLevelURLs{mURLTexts};               // queued by link extraction for the next level
     // MIME type to extension (with its dot); the first mapping of a type wins.
     std::unordered_map<std::string, std::string> mTypeExtensions;
     CFixedString256 mUserAgent; // the program's, for the HEADs of set-up, date checks and link naming

@@ -2,13 +2,45 @@
 
 #include "FileSystem.h"
 
-std::uint64_t CMirrorClaims::PathHash(std::string_view inPath)
+std::uint64_t CMirrorClaims::Places::Key(std::string_view inPath)
 {
-    // FNV-1a: 64 bits, so two paths of one crawl never share a hash in practice.
+    // FNV-1a: 64 bits (63 kept), so two paths of one crawl never share a hash in practice.
     std::uint64_t hash = 14695981039346656037ull;
     for (const unsigned char c : inPath)
         hash = (hash ^ c) * 1099511628211ull;
-    return hash;
+    hash &= ~std::uint64_t(1);
+    return hash == 0 ? 2 : hash;
+}
+
+std::size_t CMirrorClaims::Places::SlotIndex(std::uint64_t inKey) const
+{
+    const std::size_t mask = mSlots.size() - 1;
+    std::size_t slot = std::size_t(inKey >> 20) & mask;
+    while (mSlots[slot] != 0 && (mSlots[slot] & ~std::uint64_t(1)) != inKey)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+std::uint64_t CMirrorClaims::Places::Slot(std::uint64_t inKey) const
+{
+    return mSlots.empty() ? 0 : mSlots[SlotIndex(inKey)];
+}
+
+void CMirrorClaims::Places::Add(std::string_view inPath, bool inRenamed)
+{
+    const std::uint64_t key = Key(inPath);
+    if ((mCount + 1) * 4 > mSlots.size() * 3)
+    {
+        std::vector<std::uint64_t> slots(mSlots.empty() ? 64 : mSlots.size() * 2, 0);
+        mSlots.swap(slots);
+        for (const std::uint64_t held : slots)
+            if (held != 0)
+                mSlots[SlotIndex(held & ~std::uint64_t(1))] = held;
+    }
+    std::uint64_t& slot = mSlots[SlotIndex(key)];
+    if (slot == 0)
+        ++mCount;
+    slot = key | (slot & 1) | (inRenamed ? 1 : 0);
 }
 
 std::string CMirrorClaims::RenamedFile(std::string_view inName, int inNumber)
@@ -32,12 +64,6 @@ std::string CMirrorClaims::RenamedFolder(std::string_view inName, int inNumber)
     return name + mark;
 }
 
-bool CMirrorClaims::Taken(const std::unordered_map<std::uint64_t, bool>& inClaims,
-                          const std::string& inPath) const
-{
-    return inClaims.count(PathHash(inPath)) != 0;
-}
-
 std::vector<std::string> CMirrorClaims::Claim(const std::vector<std::string>& inFolders,
                                               const std::string& inFileName)
 {
@@ -53,14 +79,13 @@ std::vector<std::string> CMirrorClaims::Claim(const std::vector<std::string>& in
         bool renamed = false;
         if (const auto moved = mRenamedFolders.find(asGiven); moved != mRenamedFolders.end())
             name = moved->second;
-        else if (const auto claimed = mFolders.find(PathHash(actual + name));
-                 Taken(mFiles, actual + name) || (claimed != mFolders.end() && claimed->second))
+        else if (mFiles.Contains(actual + name) || mFolders.TakenByRenamed(actual + name))
         {
             // A file claimed before, or a folder renamed to this name, is in the
             // way: this folder takes a name of its own.
             int number = 2;
-            while (Taken(mFiles, actual + RenamedFolder(folder, number)) ||
-                   Taken(mFolders, actual + RenamedFolder(folder, number)))
+            while (mFiles.Contains(actual + RenamedFolder(folder, number)) ||
+                   mFolders.Contains(actual + RenamedFolder(folder, number)))
                 ++number;
             name = RenamedFolder(folder, number);
             mRenamedFolders.emplace(asGiven, name);
@@ -68,26 +93,22 @@ std::vector<std::string> CMirrorClaims::Claim(const std::vector<std::string>& in
         }
         place.push_back(name);
         actual += name;
-        if (renamed)
-            mFolders[PathHash(actual)] = true;
-        else
-            mFolders.emplace(PathHash(actual), false);
+        mFolders.Add(actual, renamed);
         actual += '/';
     }
     std::string file = inFileName;
-    const auto claimed = mFiles.find(PathHash(actual + file));
-    if (Taken(mFolders, actual + file) || (claimed != mFiles.end() && claimed->second))
+    if (mFolders.Contains(actual + file) || mFiles.TakenByRenamed(actual + file))
     {
         // A folder claimed before, or a file renamed to this name, is in the way.
         int number = 2;
-        while (Taken(mFolders, actual + RenamedFile(inFileName, number)) ||
-               Taken(mFiles, actual + RenamedFile(inFileName, number)))
+        while (mFolders.Contains(actual + RenamedFile(inFileName, number)) ||
+               mFiles.Contains(actual + RenamedFile(inFileName, number)))
             ++number;
         file = RenamedFile(inFileName, number);
-        mFiles[PathHash(actual + file)] = true;
+        mFiles.Add(actual + file, true);
     }
     else
-        mFiles.emplace(PathHash(actual + file), false);
+        mFiles.Add(actual + file, false);
     place.push_back(file);
     return place;
 }

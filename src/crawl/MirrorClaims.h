@@ -10,9 +10,10 @@
 // "a.html~2" (and everything below it goes there). A URL whose own name a
 // renamed one took before it moves on in the same way ("a~2~2.html").
 //
-// A claim costs a hash of its disk path (the paths are not kept), so a crawl of
-// 100,000 URLs spends a few megabytes on them; the renamed folders are kept by
-// name. Runs on the crawl thread.
+// A claim costs a hash of its disk path (the paths are not kept) in an open
+// hash table, some twelve bytes, so a crawl of 100,000 URLs spends about a
+// megabyte on them; the renamed folders are kept by name. Runs on the crawl
+// thread.
 
 #include <cstdint>
 #include <string>
@@ -35,14 +36,29 @@ public:
     static std::string RenamedFolder(std::string_view inName, int inNumber);
 
 private:
-    static std::uint64_t PathHash(std::string_view inPath);
+    // The places claimed: the hashes of their paths, and whether a renamed URL
+    // took the place (then a URL of that very name is the one in the way, and
+    // moves on). Open addressing; the hash's lowest bit holds the mark.
+    class Places
+    {
+    public:
+        bool Contains(std::string_view inPath) const { return Slot(Key(inPath)) != 0; }
+        bool TakenByRenamed(std::string_view inPath) const { return (Slot(Key(inPath)) & 1) != 0; }
+        // Claims the place; inRenamed marks it (a mark once set stays).
+        void Add(std::string_view inPath, bool inRenamed);
 
-    // Whether a place is taken: a claimed path's hash, and whether a renamed URL
-    // took it (then a URL of that very name is the one in the way, and moves on).
-    bool Taken(const std::unordered_map<std::uint64_t, bool>& inClaims, const std::string& inPath) const;
+    private:
+        static std::uint64_t Key(std::string_view inPath);
+        // The slot's content for the key: the key with its mark, or 0.
+        std::uint64_t Slot(std::uint64_t inKey) const;
+        std::size_t SlotIndex(std::uint64_t inKey) const;
 
-    std::unordered_map<std::uint64_t, bool> mFiles;
-    std::unordered_map<std::uint64_t, bool> mFolders;
+        std::vector<std::uint64_t> mSlots; // 0: empty; at most three quarters full
+        std::size_t mCount = 0;
+    };
+
+    Places mFiles;
+    Places mFolders;
     // A folder's disk path as the URL gives it to the one it was renamed to.
     std::unordered_map<std::string, std::string> mRenamedFolders;
 };

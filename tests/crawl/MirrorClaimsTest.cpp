@@ -79,3 +79,24 @@ TEST(CMirrorClaims, RenamedNamesStayWithinTheNameLimit)
     EXPECT_EQ(CMirrorClaims::RenamedFolder(longName + ".html", 12), longName + ".h~12");
     EXPECT_EQ(CMirrorClaims::RenamedFile(".hidden", 2), ".hidden~2");
 }
+
+// Claims of a crawl of thousands of URLs are all remembered: each clash is
+// still seen, and a renamed place keeps its mark, after the table has grown.
+TEST(CMirrorClaims, ClashesAreSeenAmongThousandsOfClaims)
+{
+    CMirrorClaims claims;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string name = "p" + std::to_string(i) + ".html";
+        ASSERT_EQ(claims.Claim({"h", "d"}, name), (Place{"h", "d", name}));
+    }
+    ASSERT_EQ(claims.Claim({"h", "d", "p7.html"}, "x.html"), (Place{"h", "d", "p7.html~2", "x.html"}));
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string name = "p" + std::to_string(i) + ".html";
+        ASSERT_EQ(claims.Claim({"h", "d", name}, "y.html"), (Place{"h", "d", name + "~2", "y.html"})) << name;
+    }
+    // A file of the renamed folder's name is the one in the way now.
+    EXPECT_EQ(claims.Claim({"h", "d"}, "p2999.html~2"), (Place{"h", "d", "p2999~2.html~2"}));
+    EXPECT_EQ(claims.Claim({"h", "d"}, "p2999.html"), (Place{"h", "d", "p2999.html"}));
+}
