@@ -145,24 +145,22 @@ TEST_F(PaneModel, FindsPanesByIDAndByPoint)
         {"right of the deep caption", 125, 110, 32},
         {"below the deep caption", 80, 125, 32},
     };
-    for (const Case& c : cases)
+    const auto expectHits = [&](const auto& inCases)
     {
-        SCOPED_TRACE(c.name);
-        LPane* hit = mWindow->FindDeepSubPaneContaining(c.h, c.v);
-        EXPECT_EQ(hit ? hit->GetPaneID() : 0, c.expect);
-    }
+        for (const Case& c : inCases)
+        {
+            SCOPED_TRACE(c.name);
+            LPane* hit = mWindow->FindDeepSubPaneContaining(c.h, c.v);
+            EXPECT_EQ(hit ? hit->GetPaneID() : 0, c.expect);
+        }
+    };
+    expectHits(cases);
 
     // Overlapping siblings: the one added later lies on top and takes the point.
     // The button goes under the view (added after it) and half over the window's
     // empty part; a caption added last lies over the top caption.
     Pane(2)->MoveBy(100 - 300, 40 - 260, false); // now 100, 40 to 180, 68
-    SPaneInfo overInfo;
-    overInfo.paneID = 6;
-    overInfo.left = 150;
-    overInfo.top = 5;
-    overInfo.width = 100;
-    overInfo.height = 20;
-    auto* over = new LCaption(overInfo, "over");
+    auto* over = new LCaption(SPaneInfo{6, 150, 5, 100, 20, true, true, {}, 0, nullptr}, "over");
     over->PutInside(mWindow.get());
     const Case overlaps[] = {
         {"button where no other pane is", 110, 45, 2},
@@ -172,12 +170,7 @@ TEST_F(PaneModel, FindsPanesByIDAndByPoint)
         {"top caption beside the one over it", 140, 15, 1},
         {"caption over the top caption, past its end", 240, 15, 6},
     };
-    for (const Case& c : overlaps)
-    {
-        SCOPED_TRACE(c.name);
-        LPane* hit = mWindow->FindDeepSubPaneContaining(c.h, c.v);
-        EXPECT_EQ(hit ? hit->GetPaneID() : 0, c.expect);
-    }
+    expectHits(overlaps);
     delete over;
     Pane(2)->MoveBy(300 - 100, 260 - 40, false);
 

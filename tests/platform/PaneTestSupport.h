@@ -2,6 +2,7 @@
 // For the pane-model tests: the classes their descriptions name, registered, and
 // the reanimator pointed at the descriptions the build made of tests/platform/windows.
 
+#include "Events.h"
 #include "LAttachment.h"
 #include "LCaption.h"
 #include "LDialogBox.h"
@@ -67,4 +68,14 @@ protected:
         mWhereLocal = static_cast<SMouseDownEvent*>(ioParam)->whereLocal;
     }
 };
+
+// A key press as the event queue hands it over.
+inline EventRecord Key(UInt8 inChar, UInt16 inModifiers = 0)
+{
+    EventRecord event;
+    event.what = keyDown;
+    event.message = inChar;
+    event.modifiers = inModifiers;
+    return event;
+}
 } // namespace testing_support

@@ -1,7 +1,6 @@
 #pragma once
 // For the headless table tests: an outline table of two columns, 150 by 20 a
-// cell, that takes keys as a commander, and a key press as the event queue
-// hands it over.
+// cell, that takes keys as a commander (and the pane tests' support beside it).
 
 #include "Events.h"
 #include "LCommander.h"
@@ -9,6 +8,8 @@
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LWindow.h"
+
+#include "PaneTestSupport.h"
 
 namespace testing_support
 {
@@ -24,13 +25,4 @@ public:
         InsertCols(2, 0);
     }
 };
-
-inline EventRecord Key(UInt8 inChar, UInt16 inModifiers = 0)
-{
-    EventRecord event;
-    event.what = keyDown;
-    event.message = inChar;
-    event.modifiers = inModifiers;
-    return event;
-}
 } // namespace testing_support
