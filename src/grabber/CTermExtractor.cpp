@@ -1,5 +1,6 @@
 #include "CTermExtractor.h"
 
+#include "ProcessRunner.h"
 #include "ThreadManager.h"
 
 #include <algorithm>
@@ -53,29 +54,10 @@ bool CTermExtractor::Start()
     // The extractor gets none of the program's other files and sockets.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
-    // Its own process group, so that ending it ends whatever it started too;
-    // default signal handling and no blocked signals, whatever ours are.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    ::posix_spawnattr_setflags(&attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setsigmask(&attributes, &noSignals);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-
-    std::string program = mProgram;
-    std::string batch = "--batch";
-    char* argv[] = {program.data(), batch.data(), nullptr};
+    // Its own process group, so that ending it ends whatever it started too.
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int spawned = SpawnInOwnGroup({mProgram, "--batch"}, &actions, environ, pid);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
     ::close(sockets[1]);
     if (spawned != 0)
     {

@@ -18,6 +18,7 @@
 #include "WindowEvents.h"
 #include "WindowResources.h"
 
+#include "StoredPreferences.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -35,13 +36,7 @@ public:
     using CQuillfinApp::StartUp;
 };
 
-void RemovePreference(const char* inKey)
-{
-    CFStringRef key = CFStringCreateWithCString(nullptr, inKey, kCFStringEncodingUTF8);
-    CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
-    CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFRelease(key);
-}
+using testing_support::RemovePreference;
 
 class ProgramWindows : public ::testing::Test
 {

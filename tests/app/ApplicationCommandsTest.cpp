@@ -33,6 +33,7 @@
 #include "WindowResources.h"
 
 #include "FileText.h"
+#include "StoredPreferences.h"
 #include "TestSupport.h"
 #include "XdgOpenStandIn.h"
 
@@ -58,11 +59,7 @@ public:
     bool mBusy = false;
 };
 
-void RemovePreference(const char* inKey)
-{
-    CFPreferencesSetAppValue(CFStringMakeConstant(inKey), nullptr, kCFPreferencesCurrentApplication);
-    CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-}
+using testing_support::RemovePreference;
 
 void SetBooleanPreference(const char* inKey, bool inValue)
 {

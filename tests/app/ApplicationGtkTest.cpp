@@ -54,52 +54,10 @@ std::string MenuItemLabel(GtkWidget* inItem)
                                                           : "";
 }
 
-// Every widget under inRoot of the type, in order.
-void CollectWidgets(GtkWidget* inRoot, GType inType, std::vector<GtkWidget*>& outFound)
-{
-    if (G_TYPE_CHECK_INSTANCE_TYPE(inRoot, inType))
-        outFound.push_back(inRoot);
-    if (GTK_IS_CONTAINER(inRoot))
-    {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(inRoot));
-        for (GList* child = children; child; child = child->next)
-            CollectWidgets(GTK_WIDGET(child->data), inType, outFound);
-        g_list_free(children);
-    }
-}
-
-// The shown toplevel window of that title; null when none.
-GtkWidget* ShownWindowTitled(const char* inTitle)
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* window = windows; window; window = window->next)
-    {
-        const char* title = gtk_window_get_title(GTK_WINDOW(window->data));
-        if (title && std::string(title) == inTitle && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
-            found = GTK_WIDGET(window->data);
-    }
-    g_list_free(windows);
-    return found;
-}
-
-GtkWidget* ButtonLabelled(GtkWidget* inWindow, const char* inLabel)
-{
-    std::vector<GtkWidget*> buttons;
-    CollectWidgets(inWindow, GTK_TYPE_BUTTON, buttons);
-    for (GtkWidget* button : buttons)
-        if (const char* label = gtk_button_get_label(GTK_BUTTON(button));
-            label && std::string(label) == inLabel)
-            return button;
-    return nullptr;
-}
-
 std::vector<std::string> LabelsIn(GtkWidget* inWindow)
 {
-    std::vector<GtkWidget*> labels;
-    CollectWidgets(inWindow, GTK_TYPE_LABEL, labels);
     std::vector<std::string> texts;
-    for (GtkWidget* label : labels)
+    for (GtkWidget* label : testing_support::WidgetsOfType(inWindow, GTK_TYPE_LABEL))
         texts.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
     return texts;
 }
@@ -270,8 +228,9 @@ TEST_F(ApplicationOnGtk, TheQuitDialogIsAnsweredWithItsButtonsOnScreen)
             [](gpointer inAnswer) -> gboolean
             {
                 auto* answer = static_cast<Answer*>(inAnswer);
-                GtkWidget* dialog = ShownWindowTitled("Quit Quillfin");
-                GtkWidget* button = dialog ? ButtonLabelled(dialog, answer->button) : nullptr;
+                GtkWidget* dialog = testing_support::ShownWindowTitled("Quit Quillfin");
+                GtkWidget* button =
+                    dialog ? testing_support::ButtonLabelled(dialog, answer->button) : nullptr;
                 if (!button || !gtk_widget_get_mapped(button))
                     return G_SOURCE_CONTINUE;
                 *answer->texts = LabelsIn(dialog);
@@ -289,7 +248,7 @@ TEST_F(ApplicationOnGtk, TheQuitDialogIsAnsweredWithItsButtonsOnScreen)
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), "Some grabs are still running."),
               shownTexts.end())
         << testing::PrintToString(shownTexts);
-    EXPECT_TRUE(RunUntil([] { return ShownWindowTitled("Quit Quillfin") == nullptr; }));
+    EXPECT_TRUE(RunUntil([] { return testing_support::ShownWindowTitled("Quit Quillfin") == nullptr; }));
 
     answerOnScreen("Quit");
     mQuillfin->ProcessCommand(cmd_Quit);

@@ -9,7 +9,9 @@
 #include "LauncherProgress.h"
 #include "ProgressPicture.h"
 
+#include "ChildProcess.h"
 #include "QuillfinProgram.h"
+#include "SecretServiceHarness.h"
 #include "TestSite.h"
 #include "TestSupport.h"
 
@@ -40,28 +42,8 @@ constexpr const char* kObjectPath = "/com/varnocksoftware/Quillfin";
 std::optional<std::string> Xdotool(std::vector<std::string> inArguments)
 {
     inArguments.insert(inArguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : inArguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int output[2];
-    if (::pipe(output) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    pid_t child = 0;
-    const bool spawned = ::posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
     std::string text;
-    char buffer[256];
-    for (ssize_t got; spawned && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(got));
-    ::close(output[0]);
-    int status = 0;
-    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (testing_support::RunChild(inArguments, {.mSearchPath = true}, &text) != 0)
         return std::nullopt;
     return text;
 }
@@ -111,19 +93,7 @@ protected:
             g_object_unref(mBus);
     }
 
-    bool NameOwned() const
-    {
-        GVariant* reply = g_dbus_connection_call_sync(mBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", kBusName), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        if (!reply)
-            return false;
-        gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-        return owned;
-    }
+    bool NameOwned() const { return testing_support::BusNameHasOwner(mBus, kBusName, 5000); }
 
     // Starts the first Quillfin of the session and waits until it owns its name.
     void StartPrimary()
@@ -176,22 +146,11 @@ protected:
     // tells them (xdotool, started with an argument list).
     static std::vector<std::string> ShownWindowTitles()
     {
-        const auto run = [](std::vector<const char*> inArguments)
-        {
-            inArguments.push_back(nullptr);
-            gchar* output = nullptr;
-            g_spawn_sync(nullptr, const_cast<gchar**>(inArguments.data()), nullptr,
-                         GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                         &output, nullptr, nullptr, nullptr);
-            std::string text = output ? output : "";
-            g_free(output);
-            return text;
-        };
         std::vector<std::string> titles;
-        std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", "."}).value_or(""));
         for (std::string id; std::getline(ids, id);)
         {
-            std::string title = run({"xdotool", "getwindowname", id.c_str()});
+            std::string title = Xdotool({"getwindowname", id}).value_or("");
             while (!title.empty() && title.back() == '\n')
                 title.pop_back();
             titles.push_back(title);

@@ -109,11 +109,9 @@ protected:
     }
 
     // The window's picture, laid out, written to the build's test folder and read back.
-    GdkPixbuf* CapturePicture(LWindow* inWindow, const std::string& inName)
+    std::unique_ptr<testing_support::CapturedPicture> Picture(LWindow* inWindow, const std::string& inName)
     {
-        const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(Capture(inWindow, path), noErr);
-        return gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+        return CapturePicture(inWindow, std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png");
     }
     static bool Drawn(LPane* inPane) { return Mapped(inPane) && AllocatedWidth(inPane) > 1; }
     static std::string Label(LPane* inPane)
@@ -125,21 +123,6 @@ protected:
             return gtk_button_get_label(GTK_BUTTON(widget));
         return "(no label)";
     }
-    // How many pixels of a rectangle of the picture are dark (text).
-    static int Dark(GdkPixbuf* inPicture, int inLeft, int inTop, int inRight, int inBottom)
-    {
-        int dark = 0;
-        for (int y = inTop; y < inBottom; ++y)
-            for (int x = inLeft; x < inRight; ++x)
-            {
-                const guchar* pixel = gdk_pixbuf_get_pixels(inPicture) +
-                                      y * gdk_pixbuf_get_rowstride(inPicture) +
-                                      x * gdk_pixbuf_get_n_channels(inPicture);
-                dark += pixel[0] + pixel[1] + pixel[2] < 3 * 100;
-            }
-        return dark;
-    }
-
     testing_support::Sandbox mSandbox;
     fs::path mSite;
     std::unique_ptr<CSearcher> mSearch;
@@ -180,17 +163,16 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     };
     collect(results->GetRootRow());
     ASSERT_EQ(files.size(), 2u);
-    GdkPixbuf* picture = CapturePicture(mSearch.get(), "search-results");
-    ASSERT_NE(picture, nullptr);
+    const auto picture = Picture(mSearch.get(), "search-results");
+    ASSERT_NE(picture->Get(), nullptr);
     Rect outline;
     results->CalcPortFrameRect(outline);
     const TableIndexT rows = results->FindRowForItem(files.back());
     for (TableIndexT row = 1; row <= rows; ++row)
-        EXPECT_GT(Dark(picture, outline.left + 20, outline.top + (row - 1) * 20, outline.left + 300,
-                       outline.top + row * 20),
+        EXPECT_GT(picture->Dark(outline.left + 20, outline.top + (row - 1) * 20, outline.left + 300,
+                                outline.top + row * 20),
                   5)
             << "row " << row;
-    g_object_unref(picture);
 
     // A click on a file shows it in the Quick Look window, with its words.
     CItemItem* about = files[0]->GetNameText() == "about.txt" ? files[0] : files[1];
@@ -217,8 +199,7 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     EXPECT_EQ(gQuickLookWindow->GetWords(), "grab\nthe\nweb\n");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Widget(quickLook))), "about.txt");
 
-    if (GdkPixbuf* shown = CapturePicture(quickLook, "quick-look"))
-        g_object_unref(shown);
+    Picture(quickLook, "quick-look");
 
     // Words shows the sheet with them.
     auto* toggle = quickLook->FindPaneByIDAs<LPane>(CQuickLookWindow::kToggleWordsCommand);
@@ -235,8 +216,7 @@ TEST_F(GtkSearch, ASearchTypedAndRunShowsItsFilesAndAClickShowsOneWithItsWords)
     gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
     EXPECT_STREQ(text, "grab\nthe\nweb\n");
     g_free(text);
-    if (GdkPixbuf* shown = CapturePicture(quickLook, "quick-look-words"))
-        g_object_unref(shown);
+    Picture(quickLook, "quick-look-words");
 
     // Done hides it again.
     auto* done = quickLook->FindPaneByIDAs<LPane>(FOUR_CHAR_CODE("DONE"));

@@ -339,12 +339,7 @@ TEST_F(WebWindow, TheSaveChooserOffersEveryFormatAndItsChoiceRenamesTheFile)
         [](gpointer inDriver) -> gboolean
         {
             auto* drive = static_cast<Driver*>(inDriver);
-            GtkWidget* dialog = nullptr;
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* item = windows; item; item = item->next)
-                if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-                    dialog = GTK_WIDGET(item->data);
-            g_list_free(windows);
+            GtkWidget* dialog = testing_support::ShownFileChooser();
             if (!dialog)
                 return G_SOURCE_CONTINUE;
             Seen& seen = *drive->mSeen;

@@ -3,6 +3,7 @@
 #include "CConfiguration.h"
 #include "CLinkDictionary.h"
 #include "CSiteIterator.h"
+#include "CrawlOutputFixture.h"
 #include "LinkFixture.h"
 #include "Preferences.h"
 #include "RecordingCrawlWindow.h"
@@ -24,18 +25,12 @@ constexpr const char* kPageURL = "http://h/d/p.html";
 // Link text and URL of each found link, in order.
 using Found = std::vector<std::pair<std::string, std::string>>;
 
-class CPageProcessorTest : public LinkFixture
+// The crawl's start URL answers its HEAD; the pages below are handed to the
+// processor as if fetched, so nothing else goes over the network.
+class CPageProcessorTest : public testing_support::CrawlOutputFixture
 {
 protected:
-    // The crawl's start URL answers its HEAD; the pages below are handed to the
-    // processor as if fetched, so nothing else goes over the network.
-    CSiteIterator& Crawl()
-    {
-        if (!mCrawl)
-            mCrawl = std::make_unique<CSiteIterator>(mWindow,
-                                                     mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
-        return *mCrawl;
-    }
+    CPageProcessorTest() { UseLinkTestExtensions(mSettings); }
 
     // Runs a processor over the page's bytes; the page record is kept in mPage.
     std::unique_ptr<CPageProcessor> Process(const std::string& inBytes, const char* inURL = kPageURL,
@@ -61,9 +56,6 @@ protected:
 
     std::string PageBytes() const { return std::string(mPage->mData.GetMemoryBytes()); }
 
-    CConfiguration mConfiguration; // after the fixture's sandbox: it makes its folders there
-    testing_support::RecordingCrawlWindow mWindow;
-    std::unique_ptr<CSiteIterator> mCrawl;
     CLinkDictionary mEmails;
     std::unique_ptr<CURL> mPage;
     std::string mContentType;

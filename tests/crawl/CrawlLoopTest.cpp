@@ -254,9 +254,13 @@ TEST_F(CrawlLoopTest, RedirectsAndRefreshesAreFollowedAtMostThreeTimes)
 TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
 {
     // "about" is linked from two levels and saved under another name: fetched once.
-    Serve({{"/", "<a href=\"a.html\">a</a> <a href=\"d1/d2/deep.html\">deep</a> <a href=\"about\">about</a>"},
-           {"/a.html", "<a href=\"b.html\">b</a> <a href=\"/about\">about</a>"},
-           {"/b.html", "<a href=\"c.html\">c</a>"},
+    const std::string root =
+        "<a href=\"a.html\">a</a> <a href=\"d1/d2/deep.html\">deep</a> <a href=\"about\">about</a>";
+    const std::string a = "<a href=\"b.html\">b</a> <a href=\"/about\">about</a>";
+    const std::string b = "<a href=\"c.html\">c</a>";
+    Serve({{"/", root},
+           {"/a.html", a},
+           {"/b.html", b},
            {"/c.html", "c"},
            {"/about", "about", 200, {{"Content-Type", "application/octet-stream"}}},
            {"/d1/d2/deep.html", "deep"}});
@@ -265,21 +269,35 @@ TEST_F(CrawlLoopTest, LinkAndDirectoryDepthLimitTheCrawl)
         SInt32 linkDepth;
         SInt32 directoryDepth;
         std::vector<std::string> gets;
+        // A page of the last level, saved as it came: its links are neither
+        // followed nor rewritten (none when the depth is not the limit).
+        const char* lastLevelFile;
+        const std::string* lastLevelPage;
     };
     const Case kCases[] = {
-        {1, 99, {"/"}},
-        {2, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about"}},
-        {3, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about", "/b.html"}},
-        {99, 1, {"/", "/a.html", "/about", "/b.html", "/c.html"}},
+        {1, 99, {"/"}, "Index.html", &root},
+        {2, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about"}, "a.html", &a},
+        {3, 99, {"/", "/a.html", "/d1/d2/deep.html", "/about", "/b.html"}, "b.html", &b},
+        {99, 1, {"/", "/a.html", "/about", "/b.html", "/c.html"}, nullptr, nullptr},
     };
     for (const Case& test : kCases)
     {
         SCOPED_TRACE(test.linkDepth * 100 + test.directoryDepth);
+        std::filesystem::remove_all(SiteFolder());
         mConfiguration.linkDepth = test.linkDepth;
         mConfiguration.directoryDepth = test.directoryDepth;
         mWindow.mCalls.clear();
         CrawlFrom("/");
         EXPECT_EQ(Gets(), test.gets);
+        if (test.lastLevelFile)
+        {
+            EXPECT_EQ(SavedText(test.lastLevelFile), *test.lastLevelPage);
+        }
+        // A page before the last level has its links rewritten ("about" is saved under another name).
+        if (test.linkDepth > 1)
+        {
+            EXPECT_NE(SavedText("Index.html"), root);
+        }
         // The level's progress counts the URLs done: from 0 to the level's count, never past it.
         SInt64 count = 0, done = 0;
         for (const std::string& call : mWindow.mCalls)

@@ -11,6 +11,7 @@
 #include "CLDynamicBuffer.h"
 #include "Folders.h"
 
+#include "AddressSanitizer.h"
 #include "EndToEndFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,6 @@
 #include <vector>
 
 using testing_support::SitePage;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLFIN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLFIN_TEST_ASAN 1
-#endif
-#endif
 
 #ifdef QUILLFIN_TEST_ASAN
 #include <sanitizer/allocator_interface.h>

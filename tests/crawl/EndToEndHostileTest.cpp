@@ -13,6 +13,7 @@
 #include "CPageProcessor.h"
 #include "CrawlOutputText.h"
 
+#include "AddressSanitizer.h"
 #include "EndToEndFixture.h"
 #include "ScopedTmpfs.h"
 #include "TreeSnapshot.h"
@@ -37,14 +38,6 @@
 using testing_support::FileText;
 using testing_support::SitePage;
 using testing_support::TreeSnapshot;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLFIN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLFIN_TEST_ASAN 1
-#endif
-#endif
 
 namespace
 {

@@ -21,13 +21,16 @@ inline Pairs Entries(const CLinkDictionary& inLinks)
     return entries;
 }
 
+// The link tests' extension map: a known, small set of extensions.
+inline void UseLinkTestExtensions(testing_support::ScopedAppGlobals& ioSettings)
+{
+    ioSettings->mExtensionMap.Clear();
+    for (const char* extension : {".html", ".gif", ".jpeg", ".php", ".phtml", ".x"})
+        ioSettings->mExtensionMap.AddIfAbsent(CFixedString256(extension));
+}
+
 class LinkFixture : public testing_support::CrawlFixture
 {
 protected:
-    LinkFixture()
-    {
-        mSettings->mExtensionMap.Clear();
-        for (const char* extension : {".html", ".gif", ".jpeg", ".php", ".phtml", ".x"})
-            mSettings->mExtensionMap.AddIfAbsent(CFixedString256(extension));
-    }
+    LinkFixture() { UseLinkTestExtensions(mSettings); }
 };

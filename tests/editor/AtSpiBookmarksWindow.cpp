@@ -3,6 +3,7 @@
 // reports the tree it saved.
 #include "AtSpiTestProgram.h"
 #include "BookmarkTestSupport.h"
+#include "BookmarksWindowClasses.h"
 #include "CBookmarksWindow.h"
 #include "CHierBookmarkTable.h"
 #include "CResizableHeading.h"
@@ -27,12 +28,7 @@ int main()
         ReportLine("no display");
         return 2;
     }
-    testing_support::UsePaneTestDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
-    UControlRegistry::RegisterClasses();
-    URegistrar::RegisterClass_<CBookmarksWindow>();
-    URegistrar::RegisterClass_<CHierBookmarkTable>();
-    URegistrar::RegisterClass_<CResizableHeading>();
-    URegistrar::RegisterClass_<CResizerTrackerView>();
+    bookmark_test::UseBookmarksWindowDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
     const char* home = std::getenv("HOME");
     FSRef file{std::string(home ? home : "/tmp") + "/Bookmarks2"};
     CBookmarkGroup tree;

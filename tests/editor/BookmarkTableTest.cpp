@@ -6,6 +6,7 @@
 #include "BookmarkActions.h"
 #include "BookmarkTestSupport.h"
 #include "BookmarksFile.h"
+#include "BookmarksWindowClasses.h"
 #include "CBookmarkItem.h"
 #include "CBookmarksWindow.h"
 #include "CFPreferences.h"
@@ -56,12 +57,7 @@ class BookmarkTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testing_support::UsePaneTestDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
-        UControlRegistry::RegisterClasses();
-        URegistrar::RegisterClass_<CBookmarksWindow>();
-        URegistrar::RegisterClass_<CHierBookmarkTable>();
-        URegistrar::RegisterClass_<CResizableHeading>();
-        URegistrar::RegisterClass_<CResizerTrackerView>();
+        bookmark_test::UseBookmarksWindowDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
         fs::create_directories(mSandbox.Home() / ".config" / "Quillfin");
         mFile.mPath = (mSandbox.Root() / "Bookmarks2").string();
         CHierBookmarkTable::SetBookmarksFileOverride(&mFile);

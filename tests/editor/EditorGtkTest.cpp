@@ -65,42 +65,9 @@ public:
     using CQuillfinApp::StartUp;
 };
 
-void CollectWidgets(GtkWidget* inRoot, GType inType, std::vector<GtkWidget*>& outFound)
-{
-    if (G_TYPE_CHECK_INSTANCE_TYPE(inRoot, inType))
-        outFound.push_back(inRoot);
-    if (GTK_IS_CONTAINER(inRoot))
-    {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(inRoot));
-        for (GList* child = children; child; child = child->next)
-            CollectWidgets(GTK_WIDGET(child->data), inType, outFound);
-        g_list_free(children);
-    }
-}
-
-GtkWidget* ShownWindowTitled(const std::string& inTitle)
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* window = windows; window; window = window->next)
-    {
-        const char* title = gtk_window_get_title(GTK_WINDOW(window->data));
-        if (title && inTitle == title && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
-            found = GTK_WIDGET(window->data);
-    }
-    g_list_free(windows);
-    return found;
-}
-
-GtkWidget* ButtonLabelled(GtkWidget* inWindow, const std::string& inLabel)
-{
-    std::vector<GtkWidget*> buttons;
-    CollectWidgets(inWindow, GTK_TYPE_BUTTON, buttons);
-    for (GtkWidget* button : buttons)
-        if (const char* label = gtk_button_get_label(GTK_BUTTON(button)); label && inLabel == label)
-            return button;
-    return nullptr;
-}
+using testing_support::ButtonLabelled;
+using testing_support::ShownWindowTitled;
+using testing_support::WidgetsOfType;
 
 // What a screen reader reads of a drawn table: its rows' first cells.
 std::vector<std::string> AccessibleRows(LPane* inTable)
@@ -157,8 +124,7 @@ void NameOnScreen(const std::string& inTitle, const std::string& inName, const s
     WhenShown(inTitle,
               [inName, inOK](GtkWidget* inDialog)
               {
-                  std::vector<GtkWidget*> entries;
-                  CollectWidgets(inDialog, GTK_TYPE_ENTRY, entries);
+                  const std::vector<GtkWidget*> entries = WidgetsOfType(inDialog, GTK_TYPE_ENTRY);
                   ASSERT_EQ(entries.size(), 1u);
                   gtk_entry_set_text(GTK_ENTRY(entries[0]), inName.c_str());
                   ClickOnScreen(inDialog, inOK);
@@ -335,8 +301,7 @@ TEST_F(EditorOnGtk, AConfigurationEditedOnTwoTabsIsSavedAndShownAgain)
 
     // Typed into the entry, and a step of the link depth's up arrow.
     gtk_entry_set_text(GTK_ENTRY(Widget(editor->FindPaneByID(G::kDirectoryDepth))), "7");
-    std::vector<GtkWidget*> arrows;
-    CollectWidgets(Widget(editor->FindPaneByID(102)), GTK_TYPE_BUTTON, arrows);
+    const std::vector<GtkWidget*> arrows = WidgetsOfType(Widget(editor->FindPaneByID(102)), GTK_TYPE_BUTTON);
     ASSERT_EQ(arrows.size(), 2u);
     gtk_button_clicked(GTK_BUTTON(arrows[0]));
     ASSERT_TRUE(RunUntil([&] { return EntryText(editor->FindPaneByID(G::kLinkDepth)) == "100"; }));

@@ -4,6 +4,7 @@
 // opened and drawn (the time it takes is printed).
 
 #include "BookmarkActions.h"
+#include "BookmarksWindowClasses.h"
 #include "CBookmarkItem.h"
 #include "CBookmarksWindow.h"
 #include "CGroupItem.h"
@@ -42,12 +43,7 @@ protected:
     void SetUp() override
     {
         GtkFixture::SetUp();
-        testing_support::UsePaneTestDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
-        UControlRegistry::RegisterClasses();
-        URegistrar::RegisterClass_<CBookmarksWindow>();
-        URegistrar::RegisterClass_<CHierBookmarkTable>();
-        URegistrar::RegisterClass_<CResizableHeading>();
-        URegistrar::RegisterClass_<CResizerTrackerView>();
+        bookmark_test::UseBookmarksWindowDescriptions(QUILLFIN_TEST_WINDOWS_DIR);
         mFile.mPath = (mSandbox.Root() / "Bookmarks2").string();
         CHierBookmarkTable::SetBookmarksFileOverride(&mFile);
         BookmarkActions().mOpenGrabber =

@@ -11,6 +11,8 @@
 #include "Icons.h"
 #include "InstallDesktopServices.h"
 #include "Preferences.h"
+#include "RecordingMenu.h"
+#include "StoredPreferences.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +26,13 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void RemovePreference(const char* inKey)
-{
-    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, inKey, kCFStringEncodingUTF8);
-    CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
-    CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFRelease(key);
-}
+using testing_support::RecordingMenu;
+using testing_support::RemovePreference;
 
+// Stores the value and lets it go.
 void StoreValue(const char* inKey, CFPropertyListRef inValue)
 {
-    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, inKey, kCFStringEncodingUTF8);
-    CFPreferencesSetAppValue(key, inValue, kCFPreferencesCurrentApplication);
-    CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFRelease(key);
+    testing_support::StorePreference(inKey, inValue);
     CFRelease(inValue);
 }
 
@@ -45,18 +40,6 @@ CFStringRef Text(const char* inText)
 {
     return CFStringCreateWithCString(kCFAllocatorDefault, inText, kCFStringEncodingUTF8);
 }
-
-// The user-agent popup as a window would keep it.
-class RecordingMenu : public CMenuController
-{
-public:
-    void DeleteAllItems() override { mItems.clear(); }
-    void AppendLiteralItem(const char* inText) override { mItems.push_back(inText); }
-    void AppendItem(const char* inText) override { mItems.push_back(std::string("meta:") + inText); }
-    void SetCurrentItem(SInt32 inIndex) override { mCurrent = inIndex; }
-    std::vector<std::string> mItems{"old item"};
-    SInt32 mCurrent = 0;
-};
 
 std::string ArrayText(CFArrayRef inArray, CFIndex inIndex)
 {

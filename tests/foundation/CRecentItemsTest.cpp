@@ -5,6 +5,7 @@
 
 #include "CFPreferences.h"
 #include "CMenuController.h"
+#include "RecordingMenu.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,7 @@
 
 namespace
 {
-// A popup's menu as the windows fill it; AppendItem honours "-" and a leading "(".
-class RecordingMenu : public CMenuController
-{
-public:
-    void DeleteAllItems() override { mItems.clear(); }
-    void AppendLiteralItem(const char* inText) override { mItems.push_back(inText); }
-    void AppendItem(const char* inText) override { mItems.push_back(std::string("meta:") + inText); }
-    void SetCurrentItem(SInt32 inIndex) override { mCurrent = inIndex; }
-    std::vector<std::string> mItems{"old item"};
-    SInt32 mCurrent = 0;
-};
+using testing_support::RecordingMenu;
 
 std::vector<std::string> Entries(const CRecentItems& inItems)
 {

@@ -13,6 +13,7 @@
 
 #include "GtkTestFixture.h"
 #include "HttpTestServer.h"
+#include "ProgramWindowsOnGtk.h"
 #include "TestSupport.h"
 #include "WebKitLeaks.h"
 
@@ -25,15 +26,12 @@ using namespace std::chrono_literals;
 
 namespace
 {
-class BatchImaging : public testing_support::GtkFixture
+class BatchImaging : public testing_support::ProgramWindowsOnGtk
 {
 protected:
     void SetUp() override
     {
-        GtkFixture::SetUp();
-        URegistrar::UnregisterAll();
-        RegisterClasses();
-        InstallWindowResources();
+        ProgramWindowsOnGtk::SetUp();
         PageliftBinding().SetLoadTimeout(30s);
         mServer = std::make_unique<testing_support::HttpTestServer>(fs::path(QUILLFIN_WEB_FIXTURES));
     }

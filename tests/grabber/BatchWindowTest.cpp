@@ -21,6 +21,7 @@
 
 #include "GtkTestFixture.h"
 #include "HttpTestServer.h"
+#include "ProgramWindowsOnGtk.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,12 @@ std::string LabelText(GtkWidget* inWidget)
     return {};
 }
 
-class BatchWindow : public testing_support::GtkFixture
+class BatchWindow : public testing_support::ProgramWindowsOnGtk
 {
 protected:
     void SetUp() override
     {
-        GtkFixture::SetUp();
-        URegistrar::UnregisterAll();
-        RegisterClasses();
-        InstallWindowResources();
+        ProgramWindowsOnGtk::SetUp();
         mSite = mSandbox.Root() / "site";
         mFolder = mSandbox.Root() / "downloads";
         fs::create_directories(mSite);

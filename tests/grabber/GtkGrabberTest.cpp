@@ -15,6 +15,7 @@
 #include "LPanePeer.h"
 #include "LProgressBar.h"
 
+#include "ChildProcess.h"
 #include "GrabberWindowFixture.h"
 #include "GtkTestFixture.h"
 #include "SystemLibraryLeaks.h"
@@ -32,12 +33,6 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 using namespace std::chrono_literals;
 
 namespace
@@ -64,6 +59,7 @@ public:
         mApp = std::move(app);
     }
     using GtkFixture::Capture;
+    using GtkFixture::CapturePicture;
     using GtkFixture::RunUntil;
     using GtkFixture::TearDown;
     using GtkFixture::WaitUntilLaidOut;
@@ -195,45 +191,6 @@ protected:
         return window;
     }
 
-    // The window as it is on the screen: the number of dark (text) pixels, and of
-    // coloured (picture) pixels, in a part of it.
-    struct Capture
-    {
-        GdkPixbuf* picture = nullptr;
-        ~Capture()
-        {
-            if (picture)
-                g_object_unref(picture);
-        }
-        int Dark(int inLeft, int inTop, int inRight, int inBottom) const
-        {
-            int dark = 0;
-            for (int y = inTop; y < inBottom; ++y)
-                for (int x = inLeft; x < inRight; ++x)
-                {
-                    const guchar* pixel = gdk_pixbuf_get_pixels(picture) +
-                                          y * gdk_pixbuf_get_rowstride(picture) +
-                                          x * gdk_pixbuf_get_n_channels(picture);
-                    dark += pixel[0] + pixel[1] + pixel[2] < 3 * 100;
-                }
-            return dark;
-        }
-        int Coloured(int inLeft, int inTop, int inRight, int inBottom) const
-        {
-            int coloured = 0;
-            for (int y = inTop; y < inBottom; ++y)
-                for (int x = inLeft; x < inRight; ++x)
-                {
-                    const guchar* pixel = gdk_pixbuf_get_pixels(picture) +
-                                          y * gdk_pixbuf_get_rowstride(picture) +
-                                          x * gdk_pixbuf_get_n_channels(picture);
-                    coloured +=
-                        std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]}) >
-                        60;
-                }
-            return coloured;
-        }
-    };
     // How far below the captured picture's top the window's content begins: the
     // window's menu bar is above it.
     static int ContentTop(LWindow* inWindow)
@@ -244,14 +201,9 @@ protected:
     }
 
     // The window's picture, once GTK has laid out and painted what changed last.
-    std::unique_ptr<Capture> Take(LWindow* inWindow, const std::string& inName)
+    std::unique_ptr<testing_support::CapturedPicture> Take(LWindow* inWindow, const std::string& inName)
     {
-        const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(mGtk.Capture(inWindow, path), noErr);
-        auto capture = std::make_unique<Capture>();
-        capture->picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-        EXPECT_NE(capture->picture, nullptr);
-        return capture;
+        return mGtk.CapturePicture(inWindow, std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png");
     }
 
     GtkSide mGtk;
@@ -379,65 +331,22 @@ class LinkSource
 {
 public:
     LinkSource(const std::string& inURL, int inX, int inY)
+        : mChild({LINK_DRAG_SOURCE, inURL, std::to_string(inX), std::to_string(inY)},
+                 {.mStdin = testing_support::ChildStream::Pipe(),
+                  .mStdout = testing_support::ChildStream::Pipe()})
     {
-        int input[2];
-        int output[2];
-        if (::pipe(input) != 0 || ::pipe(output) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        posix_spawn_file_actions_addclose(&actions, input[1]);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        std::string program = LINK_DRAG_SOURCE;
-        std::string url = inURL;
-        std::string x = std::to_string(inX);
-        std::string y = std::to_string(inY);
-        char* argv[] = {program.data(), url.data(), x.data(), y.data(), nullptr};
-        if (::posix_spawn(&mChild, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            mChild = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        ::close(output[1]);
-        mInput = input[1];
-        mOutput = output[0];
-    }
-    ~LinkSource()
-    {
-        if (mInput >= 0)
-            ::close(mInput);
-        if (mOutput >= 0)
-            ::close(mOutput);
-        if (mChild > 0)
-            ::waitpid(mChild, nullptr, 0);
     }
     // True once its window is on the screen.
-    bool WaitUntilReady()
-    {
-        char line[16] = {};
-        return mChild > 0 && ::read(mOutput, line, sizeof line - 1) > 0 && std::string(line) == "ready\n";
-    }
+    bool WaitUntilReady() { return mChild.ReadLine(30s) == "ready"; }
 
 private:
-    pid_t mChild = 0;
-    int mInput = -1;
-    int mOutput = -1;
+    testing_support::ChildProcess mChild; // ends when its input closes
 };
 
 bool RunXdotool(std::vector<std::string> inArguments)
 {
     inArguments.insert(inArguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : inArguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (::posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testing_support::RunChild(inArguments, {.mSearchPath = true}) == 0;
 }
 } // namespace
 
@@ -508,7 +417,7 @@ TEST_F(GtkGrabbers, TheSecondClassShowsItsCountersAndPrintsItsLogInPages)
     window->LogDownloadError("http://example.com/missing could not be grabbed");
     {
         auto capture = Take(window, "grabber-classic");
-        ASSERT_NE(capture->picture, nullptr);
+        ASSERT_NE(capture->Get(), nullptr);
         const int top = ContentTop(window);
         EXPECT_GT(capture->Dark(16, 144 + top, 300, 250 + top), 100) << "the counters' labels are drawn";
     }

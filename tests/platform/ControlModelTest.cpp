@@ -34,6 +34,8 @@
 
 namespace
 {
+using testing_support::Key;
+
 constexpr ResIDT kControlWindow = 4;
 
 constexpr MessageT M(const char (&inCode)[5])
@@ -83,15 +85,6 @@ protected:
         T* pane = mWindow->FindPaneByIDAs<T>(inID);
         EXPECT_NE(pane, nullptr) << inID;
         return pane;
-    }
-
-    static EventRecord Key(UInt8 inCharacter, UInt16 inModifiers = 0)
-    {
-        EventRecord event;
-        event.what = keyDown;
-        event.message = inCharacter;
-        event.modifiers = inModifiers;
-        return event;
     }
 
     static void Type(LEditText* inField, const std::string& inKeys)

@@ -58,16 +58,7 @@ void WhileModal(std::function<bool()> inStep)
         step, [](gpointer inData) { delete static_cast<std::function<bool()>*>(inData); });
 }
 
-GtkWidget* ShownFileChooser()
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* window = windows; window && !found; window = window->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
-            found = GTK_WIDGET(window->data);
-    g_list_free(windows);
-    return found;
-}
+using testing_support::ShownFileChooser;
 
 // The target of the menu tests: takes one command and counts it.
 class CommandTaker : public LCommander

@@ -41,21 +41,8 @@ namespace
 constexpr ResIDT kTestWindow = 1;
 constexpr ResIDT kTestDialog = 2;
 
-struct Listener : LListener
-{
-    std::vector<MessageT> mHeard;
-    void ListenToMessage(MessageT inMessage, void*) override { mHeard.push_back(inMessage); }
-};
-
-class KeepClick : public LAttachment
-{
-public:
-    int mClicks = 0;
-    KeepClick() : LAttachment(msg_Click, false) {}
-
-protected:
-    void ExecuteSelf(MessageT, void*) override { ++mClicks; }
-};
+using testing_support::KeepClick;
+using testing_support::Listener;
 
 class GtkPeers : public testing_support::GtkFixture
 {

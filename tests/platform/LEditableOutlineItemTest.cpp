@@ -11,6 +11,7 @@
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "LWindow.h"
+#include "TableTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,26 +59,9 @@ private:
     std::vector<std::string>& mHeard;
 };
 
-class Outline : public LOutlineTable, public LCommander
-{
-public:
-    explicit Outline(LWindow* inWindow)
-        : LOutlineTable(SPaneInfo{9, 0, 0, 300, 200, true, true, {}, 0, inWindow}, SViewInfo{}),
-          LCommander(inWindow)
-    {
-        SetTableGeometry(new LTableMultiGeometry(this, 150, 20));
-        SetTableSelector(new LOutlineRowSelector(this));
-        InsertCols(2, 0);
-    }
-};
+using Outline = testing_support::TestOutline;
 
-EventRecord Key(UInt8 inChar)
-{
-    EventRecord event;
-    event.what = keyDown;
-    event.message = inChar;
-    return event;
-}
+using testing_support::Key;
 
 void RunPostedWork()
 {

@@ -13,6 +13,7 @@
 #include "UMouseTracking.h"
 
 #include "RecordingCanvas.h"
+#include "TableTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,18 +94,7 @@ private:
     std::string mName;
 };
 
-class Outline : public LOutlineTable, public LCommander
-{
-public:
-    explicit Outline(LWindow* inWindow)
-        : LOutlineTable(SPaneInfo{9, 0, 0, 300, 200, true, true, {}, 0, inWindow}, SViewInfo{}),
-          LCommander(inWindow)
-    {
-        SetTableGeometry(new LTableMultiGeometry(this, 150, 20));
-        SetTableSelector(new LOutlineRowSelector(this));
-        InsertCols(2, 0);
-    }
-};
+using Outline = testing_support::TestOutline;
 
 class OutlineTableTest : public ::testing::Test
 {
@@ -169,14 +159,7 @@ protected:
     Outline* mOutline = nullptr;
 };
 
-EventRecord Key(UInt8 inChar, UInt16 inModifiers = 0)
-{
-    EventRecord event;
-    event.what = keyDown;
-    event.message = inChar;
-    event.modifiers = inModifiers;
-    return event;
-}
+using testing_support::Key;
 } // namespace
 
 TEST_F(OutlineTableTest, ExpandCollapseDeepExpandAndRemove)

@@ -14,6 +14,7 @@
 #include "LWindow.h"
 
 #include "RecordingCanvas.h"
+#include "TableTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,14 +93,7 @@ protected:
     TextTable* mTable = nullptr; // the window's
 };
 
-EventRecord Key(UInt8 inChar, UInt16 inModifiers = 0)
-{
-    EventRecord event;
-    event.what = keyDown;
-    event.message = inChar;
-    event.modifiers = inModifiers;
-    return event;
-}
+using testing_support::Key;
 } // namespace
 
 TEST_F(TableViewTest, GeometryGivesCellBoundsHitsAndImageSize)

@@ -63,26 +63,8 @@ protected:
     std::unique_ptr<LWindow> mWindow;
 };
 
-struct Listener : LListener
-{
-    std::vector<MessageT> mHeard;
-    void ListenToMessage(MessageT inMessage, void*) override { mHeard.push_back(inMessage); }
-};
-
-class KeepClick : public LAttachment
-{
-public:
-    int mClicks = 0;
-    Point mWhereLocal;
-    KeepClick() : LAttachment(msg_Click, false) {}
-
-protected:
-    void ExecuteSelf(MessageT, void* ioParam) override
-    {
-        ++mClicks;
-        mWhereLocal = static_cast<SMouseDownEvent*>(ioParam)->whereLocal;
-    }
-};
+using testing_support::KeepClick;
+using testing_support::Listener;
 } // namespace
 
 TEST_F(PaneModel, BuildsAWindowWithEverythingItsDescriptionHolds)
@@ -147,13 +129,50 @@ TEST_F(PaneModel, FindsPanesByIDAndByPoint)
         {"hidden caption", 15, 275, 0},
         {"window's empty part", 230, 230, 0},
         {"outside the window", 500, 500, 0},
+        // A frame holds its top left pixel and ends before its right and bottom edges.
+        {"top caption's top left pixel", 10, 10, 1},
+        {"left of the top caption", 9, 15, 0},
+        {"above the top caption", 15, 9, 0},
+        {"top caption's bottom right pixel", 209, 29, 1},
+        {"right of the top caption", 210, 15, 0},
+        {"below the top caption", 15, 30, 0},
+        {"view's top left pixel", 20, 50, 3},
+        {"view's bottom right pixel", 219, 199, 3},
+        {"right of the view", 220, 100, 0},
+        {"below the view", 100, 200, 0},
+        {"deep caption's top left pixel", 75, 105, 321},
+        {"deep caption's bottom right pixel", 124, 124, 321},
+        {"right of the deep caption", 125, 110, 32},
+        {"below the deep caption", 80, 125, 32},
     };
-    for (const Case& c : cases)
+    const auto expectHits = [&](const auto& inCases)
     {
-        SCOPED_TRACE(c.name);
-        LPane* hit = mWindow->FindDeepSubPaneContaining(c.h, c.v);
-        EXPECT_EQ(hit ? hit->GetPaneID() : 0, c.expect);
-    }
+        for (const Case& c : inCases)
+        {
+            SCOPED_TRACE(c.name);
+            LPane* hit = mWindow->FindDeepSubPaneContaining(c.h, c.v);
+            EXPECT_EQ(hit ? hit->GetPaneID() : 0, c.expect);
+        }
+    };
+    expectHits(cases);
+
+    // Overlapping siblings: the one added later lies on top and takes the point.
+    // The button goes under the view (added after it) and half over the window's
+    // empty part; a caption added last lies over the top caption.
+    Pane(2)->MoveBy(100 - 300, 40 - 260, false); // now 100, 40 to 180, 68
+    auto* over = new LCaption(SPaneInfo{6, 150, 5, 100, 20, true, true, {}, 0, nullptr}, "over");
+    over->PutInside(mWindow.get());
+    const Case overlaps[] = {
+        {"button where no other pane is", 110, 45, 2},
+        {"button under the view's inner caption", 110, 62, 31},
+        {"button under the view's empty part", 175, 65, 3},
+        {"caption over the top caption", 160, 15, 6},
+        {"top caption beside the one over it", 140, 15, 1},
+        {"caption over the top caption, past its end", 240, 15, 6},
+    };
+    expectHits(overlaps);
+    delete over;
+    Pane(2)->MoveBy(300 - 100, 260 - 40, false);
 
     // Scrolled, the view's subpanes move with its image and are cut at its frame.
     Pane<LView>(kView)->ScrollImageBy(0, 40, false);

@@ -69,14 +69,7 @@ private:
     std::vector<std::string>& mLog;
 };
 
-EventRecord Key(char inCharacter, UInt16 inModifiers = 0)
-{
-    EventRecord event;
-    event.what = keyDown;
-    event.message = UInt8(inCharacter);
-    event.modifiers = inModifiers;
-    return event;
-}
+using testing_support::Key;
 
 struct Status
 {

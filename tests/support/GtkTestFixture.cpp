@@ -4,6 +4,7 @@
 #include "LAttachment.h"
 #include "ThreadManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -166,11 +167,131 @@ OSStatus GtkFixture::Capture(LWindow* inWindow, const std::string& inPath)
     return CaptureWindowToPNG(inWindow, inPath);
 }
 
+std::unique_ptr<CapturedPicture> GtkFixture::CapturePicture(LWindow* inWindow, const std::string& inPath)
+{
+    EXPECT_EQ(Capture(inWindow, inPath), noErr) << inPath;
+    auto picture = std::make_unique<CapturedPicture>(inPath);
+    EXPECT_NE(picture->Get(), nullptr) << inPath;
+    return picture;
+}
+
 std::vector<std::string> GtkFixture::TakeGtkProblems()
 {
     const std::lock_guard lock(gProblemsMutex);
     std::vector<std::string> taken;
     taken.swap(gProblems);
     return taken;
+}
+std::vector<GtkWidget*> WidgetsOfType(GtkWidget* inRoot, GType inType)
+{
+    std::vector<GtkWidget*> found;
+    std::vector<GtkWidget*> pending{inRoot};
+    while (!pending.empty())
+    {
+        GtkWidget* widget = pending.back();
+        pending.pop_back();
+        if (!widget)
+            continue;
+        if (G_TYPE_CHECK_INSTANCE_TYPE(widget, inType))
+            found.push_back(widget);
+        if (!GTK_IS_CONTAINER(widget))
+            continue;
+        // Pushed last child first, so the first child is looked at next.
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = g_list_last(children); child; child = child->prev)
+            pending.push_back(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+namespace
+{
+// The last mapped toplevel that inWanted takes; null when none.
+GtkWidget* LastShownToplevel(const std::function<bool(GtkWidget*)>& inWanted)
+{
+    GtkWidget* shown = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* each = toplevels; each; each = each->next)
+        if (gtk_widget_get_mapped(GTK_WIDGET(each->data)) && inWanted(GTK_WIDGET(each->data)))
+            shown = GTK_WIDGET(each->data);
+    g_list_free(toplevels);
+    return shown;
+}
+} // namespace
+
+GtkWidget* ShownWindowTitled(const std::string& inTitle)
+{
+    return LastShownToplevel(
+        [&](GtkWidget* inWindow)
+        {
+            const char* title = gtk_window_get_title(GTK_WINDOW(inWindow));
+            return title && inTitle == title;
+        });
+}
+
+GtkWidget* ShownFileChooser()
+{
+    return LastShownToplevel([](GtkWidget* inWindow) { return GTK_IS_FILE_CHOOSER_DIALOG(inWindow); });
+}
+
+GtkWidget* ButtonLabelled(GtkWidget* inWindow, const std::string& inLabel)
+{
+    for (GtkWidget* button : WidgetsOfType(inWindow, GTK_TYPE_BUTTON))
+        if (const char* label = gtk_button_get_label(GTK_BUTTON(button)); label && inLabel == label)
+            return button;
+    return nullptr;
+}
+CapturedPicture::CapturedPicture(const std::string& inPath)
+    : mPicture(gdk_pixbuf_new_from_file(inPath.c_str(), nullptr))
+{
+}
+
+CapturedPicture::~CapturedPicture()
+{
+    if (mPicture)
+        g_object_unref(mPicture);
+}
+
+std::string CapturedPicture::At(int inX, int inY) const
+{
+    if (!mPicture || inX < 0 || inY < 0 || inX >= gdk_pixbuf_get_width(mPicture) ||
+        inY >= gdk_pixbuf_get_height(mPicture))
+        return "";
+    const guchar* pixel = gdk_pixbuf_get_pixels(mPicture) + inY * gdk_pixbuf_get_rowstride(mPicture) +
+                          inX * gdk_pixbuf_get_n_channels(mPicture);
+    return std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," + std::to_string(pixel[2]);
+}
+
+int CapturedPicture::Count(int inLeft, int inTop, int inRight, int inBottom,
+                           bool (*inTakes)(const guchar*)) const
+{
+    if (!mPicture)
+        return 0;
+    const int right = std::min(inRight, gdk_pixbuf_get_width(mPicture));
+    const int bottom = std::min(inBottom, gdk_pixbuf_get_height(mPicture));
+    int count = 0;
+    for (int y = std::max(inTop, 0); y < bottom; ++y)
+        for (int x = std::max(inLeft, 0); x < right; ++x)
+            count += inTakes(gdk_pixbuf_get_pixels(mPicture) + y * gdk_pixbuf_get_rowstride(mPicture) +
+                             x * gdk_pixbuf_get_n_channels(mPicture));
+    return count;
+}
+
+int CapturedPicture::Dark(int inLeft, int inTop, int inRight, int inBottom) const
+{
+    return Count(inLeft, inTop, inRight, inBottom,
+                 [](const guchar* inPixel) { return inPixel[0] + inPixel[1] + inPixel[2] < 3 * 100; });
+}
+
+int CapturedPicture::Coloured(int inLeft, int inTop, int inRight, int inBottom) const
+{
+    return Count(inLeft, inTop, inRight, inBottom,
+                 [](const guchar* inPixel)
+                 {
+                     return std::max({inPixel[0], inPixel[1], inPixel[2]}) -
+                                std::min({inPixel[0], inPixel[1], inPixel[2]}) >
+                            60;
+                 });
 }
 } // namespace testing_support

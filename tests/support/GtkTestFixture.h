@@ -28,7 +28,10 @@
 //   context) until the condition holds, false after the time-out. No sleeps.
 // - WaitUntilLaidOut(window): mapped, sized and painted after the last change
 //   of its panes, so a capture never meets a widget still waiting for its size;
-//   Capture waits for that, then writes the window's picture to a PNG file.
+//   Capture waits for that, then writes the window's picture to a PNG file;
+//   CapturePicture reads it back as a CapturedPicture, to look at its pixels.
+// - Beside it, lookups of what GTK shows (testing_support::WidgetsOfType,
+//   ShownWindowTitled, ShownFileChooser, ButtonLabelled).
 
 #include "GtkToolkit.h"
 #include "LApplication.h"
@@ -48,6 +51,8 @@
 
 namespace testing_support
 {
+class CapturedPicture;
+
 class GtkFixture : public ::testing::Test
 {
 protected:
@@ -70,6 +75,8 @@ protected:
     // The window's picture in a PNG file, once it is laid out (paramErr when it
     // never is, as for a hidden window).
     OSStatus Capture(LWindow* inWindow, const std::string& inPath);
+    // Capture, then the picture read back from the file (a test failure when either fails).
+    std::unique_ptr<CapturedPicture> CapturePicture(LWindow* inWindow, const std::string& inPath);
 
     // The warnings and criticals logged since the test began (or the last
     // call), taken out so that they fail nothing.
@@ -89,4 +96,37 @@ protected:
     std::unique_ptr<LApplication> mApp;
     std::vector<std::unique_ptr<LWindow>> mWindows; // closed by TearDown
 };
+
+// A captured picture read back: its pixels, and how many of a rectangle's
+// (left and top inside, right and bottom outside) are dark (text) or coloured
+// (a picture rather than the theme's greys). A picture that could not be read
+// has no pixels: At gives "", the counts 0.
+class CapturedPicture
+{
+public:
+    explicit CapturedPicture(const std::string& inPath);
+    ~CapturedPicture();
+    CapturedPicture(const CapturedPicture&) = delete;
+    CapturedPicture& operator=(const CapturedPicture&) = delete;
+
+    GdkPixbuf* Get() const { return mPicture; }
+    // "r,g,b" of a pixel.
+    std::string At(int inX, int inY) const;
+    int Dark(int inLeft, int inTop, int inRight, int inBottom) const;
+    int Coloured(int inLeft, int inTop, int inRight, int inBottom) const;
+
+private:
+    int Count(int inLeft, int inTop, int inRight, int inBottom, bool (*inTakes)(const guchar*)) const;
+    GdkPixbuf* mPicture = nullptr;
+};
+
+// Lookups of what GTK shows, for the fixture's tests and their helpers.
+// Every widget of the type under inRoot (inRoot too), in the order of the tree.
+std::vector<GtkWidget*> WidgetsOfType(GtkWidget* inRoot, GType inType);
+// The mapped toplevel window of that title (the last one when several are); null when none.
+GtkWidget* ShownWindowTitled(const std::string& inTitle);
+// The mapped file chooser dialog; null when none is on screen.
+GtkWidget* ShownFileChooser();
+// The button under inWindow that reads inLabel; null when none does.
+GtkWidget* ButtonLabelled(GtkWidget* inWindow, const std::string& inLabel);
 } // namespace testing_support

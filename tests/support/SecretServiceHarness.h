@@ -23,6 +23,21 @@
 
 namespace testing_support
 {
+// Whether a program owns the name on the bus; false when the bus does not answer in inTimeoutMs.
+inline bool BusNameHasOwner(GDBusConnection* inBus, const char* inName, int inTimeoutMs = 2000)
+{
+    GVariant* reply = g_dbus_connection_call_sync(inBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", inName), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, inTimeoutMs, nullptr, nullptr);
+    if (!reply)
+        return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
 class SecretServiceHarness : public ::testing::Environment
 {
 public:
@@ -225,19 +240,7 @@ private:
         mBus->CloseOutput();
     }
 
-    bool NameHasOwner(const char* inName)
-    {
-        GVariant* reply = g_dbus_connection_call_sync(
-            mConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "NameHasOwner", g_variant_new("(s)", inName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-            nullptr, nullptr);
-        if (!reply)
-            return false;
-        gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-        return owned;
-    }
+    bool NameHasOwner(const char* inName) { return BusNameHasOwner(mConnection, inName); }
 
     static inline SecretServiceHarness* sInstance = nullptr;
     std::unique_ptr<Sandbox> mSandbox;

@@ -9,6 +9,7 @@
 #include "UReanimator.h"
 
 #include "PaneTestSupport.h"
+#include "StoredPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,7 @@ std::string StoredState(const char* inKey)
     return value ? value.get() : "(absent)";
 }
 
-void RemovePreference(const char* inKey)
-{
-    CFStringRef key = CFStringCreateWithCString(nullptr, inKey, kCFStringEncodingUTF8);
-    CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
-    CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
-    CFRelease(key);
-}
+using testing_support::RemovePreference;
 
 class GrayscaleWindow : public ::testing::Test
 {

@@ -110,44 +110,9 @@ protected:
     }
 
     // The window as it is on the screen.
-    struct Shot
+    std::unique_ptr<testing_support::CapturedPicture> Take(LWindow* inWindow, const std::string& inName)
     {
-        GdkPixbuf* picture = nullptr;
-        ~Shot()
-        {
-            if (picture)
-                g_object_unref(picture);
-        }
-        // "r,g,b" of a pixel.
-        std::string At(int inX, int inY) const
-        {
-            const guchar* pixel = gdk_pixbuf_get_pixels(picture) + inY * gdk_pixbuf_get_rowstride(picture) +
-                                  inX * gdk_pixbuf_get_n_channels(picture);
-            return Number(pixel[0]) + "," + Number(pixel[1]) + "," + Number(pixel[2]);
-        }
-        // How many pixels of the rectangle are dark (text).
-        int Dark(int inLeft, int inTop, int inRight, int inBottom) const
-        {
-            int dark = 0;
-            for (int y = inTop; y < inBottom; ++y)
-                for (int x = inLeft; x < inRight; ++x)
-                {
-                    const guchar* pixel = gdk_pixbuf_get_pixels(picture) +
-                                          y * gdk_pixbuf_get_rowstride(picture) +
-                                          x * gdk_pixbuf_get_n_channels(picture);
-                    dark += pixel[0] + pixel[1] + pixel[2] < 3 * 100;
-                }
-            return dark;
-        }
-    };
-    std::unique_ptr<Shot> Take(LWindow* inWindow, const std::string& inName)
-    {
-        const std::string path = std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png";
-        EXPECT_EQ(Capture(inWindow, path), noErr);
-        auto capture = std::make_unique<Shot>();
-        capture->picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-        EXPECT_NE(capture->picture, nullptr);
-        return capture;
+        return CapturePicture(inWindow, std::string(QUILLFIN_TEST_OUTPUT_DIR) + "/" + inName + ".png");
     }
 };
 

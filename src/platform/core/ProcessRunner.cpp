@@ -177,37 +177,14 @@ bool ProcessRun::Start()
     // The program gets none of our other files and sockets.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
-    // Its own process group, so that a time-out ends the programs it started as
-    // well; default signal handling and no blocked signals, whatever ours are.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    ::posix_spawnattr_setflags(&attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setsigmask(&attributes, &noSignals);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-
+    // Its own process group, so that a time-out ends the programs it started as well.
     std::vector<std::string> environment = MakeEnvironment(mRequest);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> arguments = mRequest.mArguments;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const int spawned =
-        ::posix_spawn(&mPid, arguments.front().c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int spawned = SpawnInOwnGroup(mRequest.mArguments, &actions, envp.data(), mPid);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
     {
         mResult.mSpawnError = spawned;
@@ -366,6 +343,37 @@ void ProcessRun::Finish()
     }
 }
 } // namespace
+
+int SpawnInOwnGroup(const std::vector<std::string>& inArguments, const posix_spawn_file_actions_t* inActions,
+                    char* const* inEnvironment, pid_t& outPid)
+{
+    if (inArguments.empty())
+        return EINVAL;
+    // Default signal handling and no blocked signals, whatever ours are.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, sig);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setsigmask(&attributes, &noSignals);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+
+    std::vector<std::string> arguments = inArguments;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned =
+        ::posix_spawn(&outPid, arguments.front().c_str(), inActions, &attributes, argv.data(), inEnvironment);
+    ::posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
 
 ProcessResult RunProcess(const ProcessRequest& inRequest)
 {

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/types.h>
+
 // Takes the next block of the program's input; false once the program takes no
 // more (it ended, closed its input, or the time ran out): the feeder should then stop.
 using ProcessInputWriter = std::function<bool(const char* inBytes, SInt64 inCount)>;
@@ -65,3 +68,11 @@ struct ProcessResult
 
 // An empty argument list is refused with mSpawnError EINVAL.
 ProcessResult RunProcess(const ProcessRequest& inRequest);
+
+// The start that RunProcess makes, for a program that runs beside the caller
+// (one the caller talks to while it runs): inArguments[0] by its path, in a
+// process group of its own, with default signal handling and no blocked
+// signals, the file actions and environment as given. 0, or posix_spawn's
+// error (EINVAL for an empty argument list); outPid is the child.
+int SpawnInOwnGroup(const std::vector<std::string>& inArguments, const posix_spawn_file_actions_t* inActions,
+                    char* const* inEnvironment, pid_t& outPid);
