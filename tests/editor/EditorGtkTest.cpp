@@ -168,9 +168,8 @@ void SaveIntoOnScreen(const std::string& inFolder)
 // An item of a popup chosen on its combo box (0 the first), as a user does.
 void ChooseOnScreen(LPane* inPopup, gint inIndex)
 {
-    std::vector<GtkWidget*> combos;
-    CollectWidgets(inPopup && inPopup->GetPeer() ? inPopup->GetPeer()->GetWidget() : nullptr,
-                   GTK_TYPE_COMBO_BOX, combos);
+    const std::vector<GtkWidget*> combos = WidgetsOfType(
+        inPopup && inPopup->GetPeer() ? inPopup->GetPeer()->GetWidget() : nullptr, GTK_TYPE_COMBO_BOX);
     ASSERT_EQ(combos.size(), 1u);
     gtk_combo_box_set_active(GTK_COMBO_BOX(combos[0]), inIndex);
 }
