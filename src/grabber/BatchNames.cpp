@@ -239,6 +239,22 @@ std::string MaskCredentials(std::string_view inURL)
     return bare.substr(0, authority.mBegin) + shown + bare.substr(authority.mBegin);
 }
 
+std::string WithoutPassword(std::string_view inURL)
+{
+    const SAuthority authority = FindAuthority(inURL);
+    if (authority.mBegin == std::string_view::npos)
+        return std::string(inURL);
+    const std::string_view host = inURL.substr(authority.mBegin, authority.mEnd - authority.mBegin);
+    const std::size_t at = host.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(inURL);
+    const std::size_t colon = host.substr(0, at).find(':');
+    if (colon == std::string_view::npos)
+        return std::string(inURL);
+    return std::string(inURL.substr(0, authority.mBegin + colon)) +
+           std::string(inURL.substr(authority.mBegin + at));
+}
+
 SCheckedURL CheckTypedURL(std::string_view inText)
 {
     SCheckedURL checked;

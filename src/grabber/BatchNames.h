@@ -52,6 +52,9 @@ std::string StripCredentials(std::string_view inURL, std::string* outUser = null
                              std::string* outPassword = nullptr);
 // The URL as a log may show it: a password becomes "***" ("user:***@host").
 std::string MaskCredentials(std::string_view inURL);
+// The URL as it may be stored in the clear: "user:password@" loses its password
+// ("user@host"); everything else, the user's name included, is kept as written.
+std::string WithoutPassword(std::string_view inURL);
 
 // A URL typed into the list, checked as the list keeps URLs: the blanks around it
 // dropped and any user name and password taken out of its authority (a login

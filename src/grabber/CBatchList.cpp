@@ -1,5 +1,6 @@
 #include "CBatchList.h"
 
+#include "BatchNames.h"
 #include "CFPreferences.h"
 #include "CoreFoundation.h"
 #include "Preferences.h"
@@ -38,7 +39,7 @@ void StoreMap(const char* inKey, const std::map<std::string, std::string>& inMap
                                   &kCFTypeDictionaryValueCallBacks));
     for (const auto& [url, value] : inMap)
     {
-        const CFRef<CFStringRef> k(NewString(url));
+        const CFRef<CFStringRef> k(NewString(batch_names::WithoutPassword(url)));
         const CFRef<CFStringRef> v(NewString(value));
         CFDictionarySetValue(dictionary, k.Get(), v.Get());
     }
@@ -173,7 +174,9 @@ void CBatchList::Save() const
         {
             CFRef<CFMutableDictionaryRef> item(CFDictionaryCreateMutable(
                 kCFAllocatorDefault, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-            const CFRef<CFStringRef> url(NewString(entry.mURL));
+            // A password typed into a URL is used for the run but never written
+            // to the settings file, which is kept in the clear.
+            const CFRef<CFStringRef> url(NewString(batch_names::WithoutPassword(entry.mURL)));
             CFDictionarySetValue(item, urlKey.Get(), url.Get());
             if (!entry.mDate.empty())
             {

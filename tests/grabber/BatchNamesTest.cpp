@@ -3,6 +3,7 @@
 #include "BatchImports.h"
 #include "CBatchList.h"
 
+#include "FileText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,15 +102,19 @@ TEST(BatchURLLogin, IsTakenOutOfTheURLAndMaskedInLogs)
         const char* user;
         const char* password;
         const char* masked;
+        const char* stored; // as the settings file keeps it
     };
     const Case cases[] = {
-        {"http://ann:pw@h/x", "http://h/x", "ann", "pw", "http://ann:***@h/x"},
-        {"https://ann@h:8080/", "https://h:8080/", "ann", "", "https://ann:***@h:8080/"},
+        {"http://ann:pw@h/x", "http://h/x", "ann", "pw", "http://ann:***@h/x", "http://ann@h/x"},
+        {"https://ann@h:8080/", "https://h:8080/", "ann", "", "https://ann:***@h:8080/",
+         "https://ann@h:8080/"},
         // The password is the same text as the scheme: only the authority changes.
-        {"http://http:http@h/http", "http://h/http", "http", "http", "http://http:***@h/http"},
-        {"http://a%40b:p%3Aw@h/", "http://h/", "a@b", "p:w", "http://a@b:***@h/"},
-        {"http://h/path@not-a-login", "http://h/path@not-a-login", "", "", "http://h/path@not-a-login"},
-        {"no scheme@h", "no scheme@h", "", "", "no scheme@h"},
+        {"http://http:http@h/http", "http://h/http", "http", "http", "http://http:***@h/http",
+         "http://http@h/http"},
+        {"http://a%40b:p%3Aw@h/", "http://h/", "a@b", "p:w", "http://a@b:***@h/", "http://a%40b@h/"},
+        {"http://h/path@not-a-login", "http://h/path@not-a-login", "", "", "http://h/path@not-a-login",
+         "http://h/path@not-a-login"},
+        {"no scheme@h", "no scheme@h", "", "", "no scheme@h", "no scheme@h"},
     };
     for (const Case& c : cases)
     {
@@ -119,6 +124,7 @@ TEST(BatchURLLogin, IsTakenOutOfTheURLAndMaskedInLogs)
         EXPECT_EQ(user, c.user);
         EXPECT_EQ(password, c.password);
         EXPECT_EQ(batch_names::MaskCredentials(c.url), c.masked);
+        EXPECT_EQ(batch_names::WithoutPassword(c.url), c.stored);
     }
 }
 
@@ -395,6 +401,26 @@ TEST(BatchList, DeletingRemovesEqualEntriesAndTheListSurvivesARestart)
     EXPECT_EQ(restored.Titles().at("http://b/"), "B title");
     EXPECT_EQ(restored.Names().at("http://c/"), "C link");
     EXPECT_EQ(restored.GetCode(2), 0);
+
+    // A password in a URL serves the run but is never written to the settings
+    // file; the user's name stays.
+    restored.Add({"http://ann:s3cret@d.example/x", ""});
+    restored.Titles()["http://ann:s3cret@d.example/x"] = "D title";
+    restored.Save();
+    {
+        CBatchList again;
+        again.Restore();
+        ASSERT_EQ(again.Count(), 4u);
+        EXPECT_EQ(again.At(3).mURL, "http://ann@d.example/x");
+        EXPECT_EQ(again.Titles().at("http://ann@d.example/x"), "D title");
+    }
+    for (const auto& file : std::filesystem::recursive_directory_iterator(sandbox.Home()))
+        if (file.is_regular_file())
+        {
+            EXPECT_EQ(testing_support::FileText(file.path()).find("s3cret"), std::string::npos)
+                << file.path();
+        }
+    restored.RemoveRows({3});
 
     // An empty list removes what was stored.
     restored.Clear();
