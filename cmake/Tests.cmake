@@ -61,13 +61,13 @@ function(quillfin_test_pch_host)
   target_link_libraries(quillfin_test_pch PRIVATE GTest::gtest)
   target_compile_options(quillfin_test_pch PRIVATE -pthread)
   target_precompile_headers(quillfin_test_pch PRIVATE ${QUILLFIN_TEST_PCH_HEADERS})
-  quillfin_test_pch_launcher(quillfin_test_pch)
+  quillfin_pch_launcher(quillfin_test_pch)
 endfunction()
 
 # ccache caches nothing compiled with a precompiled header unless told that the
 # header's macros and __TIME__ need not be checked; a developer's ccache keeps
-# working for the test programs.
-function(quillfin_test_pch_launcher target)
+# working for the targets that use one.
+function(quillfin_pch_launcher target)
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
@@ -81,7 +81,7 @@ function(quillfin_use_test_pch name)
   quillfin_test_pch_host()
   target_compile_options(${name} PRIVATE -pthread)
   target_precompile_headers(${name} REUSE_FROM quillfin_test_pch)
-  quillfin_test_pch_launcher(${name})
+  quillfin_pch_launcher(${name})
 endfunction()
 
 function(quillfin_add_test name)
