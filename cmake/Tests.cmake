@@ -45,7 +45,7 @@ endfunction()
 # programs are all compiled with -pthread as the host is (the GTK and GLib
 # libraries bring it to some of them anyway); a macro of a test program's own
 # does not matter unless one of these headers reads it.
-option(QUILLFIN_TEST_PCH "Compile the test programs with a shared precompiled header" ON)
+option(QUILLFIN_TEST_PCH "Compile the test programs with a shared precompiled header (clang)" ON)
 set(QUILLFIN_TEST_PCH_HEADERS
   <gtest/gtest.h>
   <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
@@ -74,8 +74,11 @@ function(quillfin_pch_launcher target)
   endif()
 endfunction()
 
+# Clang only: GCC 12 reports -Warray-bounds false positives inside the standard
+# headers once they come from a precompiled header, which -Werror turns into
+# failures, and saves little with one (it reads the whole file in each source).
 function(quillfin_use_test_pch name)
-  if(NOT QUILLFIN_TEST_PCH)
+  if(NOT QUILLFIN_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   quillfin_test_pch_host()
