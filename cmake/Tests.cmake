@@ -34,6 +34,57 @@ function(quillfin_test_program name sandboxed)
     target_link_libraries(${name} PRIVATE quillfin_sandboxed_home)
   endif()
   add_dependencies(${name} quillfin_resources)
+  quillfin_use_test_pch(${name})
+endfunction()
+
+# The headers nearly every test source includes (GoogleTest above all) are
+# compiled once, into the precompiled header of quillfin_test_pch, and every test
+# program reuses it: parsing them again in each of some two hundred test sources
+# was the larger part of the suite's compile time. A compiler takes a
+# precompiled header only where the flags that shape it match, so the test
+# programs are all compiled with -pthread as the host is (the GTK and GLib
+# libraries bring it to some of them anyway); a macro of a test program's own
+# does not matter unless one of these headers reads it.
+option(QUILLFIN_TEST_PCH "Compile the test programs with a shared precompiled header (clang)" ON)
+set(QUILLFIN_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+  <memory> <optional> <set> <sstream> <string> <thread> <utility> <vector>)
+
+function(quillfin_test_pch_host)
+  if(NOT QUILLFIN_TEST_PCH OR TARGET quillfin_test_pch)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/quillfin_test_pch.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// The host of the test programs' precompiled header.\n")
+  add_library(quillfin_test_pch OBJECT "${source}")
+  target_link_libraries(quillfin_test_pch PRIVATE GTest::gtest)
+  target_compile_options(quillfin_test_pch PRIVATE -pthread)
+  target_precompile_headers(quillfin_test_pch PRIVATE ${QUILLFIN_TEST_PCH_HEADERS})
+  quillfin_pch_launcher(quillfin_test_pch)
+endfunction()
+
+# ccache caches nothing compiled with a precompiled header unless told that the
+# header's macros and __TIME__ need not be checked; a developer's ccache keeps
+# working for the targets that use one.
+function(quillfin_pch_launcher target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
+# Clang only: GCC 12 reports -Warray-bounds false positives inside the standard
+# headers once they come from a precompiled header, which -Werror turns into
+# failures, and saves little with one (it reads the whole file in each source).
+function(quillfin_use_test_pch name)
+  if(NOT QUILLFIN_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  quillfin_test_pch_host()
+  target_compile_options(${name} PRIVATE -pthread)
+  target_precompile_headers(${name} REUSE_FROM quillfin_test_pch)
+  quillfin_pch_launcher(${name})
 endfunction()
 
 function(quillfin_add_test name)

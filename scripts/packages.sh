@@ -3,7 +3,7 @@
 
 # To build and run the program.
 quillfin_build_packages=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake pkg-config ccache lld
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libsecret-1-dev libglib2.0-dev
   libcairo2-dev libjpeg-dev libgdk-pixbuf-2.0-dev libpoppler-glib-dev fonts-dejavu-core

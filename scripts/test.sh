@@ -56,14 +56,19 @@ use_compiler() {
 # CI (QUILLFIN_CI_LEAN=1, set by .ci/run) builds without full debug information:
 # the plain build needs none and the sanitizer build keeps file and line numbers
 # for its reports. That saves a good part of the compile time on CI's two cores;
-# a developer's build folders keep their debug information. CI builds no
-# benchmark programs either: they are run by hand only.
+# a developer's build folders keep their debug information. The sanitizer build
+# optimises at -O1, the usual level under AddressSanitizer (it finds the same
+# faults and compiles much faster). Both link with lld, and CI builds neither
+# the benchmark programs nor the screenshot driver: no test runs them.
 plain_flags=() sanitize_flags=()
 if [[ ${QUILLFIN_CI_LEAN:-0} == 1 ]]; then
+  lean_flags=(-DQUILLFIN_BENCHMARKS=OFF -DQUILLFIN_SCREENSHOT_DRIVER=OFF
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
   plain_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
-    -DQUILLFIN_BENCHMARKS=OFF)
-  sanitize_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
+    "${lean_flags[@]}")
+  sanitize_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${lean_flags[@]}")
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -46,16 +46,21 @@ if [[ -z $tidy || -z $runner ]]; then
 fi
 
 # One compilation database holding each file once (the first build that has it).
+# clang-tidy reads each source whole: the precompiled header a build force-includes
+# is dropped (GCC's form is no use to clang, and clang's must match clang-tidy's own).
 database=$(mktemp -d)
 trap 'rm -rf "$database"' EXIT
 python3 - "$database/compile_commands.json" "${builds[@]}" <<'EOF'
-import json, sys
+import json, re, sys
+pch = re.compile(r" (-Xclang -include-pch -Xclang \S+|-Xclang -include -Xclang \S*cmake_pch\.hxx"
+                 r"|-include \S*cmake_pch\.hxx|-Winvalid-pch|-Xclang -fno-pch-timestamp)(?= |$)")
 seen, merged = set(), []
 for build in sys.argv[2:]:
     with open(f"{build}/compile_commands.json") as f:
         for entry in json.load(f):
             if entry["file"] not in seen:
                 seen.add(entry["file"])
+                entry["command"] = pch.sub("", entry["command"])
                 merged.append(entry)
 with open(sys.argv[1], "w") as f:
     json.dump(merged, f)
