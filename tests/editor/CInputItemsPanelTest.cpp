@@ -455,11 +455,11 @@ TEST_F(InputItemsPanelTest, NewEditAndDeleteActOnTheTableThroughTheirDialogs)
     {
         table->SelectCell(STableCell(row, 1));
         mAnswers.push_back(
-            [expected = table->GetRow(row), target](LWindow* inModal)
+            [expected = table->GetRow(row), focused = target](LWindow* inModal)
             {
                 EXPECT_EQ(PaneText(inModal, P::kNameField), expected.first);
                 EXPECT_EQ(PaneText(inModal, P::kValueField), expected.second);
-                EXPECT_EQ(LCommander::GetTarget(), inModal->FindPaneByIDAs<LEditText>(target));
+                EXPECT_EQ(LCommander::GetTarget(), inModal->FindPaneByIDAs<LEditText>(focused));
                 Type(inModal, P::kNameField, "b");
                 Click(inModal, 900);
             });
