@@ -406,6 +406,8 @@ TEST_F(UpdateWindowsOverTLS, TheWindowsSayWhatTheCheckFound)
     ASSERT_EQ(CheckForUpdate(false), kUpdateCheckFailed);
     EXPECT_NE(Text(Shown(kFailed), CUpdateCheckFailedWindow::kReasonCaptionID).find("404"), std::string::npos)
         << Text(Shown(kFailed), CUpdateCheckFailedWindow::kReasonCaptionID);
+    Click(Shown(kFailed), msg_UpdateOK);
+    gCleanupList.DeleteAll();
 }
 
 TEST_F(UpdateWindowsOverTLS, TheReleaseNotesAreSavedWhereTheUserChooses)
@@ -455,6 +457,8 @@ TEST_F(UpdateWindowsOverTLS, TheReleaseNotesAreSavedWhereTheUserChooses)
     Click(available, msg_UpdateSaveNotes);
     EXPECT_FALSE(fs::exists(chosen));
     SetFileChooser(previous);
+    Click(available, msg_UpdateNo);
+    gCleanupList.DeleteAll();
 }
 
 TEST_F(UpdateWindowsOverTLS, TheDownloadWindowFollowsTheBytesAndTheResultSaysWhereTheArchiveIs)
