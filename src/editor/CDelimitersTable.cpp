@@ -105,13 +105,7 @@ void CDelimitersTable::ClickRow(const STableCell& inCell, const SMouseDownEvent&
         return;
     Rect rect;
     GetLocalCellRect(STableCell(row, 1), rect);
-    Point topLeft{rect.top, rect.left};
-    Point bottomRight{rect.bottom, rect.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(bottomRight);
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    const Rect globalRect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    const Rect globalRect = LocalToGlobalRect(rect);
     const std::string text = RowText(GetRow(row));
     LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
                    0);

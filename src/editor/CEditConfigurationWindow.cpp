@@ -289,12 +289,8 @@ OSStatus CEditConfigurationWindow::ProvideHelpContent(Point inGlobalMouse, SInt1
         return noErr;
     const SEditorTab* entry = FindEditorTab(tab);
     const Rect frame = mTabs->GetTabFrames()[std::size_t(tab - 1)];
-    Point topLeft{frame.top, frame.left};
-    Point bottomRight{frame.bottom, frame.right};
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
     outContentProvided = kHMContentProvided;
-    ioContent.hotRect = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    ioContent.hotRect = PortToGlobalRect(frame);
     ioContent.tagSide = 0;
     ioContent.text = entry ? entry->helpText : kNoTabHelpText;
     return noErr;

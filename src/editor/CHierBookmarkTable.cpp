@@ -621,13 +621,7 @@ void CHierBookmarkTable::DragRow(LOutlineItem* inItem, TableIndexT inCol, const 
     Rect rect;
     if (!row || !GetLocalCellRect(STableCell(row, 1), rect))
         return;
-    Point topLeft{rect.top, rect.left};
-    Point bottomRight{rect.bottom, rect.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(bottomRight);
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    const Rect globalRect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    const Rect globalRect = LocalToGlobalRect(rect);
     mDragItem = inItem;
     mDropRow = -1;
     LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),

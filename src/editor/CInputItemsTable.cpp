@@ -116,13 +116,7 @@ void CInputItemsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent&
         return;
     Rect rect;
     GetLocalCellRect(STableCell(row, 1), rect);
-    Point topLeft{rect.top, rect.left};
-    Point bottomRight{rect.bottom, rect.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(bottomRight);
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    const Rect globalRect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    const Rect globalRect = LocalToGlobalRect(rect);
     mDraggedRow = GetRow(row);
     const std::string text = OutwardText(mDraggedRow);
     LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),

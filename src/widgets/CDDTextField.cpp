@@ -45,13 +45,7 @@ void CDDTextField::ClickSelf(const SMouseDownEvent& inMouseDown)
         return;
     }
     // The outline is the selection's rectangle on the screen.
-    Point topLeft{selection.top, selection.left};
-    Point bottomRight{selection.bottom, selection.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(bottomRight);
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    const Rect outline = MakeRect(topLeft.h, topLeft.v, bottomRight.h, bottomRight.v);
+    const Rect outline = LocalToGlobalRect(selection);
     const std::string text = GetSelectedText();
     LDragTask drag(inMouseDown.macEvent, outline, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
                    0);

@@ -140,13 +140,7 @@ void CDragAndDropTable::ClickRow(const STableCell& inCell, const SMouseDownEvent
         return;
     Rect rect;
     GetLocalCellRect(selected, rect);
-    Point topLeft{rect.top, rect.left};
-    Point bottomRight{rect.bottom, rect.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(bottomRight);
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    const Rect globalRect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    const Rect globalRect = LocalToGlobalRect(rect);
     const std::string text = GetCellText(selected);
     LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
                    0);

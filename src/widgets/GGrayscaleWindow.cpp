@@ -108,11 +108,7 @@ OSStatus GGrayscaleWindow::ProvideHelpContent(Point inGlobalMouse, SInt16 inRequ
     outContentProvided = kHMContentProvided;
     Rect frame;
     pane->CalcPortFrameRect(frame);
-    Point topLeft{frame.top, frame.left};
-    Point bottomRight{frame.bottom, frame.right};
-    PortToGlobalPoint(topLeft);
-    PortToGlobalPoint(bottomRight);
-    ioContent.hotRect = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    ioContent.hotRect = pane->PortToGlobalRect(frame);
     ioContent.tagSide = 0;
     ioContent.text = text.substr(0, 255);
     return noErr;

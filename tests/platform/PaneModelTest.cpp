@@ -203,6 +203,10 @@ TEST_F(PaneModel, ConvertsBetweenPortLocalImageAndGlobalCoordinates)
     EXPECT_EQ(point, (Point{185, 175})) << "the window's content is at 100, 80";
     deep->GlobalToPortPoint(point);
     EXPECT_EQ(point, (Point{105, 75}));
+    // A rectangle goes corner by corner: the local frame and the port frame land
+    // on the same place of the screen.
+    EXPECT_EQ(deep->LocalToGlobalRect(local), MakeRect(175, 185, 225, 205));
+    EXPECT_EQ(deep->PortToGlobalRect(port), MakeRect(175, 185, 225, 205));
 
     // A view scrolled far into a large image: local coordinates stay 16-bit.
     auto* view = Pane<LView>(kView);

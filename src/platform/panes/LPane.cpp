@@ -420,6 +420,24 @@ void LPane::PortToGlobalPoint(Point& ioPoint) const
     }
 }
 
+Rect LPane::PortToGlobalRect(const Rect& inPort) const
+{
+    Point topLeft{inPort.top, inPort.left};
+    Point bottomRight{inPort.bottom, inPort.right};
+    PortToGlobalPoint(topLeft);
+    PortToGlobalPoint(bottomRight);
+    return Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+}
+
+Rect LPane::LocalToGlobalRect(const Rect& inLocal) const
+{
+    Point topLeft{inLocal.top, inLocal.left};
+    Point bottomRight{inLocal.bottom, inLocal.right};
+    LocalToPortPoint(topLeft);
+    LocalToPortPoint(bottomRight);
+    return PortToGlobalRect(Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h});
+}
+
 void LPane::FinishCreate()
 {
     FinishCreateSelf();

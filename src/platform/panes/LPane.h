@@ -152,6 +152,10 @@ public:
     // without one.
     void GlobalToPortPoint(Point& ioPoint) const;
     void PortToGlobalPoint(Point& ioPoint) const;
+    // A rectangle's corners taken the same way (a drag's outline, a help tag's
+    // hot area on the screen).
+    Rect PortToGlobalRect(const Rect& inPort) const;
+    Rect LocalToGlobalRect(const Rect& inLocal) const;
 
     // ---- assistive technology (AccessibleNames.h works out what is said)
     // The name a screen reader says for the pane, set by the window when neither
