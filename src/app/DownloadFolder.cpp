@@ -12,9 +12,9 @@ OSStatus GetDownloadFolder(FSSpec& outFolder)
     FSRef folder;
     if (FSFindFolder(kUserDomain, kDownloadsFolderType, kDontCreateFolder, folder) != noErr)
         return icPrefNotFoundErr;
-    FSSpec spec;
-    if (FSGetFSSpec(folder, spec) != noErr)
+    FSSpec fileRecord;
+    if (FSGetFSSpec(folder, fileRecord) != noErr)
         return icPrefNotFoundErr;
-    outFolder = std::move(spec);
+    outFolder = std::move(fileRecord);
     return noErr;
 }

@@ -25,9 +25,9 @@ IconRef CItemItem::GetIcon()
     if (!mIconLookedUp)
     {
         mIconLookedUp = true;
-        FSSpec spec;
+        FSSpec fileRecord;
         IconRef icon = nullptr;
-        if (FSGetFSSpec(mFile, spec) == noErr && GetFileIconSuite(spec, icon) == noErr)
+        if (FSGetFSSpec(mFile, fileRecord) == noErr && GetFileIconSuite(fileRecord, icon) == noErr)
             mIcon = icon;
     }
     return mIcon;

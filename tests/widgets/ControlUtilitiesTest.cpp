@@ -423,25 +423,26 @@ TEST(DialogUtilities, ChoosersAnswerWithTheChosenItemOrCancel)
             asked.push_back(inRequest);
             return answer;
         });
-    FSSpec spec;
+    FSSpec fileRecord;
     answer = "/home/user/list.txt";
-    EXPECT_FALSE(ChooseFile(FOUR_CHAR_CODE("TEXT"), spec)) << "false: a file was chosen";
-    EXPECT_EQ(spec, (FSSpec{"/home/user", "list.txt"}));
+    EXPECT_FALSE(ChooseFile(FOUR_CHAR_CODE("TEXT"), fileRecord)) << "false: a file was chosen";
+    EXPECT_EQ(fileRecord, (FSSpec{"/home/user", "list.txt"}));
     EXPECT_NE(std::find(asked.back().extensions.begin(), asked.back().extensions.end(), ".txt"),
               asked.back().extensions.end());
-    EXPECT_TRUE(ChooseFile(0, spec) == false && asked.back().extensions.empty()) << "any file for type 0";
+    EXPECT_TRUE(ChooseFile(0, fileRecord) == false && asked.back().extensions.empty())
+        << "any file for type 0";
     answer.reset();
-    EXPECT_TRUE(ChooseFile(0, spec)) << "true: cancelled";
+    EXPECT_TRUE(ChooseFile(0, fileRecord)) << "true: cancelled";
 
     SInt32 folderID = -1;
     answer = "/home/user/Grabs";
-    EXPECT_TRUE(ChooseFolder(spec, folderID));
-    EXPECT_EQ(spec, (FSSpec{"/home/user", "Grabs"}));
+    EXPECT_TRUE(ChooseFolder(fileRecord, folderID));
+    EXPECT_EQ(fileRecord, (FSSpec{"/home/user", "Grabs"}));
     EXPECT_EQ(asked.back().kind, SFileChooserRequest::kChooseFolder);
     answer = "relative/path";
-    EXPECT_FALSE(ChooseFolder(spec)) << "only absolute paths are answers";
+    EXPECT_FALSE(ChooseFolder(fileRecord)) << "only absolute paths are answers";
     SetFileChooser(nullptr);
-    EXPECT_TRUE(ChooseFile(0, spec)) << "nobody to ask: cancelled";
+    EXPECT_TRUE(ChooseFile(0, fileRecord)) << "nobody to ask: cancelled";
 }
 
 TEST(DialogUtilities, TheMinimumSizeAndTextAtThePen)
