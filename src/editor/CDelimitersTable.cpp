@@ -1,7 +1,6 @@
 #include "CDelimitersTable.h"
 
 #include "CDelimiterList.h"
-#include "LDragTask.h"
 #include "LException.h"
 #include "UDragAndDropUtils.h"
 #include "UMouseTracking.h"
@@ -103,19 +102,7 @@ void CDelimitersTable::ClickRow(const STableCell& inCell, const SMouseDownEvent&
     const TableIndexT row = GetSelectedRow();
     if (row == 0)
         return;
-    Rect rect;
-    GetLocalCellRect(STableCell(row, 1), rect);
-    const Rect globalRect = LocalToGlobalRect(rect);
-    const std::string text = RowText(GetRow(row));
-    LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
-                   0);
-    drag.SetSourcePane(this);
-    drag.DoDrag();
-    if (DroppedInTrash(drag.GetDragReference()))
-    {
-        RemoveRows(1, row);
-        Refresh();
-    }
+    DragOut(STableCell(row, 1), RowText(GetRow(row)), inMouseDown);
 }
 
 void CDelimitersTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemReference inItem, Rect&)

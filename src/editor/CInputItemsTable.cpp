@@ -2,7 +2,6 @@
 
 #include "CInputItemList.h"
 #include "CInputItemsPanel.h"
-#include "LDragTask.h"
 #include "LException.h"
 #include "UDragAndDropUtils.h"
 #include "UMouseTracking.h"
@@ -114,29 +113,15 @@ void CInputItemsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent&
     const TableIndexT row = GetSelectedRow();
     if (row == 0)
         return;
-    Rect rect;
-    GetLocalCellRect(STableCell(row, 1), rect);
-    const Rect globalRect = LocalToGlobalRect(rect);
     mDraggedRow = GetRow(row);
-    const std::string text = OutwardText(mDraggedRow);
-    LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
-                   0);
-    drag.SetSourcePane(this);
-    mDragging = true;
-    drag.DoDrag();
-    mDragging = false;
+    DragOut(STableCell(row, 1), OutwardText(mDraggedRow), inMouseDown);
     mDraggedRow = {};
-    if (DroppedInTrash(drag.GetDragReference()))
-    {
-        RemoveRows(1, row);
-        Refresh();
-    }
 }
 
 void CInputItemsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemReference inItem, Rect&)
 {
     Row cells;
-    if (mDragging)
+    if (IsDraggingOut())
         cells = mDraggedRow; // a row of this table: both cells whole, commas and all
     else
     {
@@ -150,7 +135,7 @@ void CInputItemsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, Ite
         cells = RowFromText(std::string(data, std::size_t(std::clamp<SInt64>(got, 0, kMaxDroppedText))));
     }
     SInt32 point = mDropRow;
-    const bool copy = !mDragging || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
+    const bool copy = !IsDraggingOut() || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
     if (!copy)
     {
         const TableIndexT selected = GetSelectedRow();

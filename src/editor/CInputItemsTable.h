@@ -60,6 +60,5 @@ protected:
 private:
     CInputItemsPanel* mPanel = nullptr;
     // The row being dragged out of this table, while its drag runs.
-    bool mDragging = false;
     Row mDraggedRow;
 };

@@ -3,7 +3,6 @@
 #include "CRealmList.h"
 #include "CRealmsPanel.h"
 #include "LCanvas.h"
-#include "LDragTask.h"
 #include "LException.h"
 #include "UDragAndDropUtils.h"
 #include "UMouseTracking.h"
@@ -150,29 +149,15 @@ void CRealmsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent& inM
     const TableIndexT row = GetSelectedRow();
     if (row == 0)
         return;
-    Rect rect;
-    GetLocalCellRect(STableCell(row, 1), rect);
-    const Rect globalRect = LocalToGlobalRect(rect);
     mDraggedRow = GetRow(row);
-    const std::string text = OutwardText(mDraggedRow);
-    LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
-                   0);
-    drag.SetSourcePane(this);
-    mDragging = true;
-    drag.DoDrag();
-    mDragging = false;
+    DragOut(STableCell(row, 1), OutwardText(mDraggedRow), inMouseDown);
     mDraggedRow = {};
-    if (DroppedInTrash(drag.GetDragReference()))
-    {
-        RemoveRows(1, row);
-        Refresh();
-    }
 }
 
 void CRealmsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemReference inItem, Rect&)
 {
     Row cells;
-    if (mDragging)
+    if (IsDraggingOut())
         cells = mDraggedRow; // a row of this table: the password comes along, as no text carries it
     else
     {
@@ -186,7 +171,7 @@ void CRealmsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemRef
         cells = RowFromText(std::string(data, std::size_t(std::clamp<SInt64>(got, 0, kMaxDroppedText))));
     }
     SInt32 point = mDropRow;
-    const bool copy = !mDragging || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
+    const bool copy = !IsDraggingOut() || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
     if (!copy)
     {
         const TableIndexT selected = GetSelectedRow();

@@ -61,6 +61,5 @@ protected:
 private:
     CRealmsPanel* mPanel = nullptr;
     // The row being dragged out of this table, while its drag runs.
-    bool mDragging = false;
     Row mDraggedRow;
 };

@@ -136,21 +136,26 @@ void CDragAndDropTable::ClickRow(const STableCell& inCell, const SMouseDownEvent
     if (!UMouseTracking::WaitMouseMoved(inMouseDown.wherePort))
         return;
     const STableCell selected = GetSelectedCell();
-    if (!IsValidCell(selected))
-        return;
+    if (IsValidCell(selected))
+        DragOut(selected, GetCellText(selected), inMouseDown);
+}
+
+bool CDragAndDropTable::DragOut(const STableCell& inCell, const std::string& inText,
+                                const SMouseDownEvent& inMouseDown)
+{
     Rect rect;
-    GetLocalCellRect(selected, rect);
-    const Rect globalRect = LocalToGlobalRect(rect);
-    const std::string text = GetCellText(selected);
-    LDragTask drag(inMouseDown.macEvent, globalRect, 1, kDragFlavorTypeText, text.data(), SInt64(text.size()),
-                   0);
+    GetLocalCellRect(inCell, rect);
+    LDragTask drag(inMouseDown.macEvent, LocalToGlobalRect(rect), 1, kDragFlavorTypeText, inText.data(),
+                   SInt64(inText.size()), 0);
     drag.SetSourcePane(this);
+    mDraggingOut = true;
     drag.DoDrag();
-    if (DroppedInTrash(drag.GetDragReference()))
-    {
-        RemoveRows(1, selected.row);
-        Refresh();
-    }
+    mDraggingOut = false;
+    if (!DroppedInTrash(drag.GetDragReference()))
+        return false;
+    RemoveRows(1, inCell.row);
+    Refresh();
+    return true;
 }
 
 Boolean CDragAndDropTable::AcceptsDragItem(DragReference inDrag, ItemReference inItem)

@@ -56,9 +56,15 @@ protected:
     void ClickRow(const STableCell& inCell, const SMouseDownEvent& inMouseDown) override;
     void DrawCellText(LCanvas& inCanvas, const STableCell& inCell) override;
     void HiliteRow(LCanvas& inCanvas, TableIndexT inRow) override;
+    // Drags inText out of the table from inCell's place on the screen; dropped on
+    // the trash, the cell's row goes (true). While the drag runs, IsDraggingOut()
+    // tells a drop on this very table from one that came from elsewhere.
+    bool DragOut(const STableCell& inCell, const std::string& inText, const SMouseDownEvent& inMouseDown);
+    bool IsDraggingOut() const { return mDraggingOut; }
 
     SInt32 mDropRow = -1;
 
 private:
     std::vector<std::string> mDescribedTexts; // the rows FinishCreateSelf makes
+    bool mDraggingOut = false;
 };
