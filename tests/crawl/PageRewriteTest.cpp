@@ -211,7 +211,9 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
 {
     Serve({{"/", ""},
            {"/moved/", "<p>folder</p>"}, // the server redirects "/moved" to it
-           {"/about", "<p>about</p>", 200, {{"Content-Type", "text/html; charset=utf-8"}}}});
+           {"/about", "<p>about</p>", 200, {{"Content-Type", "text/html; charset=utf-8"}}},
+           SitePage::Redirect("/elsewhere", "/moved/"),
+           SitePage::Redirect("/query", "/query/?x=1")});
     CSiteIterator& crawl = Crawl();
     const std::string port = std::to_string(Site().Port());
     struct Case
@@ -225,6 +227,10 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
         {"sub/", true, "127.0.0.1/%s/d/sub/Index.html"}, // entered once
         {"/moved", false, nullptr},                      // nothing asks the server
         {"/moved", true, "127.0.0.1/%s/moved/Index.html"},
+        // A redirect to another folder, or to another query, is no folder link:
+        // the page is saved under the name asked for.
+        {"/elsewhere", true, nullptr},
+        {"/query", true, nullptr},
         {"/list?x=1", true, nullptr},
         {"/about", true, nullptr}, // named by its type instead
     };
