@@ -262,6 +262,40 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
     EXPECT_TRUE(crawl.IsJavaScriptURL(CURL("http://h/a/JavaScript:void(0)")));
 }
 
+// A redirect makes a URL its folder's address only when it adds the final slash
+// and nothing else: the scheme, host, port and query stay.
+TEST(RedirectsToOwnFolderTest, OnlyTheFinalSlashMayBeAdded)
+{
+    struct Case
+    {
+        const char* url;
+        const char* location;
+        bool ownFolder;
+    };
+    const Case kCases[] = {
+        {"http://h/dir", "/dir/", true},
+        {"http://h/a/dir", "dir/", true}, // resolved against the URL
+        {"http://h/dir", "http://H/dir/", true},
+        {"http://h/dir", "/dir/#top", true},
+        {"http://h/dir?x=1", "/dir/?x=1", true},
+        {"http://h/dir", "https://h/dir/", false},
+        {"http://h/dir", "http://h:8080/dir/", false},
+        {"http://h/dir", "http://g/dir/", false},
+        {"http://h/dir", "/other/", false},
+        {"http://h/dir", "/dir2/", false},
+        {"http://h/dir", "/dir//", false},
+        {"http://h/dir", "/dir", false},
+        {"http://h/dir", "/DIR/", false},
+        {"http://h/dir?x=1", "/dir/", false},
+        {"http://h/dir", "/dir/?x=1", false},
+        {"http://h/dir/", "/dir//", false},
+        {"http://h/dir", "", false},
+    };
+    for (const Case& test : kCases)
+        EXPECT_EQ(RedirectsToOwnFolder(test.url, test.location), test.ownFolder)
+            << test.url << " -> " << test.location;
+}
+
 // Links as a page writes them, each rewritten to the file the saver writes:
 // fragments kept, escaped and shortened names, links above the host folder.
 TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
