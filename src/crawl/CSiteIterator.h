@@ -154,8 +154,8 @@ public:
     // folder) gets its index file as relink target in mRelinkTargets.
     void AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord);
     // Asks the server (HEAD, with checkForRedirection) about a link without a
-    // suffix: a redirect to a folder sets both flags; otherwise the type's
-    // extension names it in mRemapTable.
+    // suffix: a redirect to the link's own folder (the link with a final slash)
+    // sets both flags; otherwise the type's extension names it in mRemapTable.
     void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord,
                           bool& outIndex, bool& outSlash);
     // The link (absolute to the start host, or root-relative) as a path relative
@@ -296,6 +296,10 @@ private:
     // inScanned: the page was read for links (and rewritten), so its links are moved.
     void SaveUnderAskedName(const CURL& inAsked, const CCrawlRecord& inGrabbed, const CURL& inSaved,
                             bool inScanned, SInt32 inLevel, SInt64 inIndex);
+    // Whether the URL asked for is a folder's address without its final slash, which
+    // links lead to as the folder: the fetch was redirected to the folder
+    // (inRedirected), or answered with that redirect, not followed.
+    bool IsFolderAddress(const CURL& inAsked, const CURL& inFetched, bool inRedirected) const;
     // The URL asked for enters the site tree beside the one grabbed, when they differ.
     void AddAskedToSiteTree(const CURL& inAsked, const CCrawlRecord& inGrabbed);
     // The local file the saver would write for the URL; false when there is none to tell.
@@ -335,3 +339,8 @@ private:
 // host (an absolute or protocol-relative link, the host matched whole) or
 // root-relative; false otherwise.
 bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative);
+
+// Whether a redirect from inURL to inLocation (as the server wrote it, resolved
+// against inURL) only adds the final slash: the same scheme, host, port and
+// query, the path with "/" after it. Such a URL is its folder's address.
+bool RedirectsToOwnFolder(std::string_view inURL, std::string_view inLocation);

@@ -12,6 +12,7 @@
 #include "CConfiguration.h"
 #include "MirrorPath.h"
 #include "URLResolve.h"
+#include "URLSyntax.h"
 
 #include <cstring>
 #include <string>
@@ -67,6 +68,20 @@ bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_vie
     return true;
 }
 } // namespace
+
+bool RedirectsToOwnFolder(std::string_view inURL, std::string_view inLocation)
+{
+    const std::string target = ResolveRelativeURL(inURL, inLocation);
+    if (target.empty())
+        return false;
+    const URLSplit asked = SplitURL(inURL);
+    const URLSplit moved = SplitURL(target);
+    return asked.mHasScheme && moved.mHasScheme && EqualsNoCase(asked.mScheme, moved.mScheme) &&
+           asked.mHasAuthority && moved.mHasAuthority && EqualsNoCase(asked.mAuthority, moved.mAuthority) &&
+           !asked.mPath.ends_with('/') && moved.mPath.size() == asked.mPath.size() + 1 &&
+           moved.mPath.starts_with(asked.mPath) && moved.mPath.ends_with('/') &&
+           asked.mHasQuery == moved.mHasQuery && asked.mQuery == moved.mQuery;
+}
 
 bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative)
 {
@@ -133,13 +148,15 @@ void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, con
     CURL probe(inLink);
     if (!HeadForCrawl(probe))
         return;
+    const std::string_view url(inLink.mURLText.c_str(), inLink.mURLText.Length());
     if (probe.mStatusCode == 301 || probe.mStatusCode == 302)
     {
-        if (std::string_view(probe.mLocation.c_str()).ends_with('/'))
+        // Only the link's own folder: a redirect to another folder is saved as a
+        // page under the link's name, where its links must lead.
+        if (RedirectsToOwnFolder(url, probe.mLocation.View()))
             outIndex = outSlash = true;
         return;
     }
-    const std::string_view url(inLink.mURLText.c_str(), inLink.mURLText.Length());
     if (!inLink.mFileName.IsEmpty() && inLink.mSuffix.IsEmpty())
     {
         std::string_view type(probe.mContentType.c_str());

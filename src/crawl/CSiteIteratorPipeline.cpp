@@ -87,8 +87,13 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
     // that link to the URL asked for still name it.
     const bool redirected =
         fetched && !ioURL.EqualsIgnoringArguments(asked) && !(inLevel == 0 && inIndex == 0);
+    // A folder asked for without its final slash, which links already lead to as
+    // the folder (link naming asked the server): its page is the folder's, saved
+    // under the folder's name only. A redirect not followed (the folder grabbed
+    // already) leaves nothing to read or save.
+    const bool folderAddress = fetched && IsFolderAddress(asked, ioURL, redirected);
 
-    if (fetched && ioURL.mSucceeded)
+    if (fetched && ioURL.mSucceeded && !(folderAddress && !redirected))
     {
         if (!classic)
             mWindow->UpdateProgressImage(mLevel, mLevelIndex, mLevelCount);
@@ -132,7 +137,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
             const CCrawlRecord grabbed(ioURL);
             const CURLStringList components(ioURL.mPathComponents);
             SaveFetched(ioURL, inLevel, inIndex);
-            if (redirected)
+            if (redirected && !folderAddress)
                 SaveUnderAskedName(asked, grabbed, ioURL, processor != nullptr, inLevel, inIndex);
             ShowStep("Updating site map");
             mSiteTree.AddGrabbed(components, grabbed);
@@ -147,6 +152,17 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
     mSiteTree.AddGrabbed(ioURL.mPathComponents, grabbed);
     AddAskedToSiteTree(asked, grabbed);
     UpdateProgress();
+}
+
+bool CSiteIterator::IsFolderAddress(const CURL& inAsked, const CURL& inFetched, bool inRedirected) const
+{
+    const std::string_view asked = inAsked.mURLText.View();
+    if (inAsked.mFileName.IsEmpty() || !mRelinkTargets.Find(asked))
+        return false;
+    if (inRedirected)
+        return RedirectsToOwnFolder(asked, inFetched.mURLText.View());
+    return (inFetched.mStatusCode == 301 || inFetched.mStatusCode == 302) &&
+           inFetched.mURLText.View() == asked && RedirectsToOwnFolder(asked, inFetched.mLocation.View());
 }
 
 void CSiteIterator::AddAskedToSiteTree(const CURL& inAsked, const CCrawlRecord& inGrabbed)

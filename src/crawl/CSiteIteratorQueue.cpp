@@ -65,12 +65,25 @@ void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)
     // Where the URL is saved: its local name when link naming gave it one.
     CURL named;
     const CURL* local = &inURL;
+    std::string folderText;
     if (const CRemapTable::Entry* entry = mRemapTable.Find(urlText);
         entry && !entry->mValue.mLocalURL.empty())
     {
         if (!named.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
                                               std::string_view(entry->mValue.mLocalURL))
                                .c_str()))
+            return;
+        local = &named;
+    }
+    else if (!inURL.mFileName.IsEmpty() && !inURL.IsDynamic() && mRelinkTargets.Find(urlText))
+    {
+        // A folder's address without its final slash (the server said so): it is
+        // never saved as a file, its links lead to the folder's index page, and
+        // the place it takes is the folder's, which a file of its name must not
+        // push aside.
+        folderText.assign(urlText);
+        folderText += '/';
+        if (!named.SetText(folderText.c_str()))
             return;
         local = &named;
     }
@@ -108,11 +121,17 @@ void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)
     // The saver saves it there, and the rewriting links it there (a folder link
     // by its index file, any other by its name).
     mClashNames.insert_or_assign(std::string(urlText), moved);
+    std::string placePath;
+    for (const std::string& part : place)
+        placePath += (placePath.empty() ? "" : "/") + part;
     if (CLinkDictionary::Entry* target = mRelinkTargets.Find(urlText))
+        target->mValue = placePath;
+    // The folder's own address is saved (and linked) where it went.
+    if (!folderText.empty())
     {
-        target->mValue.clear();
-        for (const std::string& part : place)
-            target->mValue += (target->mValue.empty() ? "" : "/") + part;
+        mClashNames.try_emplace(folderText, moved);
+        if (CLinkDictionary::Entry* target = mRelinkTargets.Find(folderText))
+            target->mValue = placePath;
     }
     CRemapTable::Entry& entry = mRemapTable.FindOrInsert(urlText);
     entry.mValue.mURL.assign(urlText);

@@ -332,8 +332,12 @@ void CSiteIterator::RebasePage(CURL& ioCopy, const CURL& inSaved)
         if (!IsPathLink(link) || links.Find(link) || !mirror::LinkDiskPath(from, link, reached))
             continue;
         const std::size_t rest = FindAnyOf(link, "?#");
+        // A folder link ends in "/", "." or "..": "../dir" from inside the folder
+        // "dir" names the file "dir" beside it, "." the folder itself.
+        const std::string_view path = std::string_view(link).substr(0, rest);
+        const std::string last = mirror::PercentDecoded(path.substr(path.rfind('/') + 1));
         std::string moved;
-        if (reached.ends_with('/') || reached == from)
+        if (last.empty() || last == "." || last == "..")
         {
             reached.erase(reached.find_last_not_of('/') + 1);
             moved = mirror::RelativeFolderLink(to, reached);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -169,5 +170,76 @@ TEST_F(EndToEndRedirectsTest, RedirectsAndRefreshesInAWholeCrawl)
         EXPECT_EQ(crawl->mErrorCount, test.errors);
         if (test.linksResolve)
             ExpectLinksResolve();
+    }
+}
+
+// A folder linked without its final slash ("dir"), which the server redirects to
+// the folder ("dir/"), met before or after the folder's own link, on the same
+// page or on an earlier level: the folder keeps its name, nothing is saved
+// beside it under the slash-less name, every link to either address opens the
+// folder's index page, and neither address is fetched twice.
+TEST_F(EndToEndRedirectsTest, AFolderAskedWithoutItsSlashKeepsItsName)
+{
+    Serve({{"/dir/", "<html><body><a href=\"item.html\">item</a> <a href=\"../\">home</a>"
+                     " <a href=\"../dir#top\">again</a></body></html>"},
+           {"/dir/item.html", "<html><body><a href=\"../dir\">up</a> <a href=\"./\">here</a></body></html>"},
+           Moved("/old", "/dir/")});
+
+    struct Case
+    {
+        const char* name;
+        const char* links;     // the start page's, after its link to b.html
+        const char* pageLinks; // b.html's (on the next level)
+        bool askServer;        // checkForRedirection: link naming asks about "dir"
+        std::vector<std::string> files;
+        std::vector<std::string> startLinks; // links the saved start page holds
+    };
+    const std::vector<std::string> kFolder = {"Index.html", "b.html", "dir/Index.html", "dir/item.html"};
+    const std::vector<std::string> kToIndex = {"href=\"dir/Index.html\""};
+    const Case kCases[] = {
+        {"slash-less first, on the same page", "<a href=\"dir\">d</a> <a href=\"dir/\">d/</a>", "", true,
+         kFolder, kToIndex},
+        {"slash-less on an earlier level, fetched after the folder is claimed", "<a href=\"dir\">d</a>",
+         "<a href=\"dir/\">d/</a> <a href=\"dir/item.html\">i</a>", true, kFolder, kToIndex},
+        {"folder first, on the same page", "<a href=\"dir/\">d/</a> <a href=\"dir\">d</a>", "", true, kFolder,
+         kToIndex},
+        {"folder on an earlier level: the slash-less redirect is not followed", "<a href=\"dir/\">d/</a>",
+         "<a href=\"dir\">d</a>", true, kFolder, kToIndex},
+        // A redirect to another folder is a page of its own under the name asked for.
+        {"a redirect to another folder keeps its copy",
+         "<a href=\"old\">o</a> <a href=\"dir/\">d/</a>",
+         "",
+         true,
+         {"Index.html", "b.html", "dir/Index.html", "dir/item.html", "old"},
+         {"href=\"old\"", "href=\"dir/Index.html\""}},
+        // Without asking, pages rewritten before the fetch link "dir" as written:
+        // the copy under that name is what they open.
+        {"without asking the server the copy stays",
+         "<a href=\"dir\">d</a>",
+         "<a href=\"dir/\">d/</a> <a href=\"dir/item.html\">i</a>",
+         false,
+         {"Index.html", "b.html", "dir", "dir~2/Index.html", "dir~2/item.html"},
+         {"href=\"dir\""}},
+    };
+    for (const Case& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(DownloadFolder());
+        Site().Add(
+            {{"/", std::string("<html><body><a href=\"b.html\">b</a> ") + test.links + "</body></html>"},
+             {"/b.html", std::string("<html><body>") + test.pageLinks + "</body></html>"}});
+        mConfiguration.checkForRedirection = test.askServer;
+        const auto crawl = CrawlFrom("/");
+        EXPECT_EQ(crawl->mErrorCount, 0);
+        const std::vector<std::string> gets = Gets();
+        EXPECT_EQ(std::count(gets.begin(), gets.end(), "/dir"), 1);
+        EXPECT_EQ(std::count(gets.begin(), gets.end(), "/dir/"), 1);
+        const std::vector<std::string> heads = Heads();
+        EXPECT_LE(std::count(heads.begin(), heads.end(), "/dir"), 1);
+        EXPECT_EQ(SavedFiles(), test.files);
+        const std::string home = SavedText("Index.html");
+        for (const std::string& link : test.startLinks)
+            EXPECT_NE(home.find(link), std::string::npos) << link << " in " << home;
+        ExpectLinksResolve();
     }
 }

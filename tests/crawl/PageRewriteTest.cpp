@@ -211,7 +211,9 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
 {
     Serve({{"/", ""},
            {"/moved/", "<p>folder</p>"}, // the server redirects "/moved" to it
-           {"/about", "<p>about</p>", 200, {{"Content-Type", "text/html; charset=utf-8"}}}});
+           {"/about", "<p>about</p>", 200, {{"Content-Type", "text/html; charset=utf-8"}}},
+           SitePage::Redirect("/elsewhere", "/moved/"),
+           SitePage::Redirect("/query", "/query/?x=1")});
     CSiteIterator& crawl = Crawl();
     const std::string port = std::to_string(Site().Port());
     struct Case
@@ -225,6 +227,10 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
         {"sub/", true, "127.0.0.1/%s/d/sub/Index.html"}, // entered once
         {"/moved", false, nullptr},                      // nothing asks the server
         {"/moved", true, "127.0.0.1/%s/moved/Index.html"},
+        // A redirect to another folder, or to another query, is no folder link:
+        // the page is saved under the name asked for.
+        {"/elsewhere", true, nullptr},
+        {"/query", true, nullptr},
         {"/list?x=1", true, nullptr},
         {"/about", true, nullptr}, // named by its type instead
     };
@@ -254,6 +260,40 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->mValue.mLocalURL, URL("/about") + ".html");
     EXPECT_TRUE(crawl.IsJavaScriptURL(CURL("http://h/a/JavaScript:void(0)")));
+}
+
+// A redirect makes a URL its folder's address only when it adds the final slash
+// and nothing else: the scheme, host, port and query stay.
+TEST(RedirectsToOwnFolderTest, OnlyTheFinalSlashMayBeAdded)
+{
+    struct Case
+    {
+        const char* url;
+        const char* location;
+        bool ownFolder;
+    };
+    const Case kCases[] = {
+        {"http://h/dir", "/dir/", true},
+        {"http://h/a/dir", "dir/", true}, // resolved against the URL
+        {"http://h/dir", "http://H/dir/", true},
+        {"http://h/dir", "/dir/#top", true},
+        {"http://h/dir?x=1", "/dir/?x=1", true},
+        {"http://h/dir", "https://h/dir/", false},
+        {"http://h/dir", "http://h:8080/dir/", false},
+        {"http://h/dir", "http://g/dir/", false},
+        {"http://h/dir", "/other/", false},
+        {"http://h/dir", "/dir2/", false},
+        {"http://h/dir", "/dir//", false},
+        {"http://h/dir", "/dir", false},
+        {"http://h/dir", "/DIR/", false},
+        {"http://h/dir?x=1", "/dir/", false},
+        {"http://h/dir", "/dir/?x=1", false},
+        {"http://h/dir/", "/dir//", false},
+        {"http://h/dir", "", false},
+    };
+    for (const Case& test : kCases)
+        EXPECT_EQ(RedirectsToOwnFolder(test.url, test.location), test.ownFolder)
+            << test.url << " -> " << test.location;
 }
 
 // Links as a page writes them, each rewritten to the file the saver writes:
