@@ -16,11 +16,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -233,6 +235,37 @@ TEST_F(TermExtractor, ReadingInTheProgramGivesTheExtractorsTermsAndHits)
         EXPECT_EQ(hits(read, query), hits(extracted, query));
         EXPECT_FALSE(hits(read, query).empty());
     }
+}
+
+TEST_F(TermExtractor, PDFsMetByTheReadingThreadsGoToTheExtractorInTheOrderHandedIn)
+{
+    // A PDF that takes long to read (padded with comment lines, then its trailer
+    // again), and after it a PDF with other words that is read at once: one
+    // process answers both, so the slow one must be handed to it first.
+    std::ifstream in(Fixture("terms.pdf"), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string padded = pdf;
+    for (int i = 0; i < 400'000; ++i)
+        padded += "% padding padding padding padding padding padding padding padding\n";
+    padded += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n476\n%%EOF\n";
+    std::string other = pdf;
+    other.replace(other.find("grabs sites"), 11, "reads books");
+    const fs::path slow = MakeFile("slow.pdf", padded);
+    const fs::path quick = MakeFile("quick.pdf", other);
+    const Terms slowTerms = OneFileExchange(slow);
+    ASSERT_EQ(slowTerms, (Terms{{"Quillfin", 2}, {"grabs", 1}, {"keeps", 1}, {"pages", 1}, {"sites", 1}}));
+
+    CTermExtractorPool pool(file_terms_detail::TermExtractorPath(), 1, 4, 10s, nullptr, 2);
+    ASSERT_TRUE(pool.Submit(slow.string()));
+    ASSERT_TRUE(pool.Submit(quick.string()));
+    // The quick one is read while the slow one still is; a later hand-in looks
+    // for PDFs to send.
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(pool.Submit(MakeFile("text.txt", "plain words").string()));
+    EXPECT_EQ(ToMap(pool.Take()), slowTerms);
+    EXPECT_EQ(ToMap(pool.Take()),
+              (Terms{{"Quillfin", 2}, {"reads", 1}, {"books", 1}, {"keeps", 1}, {"pages", 1}}));
+    EXPECT_EQ(ToMap(pool.Take()), (Terms{{"plain", 1}, {"words", 1}}));
 }
 
 TEST_F(TermExtractor, AFailingCrashingOrStuckFileCostsNoOtherFileItsTerms)
