@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -42,9 +44,93 @@ struct CTermReaders::SShared
 
 namespace
 {
+// The count of each term of one text, looked up by the text's own bytes (the
+// text outlives the count): no term is copied until the terms are listed. A
+// reading thread keeps one for all its files (Clear keeps its table).
+class CTextTermCount
+{
+public:
+    void Clear()
+    {
+        if (mUsed > 0)
+            std::fill(mSlots.begin(), mSlots.end(), Slot{});
+        mUsed = 0;
+        mBytes = 0;
+    }
+
+    void Add(std::string_view inTerm)
+    {
+        if (mUsed * 2 >= mSlots.size())
+            Grow();
+        for (std::size_t i = Hash(inTerm) & (mSlots.size() - 1);; i = (i + 1) & (mSlots.size() - 1))
+        {
+            Slot& slot = mSlots[i];
+            if (slot.mCount == 0)
+            {
+                slot = Slot{inTerm, 1};
+                ++mUsed;
+                mBytes += inTerm.size() + 1;
+                return;
+            }
+            if (slot.mTerm == inTerm)
+            {
+                ++slot.mCount;
+                return;
+            }
+        }
+    }
+
+    void List(SFileTerms& outTerms) const
+    {
+        outTerms.mList.reserve(mBytes);
+        outTerms.mCounts.reserve(mUsed);
+        for (const Slot& slot : mSlots)
+            if (slot.mCount > 0)
+                outTerms.Add(slot.mTerm, slot.mCount);
+    }
+
+private:
+    struct Slot
+    {
+        std::string_view mTerm;
+        SInt64 mCount = 0;
+    };
+
+    static std::size_t Hash(std::string_view inTerm)
+    {
+        std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+        for (const char byte : inTerm)
+            hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+        return std::size_t(hash ^ (hash >> 29));
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(mSlots.size() * 2, 256));
+        old.swap(mSlots);
+        mUsed = 0;
+        mBytes = 0;
+        for (const Slot& slot : old)
+            if (slot.mCount > 0)
+                for (std::size_t i = Hash(slot.mTerm) & (mSlots.size() - 1);;
+                     i = (i + 1) & (mSlots.size() - 1))
+                    if (mSlots[i].mCount == 0)
+                    {
+                        mSlots[i] = slot;
+                        ++mUsed;
+                        mBytes += slot.mTerm.size() + 1;
+                        break;
+                    }
+    }
+
+    std::vector<Slot> mSlots;
+    std::size_t mUsed = 0;
+    std::size_t mBytes = 0; // of the term list text
+};
+
 // What the extractor program's batch form answers for the file, as the terms it
-// would send.
-CTermReaders::EState ReadTerms(const std::string& inPath, SFileTerms& outTerms)
+// would send: the same reading, and the same splitting into terms.
+CTermReaders::EState ReadTerms(const std::string& inPath, CTextTermCount& ioCount, SFileTerms& outTerms)
 {
     std::string text;
     switch (ReadDocumentTextExceptPDF(inPath, text))
@@ -56,13 +142,13 @@ CTermReaders::EState ReadTerms(const std::string& inPath, SFileTerms& outTerms)
     case ETextReading::kRead:
         break;
     }
-    CTermCounter counter;
-    counter.AddText(text);
-    std::size_t bytes = 0;
-    counter.ForEachTerm([&](const std::string& inTerm, SInt64) { bytes += inTerm.size() + 1; });
-    outTerms.mList.reserve(bytes);
-    outTerms.mCounts.reserve(counter.Count());
-    counter.ForEachTerm([&](const std::string& inTerm, SInt64 inCount) { outTerms.Add(inTerm, inCount); });
+    ioCount.Clear();
+    CTermCounter::SplitTerms(
+        text,
+        [](void* inCount, std::string_view inTerm) { static_cast<CTextTermCount*>(inCount)->Add(inTerm); },
+        &ioCount);
+    ioCount.List(outTerms);
+    ioCount.Clear(); // it points into the text
     return CTermReaders::EState::kTerms;
 }
 } // namespace
@@ -91,6 +177,7 @@ void CTermReaders::StartThread()
 {
     const auto serve = [](std::shared_ptr<SShared> inShared)
     {
+        CTextTermCount count;
         std::unique_lock lock(inShared->mLock);
         for (;;)
         {
@@ -101,7 +188,7 @@ void CTermReaders::StartThread()
             inShared->mQueue.pop_front();
             lock.unlock();
             SFileTerms terms;
-            const EState state = ReadTerms(reading->mPath, terms);
+            const EState state = ReadTerms(reading->mPath, count, terms);
             lock.lock();
             // A reading given up on (its time passed, or the stop) stays so.
             if (reading->mState != EState::kQueued)

@@ -168,6 +168,15 @@ TEST_F(TermExtractor, ReadingInTheProgramGivesTheExtractorsTermsAndHits)
         write("bom.txt", "\xEF\xBB\xBFweb grab \xCE\xB1\xCE\xB2\xCE\xB3 x\xCC\x81y"),
         write("picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR web grab", 25)),
         write("empty.txt", ""),
+        write("many words.txt",
+              []
+              {
+                  // More terms than a first table holds, each a few times.
+                  std::string text;
+                  for (int i = 0; i < 3000; ++i)
+                      text += "term" + std::to_string(i * 7 % 1000) + (i % 11 ? " " : "\n");
+                  return text;
+              }()),
         tree / "gone.txt",
     };
     ::mkfifo((tree / "pipe.txt").c_str(), 0600);
@@ -202,6 +211,9 @@ TEST_F(TermExtractor, ReadingInTheProgramGivesTheExtractorsTermsAndHits)
     EXPECT_EQ(at("third pdf"),
               (Terms{{"Quillfin", 2}, {"grabs", 1}, {"keeps", 1}, {"pages", 1}, {"sites", 1}}));
     EXPECT_EQ(at("picture.png"), Terms{});
+    ASSERT_TRUE(at("many words.txt"));
+    EXPECT_EQ(at("many words.txt")->size(), 1000u);
+    EXPECT_EQ(at("many words.txt")->at("term999"), 3);
     EXPECT_EQ(at("gone.txt"), std::nullopt);
     EXPECT_EQ(at("pipe.txt"), std::nullopt);
 
