@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -188,7 +189,18 @@ void CTermReaders::StartThread()
             inShared->mQueue.pop_front();
             lock.unlock();
             SFileTerms terms;
-            const EState state = ReadTerms(reading->mPath, count, terms);
+            EState state = EState::kFailed;
+            try
+            {
+                state = ReadTerms(reading->mPath, count, terms);
+            }
+            catch (const std::exception&)
+            {
+                // No memory for a large file's text: it has no terms, as when
+                // the extractor process ends on it.
+                terms = SFileTerms();
+                count = CTextTermCount();
+            }
             lock.lock();
             // A reading given up on (its time passed, or the stop) stays so.
             if (reading->mState != EState::kQueued)
