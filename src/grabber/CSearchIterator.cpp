@@ -88,7 +88,8 @@ void* CSearchIterator::Run()
         {
             mExtractors = std::make_unique<CTermExtractorPool>(
                 file_terms_detail::TermExtractorPath(), CTermExtractorPool::DefaultProcessCount(),
-                kFilesPerExtractor, file_terms_detail::kExtractionTimeLimit, &CTermCache::Shared());
+                kFilesPerExtractor, file_terms_detail::kExtractionTimeLimit, &CTermCache::Shared(),
+                CTermReaders::DefaultThreadCount());
             if (Iterate() != noErr)
                 lastCaption = kUnreadableFolderText;
             while (!mWalked.empty() && !ShouldStopWaiting())

@@ -5,7 +5,8 @@
 // walked but not searched; symbolic links are not followed (a link is an alias,
 // which has no words of its own), and only regular files are searched.
 //
-// The terms come from a few term extractor processes working ahead of the walk
+// The terms come from a few reading threads working ahead of the walk, with the
+// extractor's own code, and from term extractor processes for PDFs
 // (CTermExtractorPool); the files are matched and listed in the order the walk
 // meets them, as they would be one at a time. The thread yields every tenth item
 // and waits for the extractors without the run token, so the windows stay

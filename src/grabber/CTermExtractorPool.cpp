@@ -5,10 +5,13 @@
 #include <thread>
 
 CTermExtractorPool::CTermExtractorPool(std::string inProgram, std::size_t inProcesses, std::size_t inDepth,
-                                       std::chrono::milliseconds inTimeLimit, CTermCache* inCache)
+                                       std::chrono::milliseconds inTimeLimit, CTermCache* inCache,
+                                       std::size_t inReaderThreads)
     : mProgram(std::move(inProgram)), mDepth(std::max<std::size_t>(inDepth, 1)), mTimeLimit(inTimeLimit),
       mCache(inCache), mWorkers(std::max<std::size_t>(inProcesses, 1))
 {
+    if (inReaderThreads > 0)
+        mReaders = std::make_unique<CTermReaders>(inReaderThreads);
 }
 
 CTermExtractorPool::~CTermExtractorPool()
@@ -109,17 +112,53 @@ bool CTermExtractorPool::Submit(const std::string& inPath,
     else
     {
         NoteIndexing(inPath);
-        // The process with the fewest files in hand.
-        std::size_t best = 0;
-        const auto inHand = [&](std::size_t i)
-        { return mWorkers[i].mSent.size() + mWorkers[i].mHeld.size(); };
-        for (std::size_t i = 1; i < mWorkers.size(); ++i)
-            if (inHand(i) < inHand(best))
-                best = i;
-        Assign(best, pending.get());
+        if (mReaders)
+            pending->mReading = mReaders->Read(inPath);
+        else
+            AssignToExtractor(pending.get());
     }
     mPending.push_back(std::move(pending));
+    AssignPDFs();
     return true;
+}
+
+void CTermExtractorPool::AssignToExtractor(Pending* inPending)
+{
+    std::size_t best = 0;
+    const auto inHand = [&](std::size_t i) { return mWorkers[i].mSent.size() + mWorkers[i].mHeld.size(); };
+    for (std::size_t i = 1; i < mWorkers.size(); ++i)
+        if (inHand(i) < inHand(best))
+            best = i;
+    inPending->mAssigned = true;
+    Assign(best, inPending);
+}
+
+void CTermExtractorPool::AssignPDFs()
+{
+    if (!mReaders || mReaders->GetPDFCount() == mPDFsAssigned)
+        return;
+    for (const auto& pending : mPending)
+    {
+        if (pending->mDone || !pending->mReading || pending->mAssigned)
+            continue;
+        const CTermReaders::EState state = mReaders->Peek(pending->mReading);
+        // A file not read yet may be a PDF: the ones after it wait for it.
+        if (state == CTermReaders::EState::kQueued)
+            return;
+        if (state == CTermReaders::EState::kPDF)
+        {
+            ++mPDFsAssigned;
+            AssignToExtractor(pending.get());
+        }
+    }
+}
+
+std::shared_ptr<const SFileTerms> CTermExtractorPool::Keep(const Pending& inPending, SFileTerms&& inTerms)
+{
+    auto shared = std::make_shared<const SFileTerms>(std::move(inTerms));
+    if (mCache && inPending.mIdentity)
+        mCache->Store(inPending.mPath, *inPending.mIdentity, shared);
+    return shared;
 }
 
 void CTermExtractorPool::Restart(std::size_t inWorker)
@@ -138,10 +177,43 @@ std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<b
 {
     if (mPending.empty())
         return nullptr;
+    AssignPDFs();
     std::unique_ptr<Pending> front = std::move(mPending.front());
     mPending.pop_front();
     if (front->mDone)
         return front->mTerms;
+
+    if (front->mReading && !front->mAssigned)
+    {
+        // A wait lasts until a few more files are read too, not one wake-up a file.
+        CTermReaders::Reading then;
+        for (std::size_t i = std::min(kWaitAhead, mPending.size()); i > 0 && !then; --i)
+            if (!mPending[i - 1]->mAssigned && !mPending[i - 1]->mDone)
+                then = mPending[i - 1]->mReading;
+        SFileTerms terms;
+        switch (
+            mReaders->Wait(front->mReading, MonotonicClock::now() + mTimeLimit, inShouldStop, terms, then))
+        {
+        case CTermReaders::EState::kTerms:
+            return Keep(*front, std::move(terms));
+        case CTermReaders::EState::kPDF:
+            ++mPDFsAssigned;
+            AssignToExtractor(front.get());
+            break;
+        case CTermReaders::EState::kStopped:
+            Stop();
+            return nullptr;
+        case CTermReaders::EState::kTimedOut:
+            std::fprintf(stderr, "Quillfin: reading the terms of %s took too long and was given up\n",
+                         front->mPath.c_str());
+            return nullptr;
+        case CTermReaders::EState::kQueued:
+        case CTermReaders::EState::kFailed:
+            return nullptr;
+        }
+        if (front->mDone)
+            return front->mTerms;
+    }
 
     Worker& worker = mWorkers[front->mWorker];
     // Answers come in the order sent, and files are taken in the order handed in,
@@ -157,12 +229,7 @@ std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<b
     switch (answer)
     {
     case CTermExtractor::EAnswer::kTerms:
-    {
-        auto shared = std::make_shared<const SFileTerms>(std::move(terms));
-        if (mCache && front->mIdentity)
-            mCache->Store(front->mPath, *front->mIdentity, shared);
-        return shared;
-    }
+        return Keep(*front, std::move(terms));
     case CTermExtractor::EAnswer::kFailed:
         return nullptr;
     case CTermExtractor::EAnswer::kStopped:
@@ -183,6 +250,8 @@ std::shared_ptr<const SFileTerms> CTermExtractorPool::Take(const std::function<b
 void CTermExtractorPool::Stop()
 {
     FlushIndexing();
+    if (mReaders)
+        mReaders->Stop();
     for (Worker& worker : mWorkers)
     {
         worker.mSent.clear();

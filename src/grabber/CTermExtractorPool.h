@@ -9,10 +9,15 @@
 // Terms already in the cache (CTermCache) are taken from there, and new ones
 // stored there.
 //
+// With reading threads (CTermReaders), files are read in this process by the
+// same code the extractor runs, and only PDFs go to the processes, which start
+// when the first is met.
+//
 // Used by one cooperative thread; its waits give the run token up.
 
 #include "CTermCache.h"
 #include "CTermExtractor.h"
+#include "CTermReaders.h"
 
 #include <chrono>
 #include <cstddef> // size_t
@@ -27,8 +32,11 @@ class CTermExtractorPool
 {
 public:
     // inProcesses extractors of inProgram; each keeps up to inDepth files in hand.
+    // With inReaderThreads, files are read in this process on that many threads
+    // and only PDFs go to the extractors.
     CTermExtractorPool(std::string inProgram, std::size_t inProcesses, std::size_t inDepth,
-                       std::chrono::milliseconds inTimeLimit, CTermCache* inCache);
+                       std::chrono::milliseconds inTimeLimit, CTermCache* inCache,
+                       std::size_t inReaderThreads = 0);
     ~CTermExtractorPool();
     CTermExtractorPool(const CTermExtractorPool&) = delete;
     CTermExtractorPool& operator=(const CTermExtractorPool&) = delete;
@@ -63,6 +71,8 @@ private:
         std::shared_ptr<const SFileTerms> mTerms; // when known already
         bool mDone = false;
         std::size_t mWorker = 0;
+        CTermReaders::Reading mReading; // when read in this process
+        bool mAssigned = false;         // handed to an extractor process
     };
     struct Worker
     {
@@ -75,8 +85,17 @@ private:
     // kKeepBusy in hand.
     static constexpr std::size_t kSendBatch = 8;
     static constexpr std::size_t kKeepBusy = 4;
+    // A wait for a file read in this process lasts until this many files after
+    // it are read too.
+    static constexpr std::size_t kWaitAhead = 8;
 
     void Assign(std::size_t inWorker, Pending* inPending);
+    // Hands the file to the process with the fewest files in hand.
+    void AssignToExtractor(Pending* inPending);
+    // Hands the PDFs the reading threads have met to the processes, in the order
+    // the files were handed in (the order the processes answer in).
+    void AssignPDFs();
+    std::shared_ptr<const SFileTerms> Keep(const Pending& inPending, SFileTerms&& inTerms);
     // Writes the held paths; false (and those files without terms) when the
     // process cannot be started or has gone.
     bool Flush(std::size_t inWorker);
@@ -91,6 +110,8 @@ private:
     std::chrono::milliseconds mTimeLimit;
     CTermCache* mCache;
     std::vector<Worker> mWorkers;
+    std::unique_ptr<CTermReaders> mReaders;
+    std::size_t mPDFsAssigned = 0;                 // of the readers' PDFs
     std::deque<std::unique_ptr<Pending>> mPending; // in the order handed in
     std::string mIndexingLines;                    // not written yet
 };

@@ -39,8 +39,13 @@ char32_t NextCharacter(std::string_view inText, std::size_t& ioAt)
 }
 } // namespace
 
-void CTermCounter::AddText(std::string_view inText)
+void CTermCounter::SplitTerms(std::string_view inText, TermVisitor inVisit, void* inContext)
 {
+    const auto visit = [&](std::string_view inTerm)
+    {
+        if (inTerm.size() <= kMaxTermBytes)
+            inVisit(inContext, inTerm);
+    };
     std::size_t termStart = 0;
     std::size_t termEnd = 0; // termStart == termEnd: no term open
     std::size_t at = 0;
@@ -67,17 +72,24 @@ void CTermCounter::AddText(std::string_view inText)
             }
         }
         if (termStart != termEnd)
-            Count(inText.substr(termStart, termEnd - termStart));
+            visit(inText.substr(termStart, termEnd - termStart));
         termStart = termEnd = 0;
     }
     if (termStart != termEnd)
-        Count(inText.substr(termStart, termEnd - termStart));
+        visit(inText.substr(termStart, termEnd - termStart));
+}
+
+void CTermCounter::AddText(std::string_view inText)
+{
+    SplitTerms(
+        inText,
+        [](void* inCounter, std::string_view inTerm)
+        { static_cast<CTermCounter*>(inCounter)->Count(inTerm); },
+        this);
 }
 
 void CTermCounter::Count(std::string_view inTerm)
 {
-    if (inTerm.size() > kMaxTermBytes)
-        return;
     if (const auto found = mTerms.find(inTerm); found != mTerms.end())
         ++found->second;
     else

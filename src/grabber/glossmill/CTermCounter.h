@@ -22,6 +22,12 @@ public:
     // Counts the terms of a UTF-8 text; bytes that are not UTF-8 part words.
     void AddText(std::string_view inText);
 
+    // Calls inVisit(inContext, term) for every term AddText would count, in the
+    // order of the text (a term as often as it occurs): the one splitting of a
+    // text into terms, for a caller that counts them its own way.
+    using TermVisitor = void (*)(void* inContext, std::string_view inTerm);
+    static void SplitTerms(std::string_view inText, TermVisitor inVisit, void* inContext);
+
     std::size_t Count() const { return mTerms.size(); }
     // inVisit(term, count) for every term, in no particular order.
     template <class F> void ForEachTerm(F&& inVisit) const

@@ -105,24 +105,38 @@ std::string DecodeDocumentBytes(std::string_view inBytes)
     return text;
 }
 
-bool ReadDocumentText(const std::string& inPath, std::string& outText)
+ETextReading ReadDocumentTextExceptPDF(const std::string& inPath, std::string& outText)
 {
     outText.clear();
     std::string bytes;
     if (!ReadFileStart(inPath, kMaxTextBytes, bytes))
-        return false;
+        return ETextReading::kUnreadable;
     switch (DocumentKindOf(inPath, bytes))
     {
     case EDocumentKind::kPDF:
-        return ReadPDFText(inPath, outText);
+        return ETextReading::kPDF;
     case EDocumentKind::kBinary:
-        return true;
+        return ETextReading::kRead;
     case EDocumentKind::kHTML:
         outText = HTMLToText(DecodeDocumentBytes(bytes));
-        return true;
+        return ETextReading::kRead;
     case EDocumentKind::kPlainText:
         outText = DecodeDocumentBytes(bytes);
-        return true;
+        return ETextReading::kRead;
     }
-    return true;
+    return ETextReading::kRead;
+}
+
+bool ReadDocumentText(const std::string& inPath, std::string& outText)
+{
+    switch (ReadDocumentTextExceptPDF(inPath, outText))
+    {
+    case ETextReading::kRead:
+        return true;
+    case ETextReading::kUnreadable:
+        return false;
+    case ETextReading::kPDF:
+        return ReadPDFText(inPath, outText);
+    }
+    return false;
 }

@@ -23,3 +23,13 @@ std::string DecodeDocumentBytes(std::string_view inBytes);
 // The document's text; false when the file cannot be read (missing, not a
 // regular file, a PDF poppler cannot open). A binary file reads as no text.
 bool ReadDocumentText(const std::string& inPath, std::string& outText);
+
+enum class ETextReading
+{
+    kRead,       // outText holds the text (none for a binary file)
+    kUnreadable, // as ReadDocumentText's false
+    kPDF,        // a PDF: only ReadPDFText gives its text
+};
+// ReadDocumentText short of poppler: the same reading of every other kind, for a
+// reader that leaves PDFs to the extractor program.
+ETextReading ReadDocumentTextExceptPDF(const std::string& inPath, std::string& outText);
