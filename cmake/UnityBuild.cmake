@@ -20,10 +20,12 @@ set(QUILLFIN_UNITY_SEPARATE
   src/editor/CRealmsPanel.cpp
   src/editor/CRealmsTable.cpp
   src/grabber/CQuickerGrabberStart.cpp
+  src/grabber/CTermReaders.cpp
   src/grabber/CUpdateIterator.cpp
   src/grabber/CUpdateIteratorWindow.cpp
   src/platform/gtk/TableAccessible.cpp
   tests/app/CQuillfinAppTest.cpp
+  tests/app/StartUpSettingsTest.cpp
   tests/crawl/CSiteTreeNodeTest.cpp
   tests/editor/BookmarksFileTest.cpp
   tests/editor/CConfigurationsWindowTest.cpp
