@@ -329,7 +329,9 @@ private:
     // extension) when it has none; inAskServer allows the HEAD for its type.
     std::string RemappedNameFor(const CURL& inURL, bool inAskServer);
 
-    OSType mHTTPHelperCreator = 0; // the default browser's, looked up once
+    // The default browser's (0: none), looked up once: the lookup reads every
+    // mimeapps.list of the desktop.
+    std::optional<OSType> mHTTPHelperCreator;
     void SetUpStartURL(const CURL& inStartURL);
     void SetUpTypeExtensions();
     void SetUpTypeAndCreator();

@@ -94,9 +94,9 @@ std::string HTMLEscaped(std::string_view inText)
 
 OSType CSiteIterator::HTTPHelperCreator()
 {
-    if (mHTTPHelperCreator == 0)
+    if (!mHTTPHelperCreator)
         mHTTPHelperCreator = GetHTTPHelperCreatorOnly();
-    return mHTTPHelperCreator;
+    return *mHTTPHelperCreator;
 }
 
 void CSiteIterator::PrepareDownload(CURL& ioURL) const

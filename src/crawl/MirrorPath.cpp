@@ -384,9 +384,9 @@ OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const 
     // Only a file or a folder is kept: a link, FIFO or device planted at the
     // name is replaced by the rename below, never opened or followed.
     struct stat status;
-    const bool planted = IsPlanted(mDescriptor, inDiskName);
-    if (!inOverwrite && !planted &&
-        ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    const bool exists = ::fstatat(mDescriptor, inDiskName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool planted = exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    if (!inOverwrite && exists && !planted)
     {
         outFile = ChildRef(inDiskName);
         return dupFNErr;

@@ -330,6 +330,38 @@ TEST_F(SavingTest, TheFirstSaveIsTheStartPageWithItsAliasAndLaterSavesAnswerThei
     EXPECT_EQ(found.mPath, file.mPath);
 }
 
+// A page takes the default browser's creator, looked up once a crawl: the lookup
+// reads every mimeapps.list of the desktop, so it is not made again for each page,
+// also when the desktop names no browser.
+TEST_F(SavingTest, TheDefaultBrowserIsLookedUpOnceACrawl)
+{
+    Serve({{"/", "<p>start</p>"}});
+    const fs::path list = mSandbox.Root() / "home/.config/mimeapps.list";
+    fs::remove(list);
+    CSiteIterator& crawl = Crawl();
+    const auto savedCreator = [&](CSiteIterator& ioCrawl, const std::string& inPath)
+    {
+        auto record = Fetched(URL(inPath), "<p>page</p>");
+        record->mContentType.AssignBytes("text/html", 9);
+        FSRef file;
+        ioCrawl.SaveURL(*record, file);
+        std::string creator;
+        if (file.IsValid())
+            GetUserAttribute(file.mPath, kFileCreatorAttribute, creator);
+        return creator;
+    };
+    savedCreator(crawl, "/"); // the start page
+    const std::string before = savedCreator(crawl, "/a");
+
+    fs::create_directories(list.parent_path());
+    std::ofstream(list) << "[Default Applications]\nx-scheme-handler/http=firefox.desktop;\n";
+    EXPECT_EQ(savedCreator(crawl, "/b"), before);
+    mCrawl.reset();
+    CSiteIterator next(mWindow, mWindow.Request(mConfiguration, CURL(URL("/").c_str())));
+    savedCreator(next, "/");
+    EXPECT_EQ(savedCreator(next, "/c"), "MOZB") << "a new crawl reads the desktop's choice";
+}
+
 TEST_F(SavingTest, AFailedSaveIsReportedAndCountedAsAnError)
 {
     Serve({{"/", "<p>start</p>"}, {"/a/b.html", "<p>b</p>"}});
