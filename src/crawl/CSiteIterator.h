@@ -273,6 +273,7 @@ public:
     // CFetchAhead); off, every URL is fetched at its turn. What is fetched, saved
     // and named is the same either way.
     bool mFetchAheadAllowed = true;
+    SInt64 mFetchesTakenAhead = 0; // URLs whose fetch made ahead was taken at their turn
 
 private:
     // The agent of the crawl's fetches: the configuration's, else the program's.
@@ -329,10 +330,11 @@ private:
     // ---- fetching ahead (CSiteIteratorAhead.cpp)
     // Whether the crawl's settings let the level's next URLs be fetched ahead.
     bool CanFetchAhead() const;
-    // After the grab of the URL at mLevelIndex: plans the fetches of the URLs after
-    // it that their turn would fetch, up to CFetchAhead::kMaxPlanned waiting.
-    // inPlain: the grab followed no redirect, so processing the URL adds none to the site tree.
-    void PlanFetchAhead(bool inPlain);
+    // At a level's start, or after the grab of the URL at mLevelIndex: plans the
+    // fetches of the URLs from inFrom on that their turn would fetch, up to
+    // CFetchAhead::kMaxPlanned waiting. inPlain: the grab followed no redirect, so
+    // processing the URL adds none to the site tree.
+    void PlanFetchAhead(bool inPlain, SInt64 inFrom);
     // The URL at inIndex of the level as its turn would fetch it, filled into
     // outPlan; false when its turn would not fetch it. Changes no crawl state.
     bool PlanFor(SInt64 inIndex, CFetchAhead::Plan& outPlan);

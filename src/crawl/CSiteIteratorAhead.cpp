@@ -66,7 +66,7 @@ bool CSiteIterator::PlanFor(SInt64 inIndex, CFetchAhead::Plan& outPlan)
     return true;
 }
 
-void CSiteIterator::PlanFetchAhead(bool inPlain)
+void CSiteIterator::PlanFetchAhead(bool inPlain, SInt64 inFrom)
 {
     if (!inPlain || !CanFetchAhead())
     {
@@ -78,7 +78,7 @@ void CSiteIterator::PlanFetchAhead(bool inPlain)
         mFetchAhead = std::make_unique<CFetchAhead>(mStopRequested, mSession.Connections());
     if (mFetchAhead->IsHalted())
         return;
-    mAheadNext = std::max(mAheadNext, mLevelIndex + 1);
+    mAheadNext = std::max(mAheadNext, inFrom);
     while (mAheadNext <= mLevelCount && mFetchAhead->Count() < CFetchAhead::kMaxPlanned && !mStopRequested)
     {
         CFetchAhead::Plan plan;
@@ -126,6 +126,7 @@ bool CSiteIterator::TakeFetchedAhead(CURL& ioURL, bool& outNetworkError, bool& o
         return false;
     }
     outTaken = true;
+    ++mFetchesTakenAhead;
     const bool fetched = ioURL.TakeFetched(*fetcher, mWindow, &outNetworkError);
     if (fetched && mSession.mUseCookies)
     {

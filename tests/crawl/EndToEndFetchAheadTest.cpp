@@ -38,6 +38,7 @@ protected:
         std::map<std::string, std::string> files; // under the download folder, with their bytes
         SInt64 errors = 0;
         SInt64 saved = 0;
+        SInt64 takenAhead = 0; // URLs whose fetch made ahead was taken
     };
 
     Outcome Crawl(bool inFetchAhead)
@@ -54,6 +55,7 @@ protected:
             crawl->Crawl();
             outcome.errors = crawl->mErrorCount;
             outcome.saved = crawl->mFilesSaved;
+            outcome.takenAhead = crawl->mFetchesTakenAhead;
         }
         for (const std::string& call : mWindow.mCalls)
             if ((call.rfind("SetStatus: ", 0) == 0 || call.rfind("SetActivity: ", 0) == 0) &&
@@ -114,7 +116,9 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
         std::vector<SitePage> pages;
         bool cookies;
         std::vector<std::string> once; // requests made exactly once by both crawls
-        bool sameRequests;             // else only the processing and the mirror are the same
+        // Else only the processing and the mirror are the same: these requests,
+        // made ahead with a jar that changed before their turn, are made again.
+        std::vector<std::string> againAhead;
     };
     const std::vector<Case> kCases = {
         {"pages over three levels, links without a suffix (a HEAD each), an error, a picture",
@@ -129,7 +133,7 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
           {"/pic.png", "PNG"}},
          false,
          {"GET /a.html", "GET /c.html", "GET /f.html", "GET /missing.html"},
-         true},
+         {}},
         {"a redirect and a META refresh to URLs later on their level: those are never asked for again",
          {{"/", Links({"p1.html", "moved.html", "p2.html", "later.html", "wait.html", "p3.html",
                        "target.html", "p4.html"})},
@@ -143,7 +147,7 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
           {"/target.html", "target"}},
          false,
          {"GET /later.html", "GET /target.html", "GET /p2.html", "GET /p3.html", "GET /p4.html"},
-         true},
+         {}},
         {"cookies set on a level go with the requests after them",
          {{"/", Links({"p1.html", "/cookies/set?c=sid%3D1", "/cookies/show", "p2.html",
                        "/cookies/set?c=sid%3D2&x=1", "/cookies/show?again=1", "p3.html"})},
@@ -152,12 +156,14 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
           {"/p3.html", "p3"}},
          true,
          {"GET /cookies/show", "GET /cookies/show?again=1"},
-         true},
+         {}},
         {"a cookie set by a HEAD while a page is processed reaches the next page's request",
-         {{"/", Links({"p1.html", "/cookies/show"})}, {"/p1.html", Links({"/cookies/set?c=late%3D1"})}},
+         {{"/", Links({"p1.html", "/cookies/show"})},
+          {"/p1.html", Links({"setter"})},
+          {"/setter", "set", 200, {{"Content-Type", "text/html"}, {"Set-Cookie", "late=1; Path=/"}}}},
          true,
          {},
-         false},
+         {"GET /cookies/show"}},
     };
     for (const Case& test : kCases)
     {
@@ -171,8 +177,12 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
         EXPECT_EQ(fetchedAhead.files, fetchedAtTurn.files);
         EXPECT_EQ(fetchedAhead.errors, fetchedAtTurn.errors);
         EXPECT_EQ(fetchedAhead.saved, fetchedAtTurn.saved);
-        if (test.sameRequests)
-            EXPECT_EQ(fetchedAhead.requests, fetchedAtTurn.requests);
+        EXPECT_EQ(fetchedAtTurn.takenAhead, 0);
+        EXPECT_GT(fetchedAhead.takenAhead, 0);
+        std::vector<std::string> requests = fetchedAtTurn.requests;
+        requests.insert(requests.end(), test.againAhead.begin(), test.againAhead.end());
+        std::sort(requests.begin(), requests.end());
+        EXPECT_EQ(fetchedAhead.requests, requests);
         for (const std::string& line : test.once)
         {
             EXPECT_EQ(TimesRequested(fetchedAtTurn.requests, line), 1u) << line;
@@ -187,11 +197,13 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
 
 TEST_F(EndToEndFetchAheadTest, NothingIsFetchedAheadWithAPauseBetweenURLsOrAfterAStop)
 {
-    Serve({{"/", Links({"a.html", "b.html", "/slow?delay=20", "c.html", "d.html"})},
+    // The level: a.html and b.html (found first, as words of the text), then the
+    // other links in their order.
+    Serve({{"/", Links({"a.html", "b.html", "/slow?delay=20", "/e?x=1", "/f?x=1"})},
            {"/a.html", "a"},
            {"/b.html", "b"},
-           {"/c.html", "c"},
-           {"/d.html", "d"}});
+           {"/e?x=1", "e"},
+           {"/f?x=1", "f"}});
 
     // No HEAD for a link's type: the slow page is met by its GET alone.
     mConfiguration.checkForRedirection = false;
@@ -208,8 +220,8 @@ TEST_F(EndToEndFetchAheadTest, NothingIsFetchedAheadWithAPauseBetweenURLsOrAfter
         });
     EXPECT_EQ(gets, (std::vector<std::string>{"/", "/a.html"}));
 
-    // Without a pause, the slow page is asked for ahead; a stop while it is
-    // awaited gives it up, and nothing after it is asked for.
+    // Without a pause, the slow page is asked for ahead of its turn; a stop while
+    // it is awaited gives it up, and nothing after it is asked for.
     mConfiguration.pauseSeconds = 0;
     mWindow.mCalls.clear();
     mWindow.mAbortedByUser = false;

@@ -118,7 +118,9 @@ TEST_F(FetchAheadTest, FetchesAreMadeInOrderBeforeTheirTurnAndEndAtAResponseThat
             ASSERT_NE(fetcher, nullptr) << i;
             EXPECT_TRUE(fetcher->IsFinished());
             if (test.bodies[i] != "*")
+            {
                 EXPECT_EQ(Body(*fetcher), test.bodies[i]) << i;
+            }
         }
         EXPECT_EQ(ahead.Count(), 0u);
         EXPECT_EQ(Site().Requests(), test.requested);
