@@ -93,7 +93,6 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
         // Each grab of the level may plan the fetches of the URLs after it.
         mInLevelLoop = true;
         mAheadNext = 1;
-        PlanFetchAhead(true, 1);
         if (!classic)
         {
             mWindow->SetProgressRange(0, mLevelCount);

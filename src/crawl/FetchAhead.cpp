@@ -52,9 +52,10 @@ CFetchAhead::~CFetchAhead()
 void CFetchAhead::Add(Plan inPlan, const CCookieJar& inCookies)
 {
     std::lock_guard lock(mMutex);
-    if (mEntries.empty() && !mRunning)
+    if (mEntries.empty())
     {
-        // A new run: nothing planned before is left to take.
+        // A new run: nothing planned before is left to take, and none is in flight
+        // (a fetch in flight stays planned until it is taken or dropped).
         mRunCookies = inCookies;
         mHalted = false;
     }

@@ -178,7 +178,10 @@ TEST_F(EndToEndFetchAheadTest, TheCrawlIsTheSameWithAndWithoutFetchingAhead)
         EXPECT_EQ(fetchedAhead.errors, fetchedAtTurn.errors);
         EXPECT_EQ(fetchedAhead.saved, fetchedAtTurn.saved);
         EXPECT_EQ(fetchedAtTurn.takenAhead, 0);
-        EXPECT_GT(fetchedAhead.takenAhead, 0);
+        if (test.againAhead.empty())
+        {
+            EXPECT_GT(fetchedAhead.takenAhead, 0);
+        }
         std::vector<std::string> requests = fetchedAtTurn.requests;
         requests.insert(requests.end(), test.againAhead.begin(), test.againAhead.end());
         std::sort(requests.begin(), requests.end());

@@ -133,6 +133,7 @@ TEST_F(FetchAheadTest, ATakeDropsTheFetchesPlannedBeforeItsPositionAndAnUnplanne
     ahead.Add(PlanOf(2, "/a.html"), CCookieJar());
     ahead.Add(PlanOf(4, "/b.html"), CCookieJar());
     EXPECT_EQ(ahead.LastIndex(), 4);
+    EXPECT_EQ(RequestsAfter(2), (std::vector<std::string>{"GET /a.html", "GET /b.html"}));
     EXPECT_EQ(ahead.Take(1), nullptr); // never planned: what is planned stays
     EXPECT_EQ(ahead.Count(), 2u);
     const std::unique_ptr<CHTTPFetcher> fetcher = ahead.Take(4);
