@@ -68,6 +68,10 @@ public:
     // name, domain and path the first one wins. Malformed elements are skipped.
     void LoadArray(CFArrayRef inArray);
 
+    // This jar and the other are copies that neither changed since (the same
+    // cookies, told in no time).
+    bool SharesCookiesWith(const CCookieJar& inOther) const { return mStore == inOther.mStore; }
+
 private:
     struct Stored
     {

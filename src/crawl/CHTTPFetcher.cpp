@@ -164,12 +164,14 @@ void CHTTPFetcher::SetUpTransfer(EHTTPMethod inMethod, CCrawlSession* inSession)
 void CHTTPFetcher::CollectCookies(CCrawlSession* inSession)
 {
     mCookieHeader.Clear();
-    mUseCookies = inSession && inSession->mUseCookies;
+    mUseCookies = mCookiesGiven || (inSession && inSession->mUseCookies);
     if (!mUseCookies)
         return;
     // The fetch thread works on its own copy, to which the responses of redirects
     // add their cookies; the crawl's jar takes them after the fetch.
-    mCookies = inSession->mCookies;
+    if (!mCookiesGiven)
+        mCookies = inSession->mCookies;
+    mCookiesBefore = mCookies;
     FetchURLParts parts;
     if (SplitFetchURL(mURL.View(), parts))
         mCookies.BuildCookieHeader(parts.mHost.c_str(), parts.mCookiePath.c_str(), parts.mSecure,
@@ -265,18 +267,8 @@ void CHTTPFetcher::Finish(const FetchStatus& inStatus)
         // A part of a body is never handed on as if it were the whole.
         mData.Clear();
     if (mSucceeded && mWantsServerResponse && mObserver)
-    {
-        // Lines end in LF alone, as the window expects them.
-        std::string text;
-        text.reserve(mResponse.mRawText.size());
-        for (char c : mResponse.mRawText)
-            if (c != '\r')
-                text.push_back(c);
-        // Without the blank line that ends the head.
-        while (text.size() >= 2 && text.ends_with("\n\n"))
-            text.pop_back();
-        mObserver->PostServerResponse(URLWithoutLogin(mFinalURL.View()).c_str(), text.c_str());
-    }
+        mObserver->PostServerResponse(URLWithoutLogin(mFinalURL.View()).c_str(),
+                                      ServerResponseText(mResponse).c_str());
     ReportProgress(true);
     if (mObserver)
         mObserver->PostBytesRead(-1);
@@ -333,6 +325,20 @@ bool CHTTPFetcher::TakeData(CLDynamicBuffer& outData)
         return false;
     outData = std::move(mData);
     return true;
+}
+
+std::string ServerResponseText(const HTTPResponseHead& inResponse)
+{
+    // Lines end in LF alone, as the window expects them.
+    std::string text;
+    text.reserve(inResponse.mRawText.size());
+    for (char c : inResponse.mRawText)
+        if (c != '\r')
+            text.push_back(c);
+    // Without the blank line that ends the head.
+    while (text.size() >= 2 && text.ends_with("\n\n"))
+        text.pop_back();
+    return text;
 }
 
 void FetchURLText(const char* inURL, CTextBuffer& outText)

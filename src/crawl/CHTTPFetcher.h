@@ -86,6 +86,14 @@ public:
     // The largest body to take, before the request starts (0: none; the crawl's
     // own limit applies too, the smaller one wins).
     void SetMaxBytes(SInt64 inBytes) { mMaxBytes = inBytes; }
+    // The cookies to send, before the request starts, for a fetch without a crawl
+    // session (one started ahead of its turn): the requests choose theirs from a
+    // copy of the jar, as a crawl's fetch does from its session's.
+    void UseCookies(const CCookieJar& inJar)
+    {
+        mCookiesGiven = true;
+        mCookies = inJar;
+    }
 
     // Gives the run token up until the transfer has ended. When the calling
     // cooperative thread is asked to stop meanwhile, the transfer is cancelled.
@@ -104,6 +112,13 @@ public:
     // The cookies the responses of the transfer set (redirects included), in
     // order, when the fetch belongs to a crawl with cookies on.
     const CCookieList& ReceivedCookies() const { return mReceivedCookies; }
+    // With cookies on: the jar the requests chose from before the first one, and
+    // that jar with every cookie the responses set (the same cookies the crawl's
+    // jar takes after the fetch). Copies share their cookies until one changes.
+    const CCookieJar& CookiesBefore() const { return mCookiesBefore; }
+    const CCookieJar& CookiesAfter() const { return mCookies; }
+    // The requests the transfer made (redirects included), counted with cookies on.
+    int RequestCount() const { return mRequests; }
 
     CURLString mURL;      // the URL requested
     CURLString mFinalURL; // the URL of the last response, after the redirects followed
@@ -155,7 +170,9 @@ private:
 
     // Copied on the calling thread before the fetch thread starts.
     bool mUseCookies = false;
+    bool mCookiesGiven = false; // UseCookies: the jar is the caller's, not a session's
     CCookieJar mCookies;
+    CCookieJar mCookiesBefore;
     CCookieList mReceivedCookies;
     bool mWantsServerResponse = false;
     int mRequests = 0; // requests made by the transfer so far (redirects included)
@@ -165,6 +182,10 @@ private:
     std::chrono::steady_clock::time_point mStartTime;
     std::chrono::steady_clock::time_point mLastReport;
 };
+
+// A response head as the observer's log shows it: lines ending in LF alone,
+// without the blank line that ends the head.
+std::string ServerResponseText(const HTTPResponseHead& inResponse);
 
 // The URL's page as text with a GET of kShortTimeout seconds, the program's user
 // agent and no login; the text is emptied first and stays empty unless the URL

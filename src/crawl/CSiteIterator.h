@@ -38,6 +38,7 @@
 #include "CTextSet.h"
 #include "CURL.h"
 #include "DateTime.h"
+#include "FetchAhead.h"
 #include "LThreadEvent.h"
 #include "MacTypes.h"
 #include "MirrorClaims.h"
@@ -272,6 +273,11 @@ public:
     SInt64 mFilesSaved = 0;    // files written into the download folder (kept local copies count too)
     std::string mLastFailure;  // the line that reported the last URL that failed
     std::string mStartFailure; // the line of the start URL's failure; empty when it was fetched and saved
+    // The level's next URLs may be fetched while a URL is processed (see
+    // CFetchAhead); off, every URL is fetched at its turn. What is fetched, saved
+    // and named is the same either way.
+    bool mFetchAheadAllowed = true;
+    SInt64 mFetchesTakenAhead = 0; // URLs whose fetch made ahead was taken at their turn
 
 private:
     // The agent of the crawl's fetches: the configuration's, else the program's.
@@ -328,6 +334,29 @@ private:
     // The remapped name of the URL's file name with arguments, made (UUID and
     // extension) when it has none; inAskServer allows the HEAD for its type.
     std::string RemappedNameFor(const CURL& inURL, bool inAskServer);
+
+    // ---- fetching ahead (CSiteIteratorAhead.cpp)
+    // Whether the crawl's settings let the level's next URLs be fetched ahead.
+    bool CanFetchAhead() const;
+    // At a level's start, or after the grab of the URL at mLevelIndex: plans the
+    // fetches of the URLs from inFrom on that their turn would fetch, up to
+    // CFetchAhead::kMaxPlanned waiting. inPlain: the grab followed no redirect, so
+    // processing the URL adds none to the site tree.
+    void PlanFetchAhead(bool inPlain, SInt64 inFrom);
+    // The URL at inIndex of the level as its turn would fetch it, filled into
+    // outPlan; false when its turn would not fetch it. Changes no crawl state.
+    bool PlanFor(SInt64 inIndex, CFetchAhead::Plan& outPlan);
+    // The level loop's turn of the URL at mLevelIndex: the fetch made ahead for it,
+    // when there is one and its request is the one the crawl would make now
+    // (outTaken, with the result); otherwise nothing was taken and the fetches
+    // planned are dropped.
+    bool TakeFetchedAhead(CURL& ioURL, bool& outNetworkError, bool& outTaken);
+    // The site filter without its notes (IsOnSite's answer, nothing recorded).
+    bool WouldBeOnSite(CURL& ioURL) const;
+
+    std::unique_ptr<CFetchAhead> mFetchAhead; // made at the first plan; goes before mSession
+    bool mInLevelLoop = false;                // a level's URLs are being crawled
+    SInt64 mAheadNext = 1;                    // the next level position the planner looks at
 
     // The default browser's (0: none), looked up once: the lookup reads every
     // mimeapps.list of the desktop.

@@ -109,6 +109,10 @@ bool CSiteIterator::FetchOnce(CURL& ioURL, bool& outNetworkError)
         return ioURL.LoadFromDiskFile(diskFile);
     if (IsClassicGrabber())
         return ioURL.GetForGrabberWithAgent(mWindow, FetchUserAgent());
+    bool taken = false;
+    const bool fetched = TakeFetchedAhead(ioURL, outNetworkError, taken);
+    if (taken)
+        return fetched;
     return ioURL.GetForQuickGrabberWithAgent(mWindow, FetchUserAgent(), mConfiguration->timeout,
                                              &outNetworkError);
 }

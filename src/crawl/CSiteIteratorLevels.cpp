@@ -33,6 +33,11 @@ bool CSiteIterator::IsStartHost(const CURL& inURL) const
 bool CSiteIterator::IsOnSite(CURL& ioURL)
 {
     mHostsSeen.AddIfAbsent(ioURL.mHost.c_str());
+    return WouldBeOnSite(ioURL);
+}
+
+bool CSiteIterator::WouldBeOnSite(CURL& ioURL) const
+{
     if (mOnePage)
         return true;
     const CConfiguration& configuration = *mConfiguration;
@@ -85,6 +90,9 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
         mNextLevelURLs.Clear();
         mLevelIndex = 1;
         mLevelCount = mLevelURLs.Count();
+        // Each grab of the level may plan the fetches of the URLs after it.
+        mInLevelLoop = true;
+        mAheadNext = 1;
         if (!classic)
         {
             mWindow->SetProgressRange(0, mLevelCount);
@@ -127,6 +135,10 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
             if (!classic)
                 mWindow->SetLevelProgress(mLevel, mLevelIndex - 1);
         }
+        // A stop leaves fetches planned: none is made, the one in flight is cancelled.
+        mInLevelLoop = false;
+        if (mFetchAhead)
+            mFetchAhead->Drop();
         ++mLevel;
         mLevelURLs.TakeFrom(mNextLevelURLs);
     }

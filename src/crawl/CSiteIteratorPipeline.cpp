@@ -82,7 +82,14 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
         }
     }
     else
+    {
         fetched = GrabURL(ioURL);
+        // Processing a URL that followed no redirect adds no other to the site
+        // tree: the URLs after it can be fetched while it is processed.
+        PlanFetchAhead(mRedirectCount == 0 && !mRedirectTargetCurrent &&
+                           ioURL.mURLText.View() == asked.mURLText.View(),
+                       mLevelIndex + 1);
+    }
     // A followed redirect or refresh leaves the record at its target; the pages
     // that link to the URL asked for still name it.
     const bool redirected =

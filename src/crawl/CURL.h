@@ -31,6 +31,7 @@ class CCrawlSession;
 class CCrawlWindow;
 class CFetchObserver;
 class CGrabThread;
+class CHTTPFetcher;
 class LThreadEvent;
 struct FSRef;
 struct HTTPResponseHead;
@@ -191,6 +192,12 @@ public:
     bool GetForQuickGrabber(CFetchObserver* inObserver, SInt32 inTimeout, bool* outNetworkError);
     bool GetForQuickGrabberWithAgent(CFetchObserver* inObserver, const char* inUserAgent, SInt32 inTimeout,
                                      bool* outNetworkError);
+    // The record filled from a GET that ended before it was asked for (one fetched
+    // ahead of its turn), as GetObserved would fill it, its body moved in: the
+    // observer is told what the transfer's progress would have told it (the
+    // announced length, the bytes, the response head when it wants it, the end).
+    // The response's cookies are the caller's to take.
+    bool TakeFetched(CHTTPFetcher& ioFetcher, CFetchObserver* inObserver, bool* outNetworkError);
     // A POST of the form body with a 10-second time-out.
     bool PostForm(const char* inUserAgent, const char* inUser, const char* inPassword,
                   const CTextBuffer& inBody);

@@ -13,6 +13,7 @@
 #include "LaunchServices.h"
 #include "PosixIO.h"
 #include "TextConversions.h"
+#include "URLLogin.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +61,34 @@ private:
     CFetchObserver* mOwner;
 };
 
+// Fills the record from the finished fetch: its error, or its body (moved) and
+// response fields. The crawl's jar is left to the caller.
+bool TakeResponse(CURL& ioURL, CHTTPFetcher& ioFetcher, EFrontEnd inKind, bool* outNetworkError)
+{
+    ioURL.mSucceeded = false;
+    if (outNetworkError)
+        *outNetworkError = ioFetcher.mFailed;
+    if (!ioFetcher.mSucceeded)
+    {
+        ioURL.mFetchError = ioFetcher.mErrorText.empty() ? "The fetch failed." : ioFetcher.mErrorText;
+        return false;
+    }
+    ioURL.mFetchError.clear();
+    if (inKind == EFrontEnd::kHeadContentType)
+    {
+        if (const std::string* type = FindHTTPHeader(ioFetcher.mResponse.mHeaders, "content-type"))
+            ioURL.mContentType.AssignBytes(type->data(), type->size());
+    }
+    else
+    {
+        if (inKind != EFrontEnd::kHead)
+            ioFetcher.TakeData(ioURL.mData);
+        ioURL.ParseResponse(ioFetcher.mResponse, nullptr);
+    }
+    ioURL.mSucceeded = true;
+    return true;
+}
+
 bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
 {
     const bool head = inRequest.mKind == EFrontEnd::kHead || inRequest.mKind == EFrontEnd::kHeadContentType;
@@ -88,32 +117,13 @@ bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
     }
     // The fetch thread never touches the record: it is filled here, after the end.
     fetcher.WaitUntilFinished();
-    if (inRequest.mNetworkError)
-        *inRequest.mNetworkError = fetcher.mFailed;
-    if (!fetcher.mSucceeded)
-    {
-        ioURL.mFetchError = fetcher.mErrorText.empty() ? "The fetch failed." : fetcher.mErrorText;
+    if (!TakeResponse(ioURL, fetcher, inRequest.mKind, inRequest.mNetworkError))
         return false;
-    }
-    ioURL.mFetchError.clear();
-
     CCrawlSession* crawl = observer ? observer->GetCrawlSession() : nullptr;
-    if (inRequest.mKind == EFrontEnd::kHeadContentType)
-    {
-        if (const std::string* type = FindHTTPHeader(fetcher.mResponse.mHeaders, "content-type"))
-            ioURL.mContentType.AssignBytes(type->data(), type->size());
-    }
-    else
-    {
-        if (inRequest.mKind != EFrontEnd::kHead)
-            fetcher.TakeData(ioURL.mData);
-        // The cookies of every response of the fetch (redirects included) were
-        // read by the fetcher with the URL that set each.
-        ioURL.ParseResponse(fetcher.mResponse, nullptr);
-        if (crawl && crawl->mUseCookies)
-            crawl->mCookies.Merge(fetcher.ReceivedCookies());
-    }
-    ioURL.mSucceeded = true;
+    // The cookies of every response of the fetch (redirects included) were
+    // read by the fetcher with the URL that set each.
+    if (inRequest.mKind != EFrontEnd::kHeadContentType && crawl && crawl->mUseCookies)
+        crawl->mCookies.Merge(fetcher.ReceivedCookies());
     return true;
 }
 
@@ -160,6 +170,25 @@ bool CURL::GetObserved(CFetchObserver* inObserver, const char* inUserAgent, cons
     FetchRequest request{EFrontEnd::kGet, inUserAgent, inUser, inPassword, inTimeout, inObserver};
     request.mNetworkError = outNetworkError;
     return Fetch(*this, request);
+}
+
+bool CURL::TakeFetched(CHTTPFetcher& ioFetcher, CFetchObserver* inObserver, bool* outNetworkError)
+{
+    mObserver = inObserver;
+    if (inObserver)
+    {
+        // What the transfer would have posted to the window had it run now: the
+        // announced length, the bytes read, the response head, the end.
+        if (ioFetcher.mContentLength > 0)
+            inObserver->PostExpectedLength(ioFetcher.mContentLength);
+        if (ioFetcher.mTotalBytes > 0)
+            inObserver->PostBytesRead(ioFetcher.mTotalBytes);
+        if (ioFetcher.mSucceeded && inObserver->WantsServerResponse())
+            inObserver->PostServerResponse(URLWithoutLogin(ioFetcher.mFinalURL.View()).c_str(),
+                                           ServerResponseText(ioFetcher.mResponse).c_str());
+        inObserver->PostBytesRead(-1);
+    }
+    return TakeResponse(*this, ioFetcher, EFrontEnd::kGet, outNetworkError);
 }
 
 bool CURL::GetForQuickGrabber(CFetchObserver* inObserver, SInt32 inTimeout, bool* outNetworkError)
