@@ -11,6 +11,7 @@
 set(QUILLFIN_UNITY_SEPARATE
   src/app/OutsideInput.cpp
   src/app/SoftwareUpdateWindows.cpp
+  src/crawl/HTMLForms.cpp
   src/editor/CConfigurationsWindow.cpp
   src/editor/CEditConfigurationWindow.cpp
   src/editor/CInputItemsPanel.cpp
@@ -27,6 +28,7 @@ set(QUILLFIN_UNITY_SEPARATE
   tests/app/CQuillfinAppTest.cpp
   tests/app/StartUpSettingsTest.cpp
   tests/crawl/CSiteTreeNodeTest.cpp
+  tests/crawl/FetchAheadTest.cpp
   tests/editor/BookmarksFileTest.cpp
   tests/editor/CConfigurationsWindowTest.cpp
   tests/editor/CDelimitersPanelTest.cpp
