@@ -71,9 +71,9 @@ CSiteIterator::~CSiteIterator()
     mInternetConfig.reset();
     mReachability.reset();
     // No 'SKIP' here: the crawl thread destroys its crawl object, so no fetch of
-    // it is running, and mCurrentURL may name a URL record a stop already unwound.
+    // it is running, and mJob.mURL may name a URL record a stop already unwound.
     mStopRequested = true;
-    mCurrentURL = nullptr;
+    mJob.mURL = nullptr;
     // A timer left by a crawl that never reached its end must not fire for a
     // destroyed crawl object.
     if (mMailTimer != 0)
@@ -140,8 +140,8 @@ void CSiteIterator::Stop(bool inError)
     if (inError)
         mStoppedOnError = true;
     mStopEvent.Signal();
-    if (mCurrentURL)
-        mCurrentURL->BroadcastMessage(msg_SkipURL);
+    if (mJob.mURL)
+        mJob.mURL->BroadcastMessage(msg_SkipURL);
 }
 
 bool CSiteIterator::IsNetworkReachable() const

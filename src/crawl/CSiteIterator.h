@@ -244,14 +244,20 @@ public:
     std::unique_ptr<CInternetConfig> mInternetConfig; // started at set-up
     OSType mDefaultCreator = 0;                       // for saved files
     OSType mDefaultType = 0;
-    bool mStartPagePending = true;       // nothing saved yet; the date check waits for the first save
-    SInt32 mRedirectCount = 0;           // redirects followed for the URL being grabbed
-    bool mRedirectTargetCurrent = false; // the date check found the grabbed URL's redirect target up to date
+    bool mStartPagePending = true; // nothing saved yet; the date check waits for the first save
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mStoppedOnError{false};     // a network error, or the user declined to go on offline
     LThreadEvent mStopEvent;                      // signalled by Stop: ends a pause at once
     std::vector<std::string> mDisallowedPrefixes; // robots.txt exclusions
-    CURL* mCurrentURL = nullptr;                  // the URL being processed; null between URLs
+    // The URL whose turn it is and what its grab found out: set at its turn,
+    // cleared after it (the fetches planned ahead keep records of their own).
+    struct Job
+    {
+        CURL* mURL = nullptr;                // the URL being processed; null between URLs
+        SInt32 mRedirectCount = 0;           // redirects followed for it
+        bool mRedirectTargetCurrent = false; // the date check found its redirect target up to date
+    };
+    Job mJob;
     CURL mStartURL;
     std::string mStartHost;   // with ":port"
     std::string mStartDomain; // the start URL's domain with secondary domains allowed, else the start host

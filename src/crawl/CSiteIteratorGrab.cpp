@@ -164,8 +164,8 @@ bool CSiteIterator::GrabURL(CURL& ioURL)
 {
     if (mSiteLinks)
         mSiteLinks->emplace_back(ioURL.mURLText.View());
-    mRedirectCount = 0;
-    mRedirectTargetCurrent = false;
+    mJob.mRedirectCount = 0;
+    mJob.mRedirectTargetCurrent = false;
     const bool classic = IsClassicGrabber();
 
     if (!classic)
@@ -268,7 +268,7 @@ void CSiteIterator::ReportFetchFailure(const CURL& inURL, bool inFetched)
 
 void CSiteIterator::HandleResponse(CURL& ioURL, bool& ioFetched)
 {
-    if (mRedirectCount >= kMaxRedirects)
+    if (mJob.mRedirectCount >= kMaxRedirects)
         return;
     const bool classic = IsClassicGrabber();
     ShowStep("Processing response");
@@ -304,7 +304,7 @@ void CSiteIterator::FollowRedirect(CURL& ioURL, bool& ioFetched)
     CURLString target = ioURL.mLocation;
     if (target.IsEmpty() || target.View() == ioURL.mURLText.View())
         return;
-    ++mRedirectCount;
+    ++mJob.mRedirectCount;
     const std::string note = "Redirected to: " + std::string(target.View());
     if (classic)
     {
@@ -324,7 +324,7 @@ void CSiteIterator::FollowRedirect(CURL& ioURL, bool& ioFetched)
 
     if (mConfiguration->checkFileModificationDates && !NeedsUpdate(next))
     {
-        mRedirectTargetCurrent = true;
+        mJob.mRedirectTargetCurrent = true;
         ShowStep("File is up to date");
         if (classic)
             mWindow->Log("File is up to date");

@@ -72,11 +72,11 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
     }
 
     ClaimPlace(ioStartURL, "");
-    mCurrentURL = &ioStartURL;
+    mJob.mURL = &ioStartURL;
     const SInt64 errorsBefore = mErrorCount;
     if (!mStopRequested)
         ProcessURL(ioStartURL, 0, 0);
-    mCurrentURL = nullptr;
+    mJob.mURL = nullptr;
     // A start URL that could not be fetched or saved leaves nothing to crawl from.
     if (mErrorCount > errorsBefore)
         mStartFailure = mLastFailure;
@@ -104,7 +104,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 break;
             CURL url;
             url.Assign(record.mURL.c_str());
-            mCurrentURL = &url;
+            mJob.mURL = &url;
             if (classic)
             {
                 mWindow->Log(URLLogLine(record.mURL).c_str());
@@ -129,7 +129,7 @@ void CSiteIterator::CrawlLevels(CURL& ioStartURL)
                 ShowStep("Updating offsite URLs");
                 mOffsiteURLs.AddIfAbsent(url.mURLText.c_str());
             }
-            mCurrentURL = nullptr;
+            mJob.mURL = nullptr;
             ++mLevelIndex;
             // The URLs of the level done so far: never more than the level holds.
             if (!classic)

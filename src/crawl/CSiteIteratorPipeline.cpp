@@ -86,7 +86,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
         fetched = GrabURL(ioURL);
         // Processing a URL that followed no redirect adds no other to the site
         // tree: the URLs after it can be fetched while it is processed.
-        PlanFetchAhead(mRedirectCount == 0 && !mRedirectTargetCurrent &&
+        PlanFetchAhead(mJob.mRedirectCount == 0 && !mJob.mRedirectTargetCurrent &&
                            ioURL.mURLText.View() == asked.mURLText.View(),
                        mLevelIndex + 1);
     }
@@ -136,7 +136,7 @@ void CSiteIterator::ProcessURL(CURL& ioURL, SInt32 inLevel, SInt64 inIndex)
         }
         // A redirect whose target is up to date is no page of its own: its answer
         // must not replace the local copies of the target.
-        if (!ioURL.mFromDiskFile && !mRedirectTargetCurrent)
+        if (!ioURL.mFromDiskFile && !mJob.mRedirectTargetCurrent)
         {
             // Saving may move the record to the local name it is saved under; the
             // site tree keeps the URL as it was grabbed, so a later link to it is

@@ -3,6 +3,7 @@
 #include "CFetchObserver.h"
 #include "CHTTPFetcher.h"
 #include "FetchWorkers.h"
+#include "LThread.h"
 
 #include <chrono>
 
@@ -40,7 +41,8 @@ private:
 };
 
 CFetchAhead::CFetchAhead(const std::atomic<bool>& inStop, CCurlShare& inConnections)
-    : mStop(inStop), mConnections(inConnections), mCancelObserver(std::make_unique<CCancelObserver>(*this))
+    : mStop(inStop), mConnections(inConnections), mCrawlThread(LThread::GetCurrentThread()),
+      mCancelObserver(std::make_unique<CCancelObserver>(*this))
 {
 }
 
@@ -100,7 +102,7 @@ void CFetchAhead::Run()
         CHTTPFetcher* fetcher = nullptr;
         {
             std::lock_guard lock(mMutex);
-            if (mStop.load() || mDropping.load())
+            if (mStop.load() || mDropping.load() || (mCrawlThread && mCrawlThread->IsSuspended()))
                 mHalted = true;
             for (const std::shared_ptr<Entry>& planned : mEntries)
                 if (planned->mState == Entry::EState::kPlanned)

@@ -10,7 +10,9 @@
 // own, and the first response of that kind ends the run: the fetches planned
 // after it are never made, and are dropped when their turn comes (the crawl then
 // decides again and fetches as it always does). A stop ends the run too (a fetch
-// in flight is cancelled) and no fetch starts after it.
+// in flight is cancelled) and no fetch starts after it; so does a pause of the
+// crawl's thread (the fetch in flight finishes), so that a paused crawl asks the
+// server nothing more.
 //
 // Each fetch carries what the crawl's own GET would: agent, login (already
 // limited to the start origin by the planner), time-out, size limit, the
@@ -39,6 +41,7 @@
 
 class CCurlShare;
 class CHTTPFetcher;
+class LThread;
 
 class CFetchAhead
 {
@@ -60,7 +63,8 @@ public:
     };
 
     // inStop: the crawl's stop flag (borrowed); inConnections: its kept
-    // connections (borrowed, outlives this object).
+    // connections (borrowed, outlives this object). Made on the crawl's thread,
+    // whose pause ends the run.
     CFetchAhead(const std::atomic<bool>& inStop, CCurlShare& inConnections);
     // Cancels what runs and waits for it.
     ~CFetchAhead();
@@ -98,6 +102,7 @@ private:
 
     const std::atomic<bool>& mStop;
     CCurlShare& mConnections;
+    LThread* const mCrawlThread; // null outside a cooperative thread
     std::unique_ptr<CCancelObserver> mCancelObserver;
     std::atomic<bool> mDropping{false};
 

@@ -277,8 +277,8 @@ void CGrabber::ChooseRecentItem(SInt32 inItem)
 void CGrabber::SkipURL()
 {
     // The URL being fetched ends its transfer; the crawl goes on with the next one.
-    if (CSiteIterator* crawl = GetCrawl(); crawl && crawl->mCurrentURL && mState == kRunning)
-        crawl->mCurrentURL->BroadcastMessage(msg_SkipURL, crawl->mCurrentURL);
+    if (CSiteIterator* crawl = GetCrawl(); crawl && crawl->mJob.mURL && mState == kRunning)
+        crawl->mJob.mURL->BroadcastMessage(msg_SkipURL, crawl->mJob.mURL);
 }
 
 Boolean CGrabber::ObeyCommand(CommandT inCommand, void* ioParam)

@@ -209,9 +209,9 @@ TEST_F(CSiteIteratorTest, StopTellsTheURLBeingFetchedToSkip)
     CURL fetching(URL("/page.html").c_str());
     MessageLog listener;
     fetching.AddListener(&listener);
-    crawl.mCurrentURL = &fetching;
+    crawl.mJob.mURL = &fetching;
     crawl.Stop(true);
     EXPECT_TRUE(crawl.mStoppedOnError);
     EXPECT_EQ(listener.mMessages, std::vector<MessageT>{msg_SkipURL});
-    crawl.mCurrentURL = nullptr;
+    crawl.mJob.mURL = nullptr;
 }

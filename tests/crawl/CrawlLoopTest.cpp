@@ -527,7 +527,7 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
 
     // The crawl's stop skips the transfer: a failure, never a success.
     CURL slow(URL("/slow?delay=60").c_str());
-    crawl.mCurrentURL = &slow;
+    crawl.mJob.mURL = &slow;
     const auto started = std::chrono::steady_clock::now();
     // Stops the crawl once the server has the request, while this thread waits.
     struct Watcher : LThread
@@ -556,7 +556,7 @@ TEST_F(CrawlLoopTest, TheSecondWindowsTransportFetchesAndSkips)
     EXPECT_FALSE(slow.mSucceeded);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(mWindow.CallsStartingWith("SetCaption: TASK  Skipping").empty());
-    crawl.mCurrentURL = nullptr;
+    crawl.mJob.mURL = nullptr;
 }
 
 namespace
