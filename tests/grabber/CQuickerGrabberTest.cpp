@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -381,6 +382,67 @@ TEST_F(QuickerGrabber, TextsFromManyPosixThreadsAllArriveInTheirOrder)
         }
     }
     EXPECT_LE(LogView(window.get()).size(), std::size_t(CDirtyText::kMaxLength));
+}
+
+TEST_F(QuickerGrabber, ResponsesDrainedInBatchesReachTheLogViewWholeAndInOrder)
+{
+    // Hundreds of responses between two drains, as a fast crawl gives them: the
+    // log view shows a whole run of the newest ones, each complete, none missing
+    // in between; the program log has every one.
+    Window window(Open());
+    const std::string body(400, 'x');
+    int posted = 0;
+    const auto post = [&](int inCount)
+    {
+        for (int i = 0; i < inCount; ++i, ++posted)
+            window->PostServerResponse(("http://h/" + std::to_string(posted)).c_str(), body.c_str());
+    };
+    const auto expectNewestRun = [&]
+    {
+        const std::string view = LogView(window.get());
+        ASSERT_EQ(view.rfind("\rURL: http://h/", 0), 0u) << "the view starts with a whole response";
+        ASSERT_LE(view.size(), std::size_t(CDirtyText::kMaxLength));
+        int expected = -1;
+        std::size_t at = 0;
+        const std::string start = "\rURL: http://h/";
+        while ((at = view.find(start, at)) != std::string::npos)
+        {
+            at += start.size();
+            const int number = std::stoi(view.substr(at));
+            if (expected >= 0)
+            {
+                EXPECT_EQ(number, expected) << "at " << at;
+            }
+            expected = number + 1;
+        }
+        EXPECT_EQ(expected, posted) << "the newest response is shown";
+        EXPECT_EQ(view.substr(view.size() - 3), "x\r\r");
+    };
+
+    post(300); // about five times what the view holds
+    CQuickerGrabber::DrainMessages(window.get());
+    expectNewestRun();
+
+    // Several drains in a row, with more than twice the view's length between
+    // them: shown together once the view's interval has passed.
+    for (int round = 0; round < 3; ++round)
+    {
+        post(70 + round);
+        CQuickerGrabber::DrainMessages(window.get());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    CQuickerGrabber::DrainMessages(window.get());
+    expectNewestRun();
+
+    const std::string log = ProgramLog();
+    std::size_t at = 0;
+    for (int i = 0; i < posted; ++i)
+    {
+        const std::string url = "\rURL: http://h/" + std::to_string(i) + "\r";
+        const std::size_t found = log.find(url, at);
+        ASSERT_NE(found, std::string::npos) << url;
+        at = found + url.size();
+    }
 }
 
 TEST_F(QuickerGrabber, TheWindowObservesTheFetchesItStarts)
