@@ -384,12 +384,13 @@ TEST_F(QuickerGrabber, TextsFromManyPosixThreadsAllArriveInTheirOrder)
     EXPECT_LE(LogView(window.get()).size(), std::size_t(CDirtyText::kMaxLength));
 }
 
-TEST_F(QuickerGrabber, ResponsesDrainedInBatchesReachTheLogViewWholeAndInOrder)
+TEST_F(QuickerGrabber, ResponsesDrainedInBatchesLeaveTheLogViewAsOneAppendEachWould)
 {
-    // Hundreds of responses between two drains, as a fast crawl gives them: the
-    // log view shows a whole run of the newest ones, each complete, none missing
-    // in between; the program log has every one.
+    // Hundreds of responses between two drains, as a fast crawl gives them. The
+    // program log has every one in order, and the log view the very text that
+    // appending them one at a time gives (it starts over at its limit).
     Window window(Open());
+    ASSERT_EQ(LogView(window.get()), "");
     const std::string body(400, 'x');
     int posted = 0;
     const auto post = [&](int inCount)
@@ -397,31 +398,34 @@ TEST_F(QuickerGrabber, ResponsesDrainedInBatchesReachTheLogViewWholeAndInOrder)
         for (int i = 0; i < inCount; ++i, ++posted)
             window->PostServerResponse(("http://h/" + std::to_string(posted)).c_str(), body.c_str());
     };
-    const auto expectNewestRun = [&]
+    const auto expectOneAppendEach = [&]
     {
-        const std::string view = LogView(window.get());
-        ASSERT_EQ(view.rfind("\rURL: http://h/", 0), 0u) << "the view starts with a whole response";
-        ASSERT_LE(view.size(), std::size_t(CDirtyText::kMaxLength));
-        int expected = -1;
+        // Each response as the view gets it: its text and CR, as the program log
+        // holds it.
+        const std::string log = ProgramLog();
+        SPaneInfo pane;
+        pane.width = 300;
+        pane.height = 200;
+        CDirtyText oneByOne(pane, SViewInfo{});
         std::size_t at = 0;
-        const std::string start = "\rURL: http://h/";
-        while ((at = view.find(start, at)) != std::string::npos)
+        for (int i = 0; i < posted; ++i)
         {
-            at += start.size();
-            const int number = std::stoi(view.substr(at));
-            if (expected >= 0)
-            {
-                EXPECT_EQ(number, expected) << "at " << at;
-            }
-            expected = number + 1;
+            const std::size_t begin = log.find("\rURL: http://h/" + std::to_string(i) + "\r", at);
+            ASSERT_NE(begin, std::string::npos) << i;
+            at = log.find("x\r\r", begin);
+            ASSERT_NE(at, std::string::npos) << i;
+            at += 3;
+            oneByOne.Insert(log.data() + begin, SInt32(at - begin));
         }
-        EXPECT_EQ(expected, posted) << "the newest response is shown";
-        EXPECT_EQ(view.substr(view.size() - 3), "x\r\r");
+        const std::string view = LogView(window.get());
+        EXPECT_EQ(view, oneByOne.GetText());
+        EXPECT_EQ(view.rfind("\rURL: http://h/", 0), 0u) << "the view starts with a whole response";
+        EXPECT_NE(view.find("\rURL: http://h/" + std::to_string(posted - 1) + "\r"), std::string::npos);
     };
 
     post(300); // about five times what the view holds
     CQuickerGrabber::DrainMessages(window.get());
-    expectNewestRun();
+    expectOneAppendEach();
 
     // Several drains in a row, with more than twice the view's length between
     // them: shown together once the view's interval has passed.
@@ -432,17 +436,7 @@ TEST_F(QuickerGrabber, ResponsesDrainedInBatchesReachTheLogViewWholeAndInOrder)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     CQuickerGrabber::DrainMessages(window.get());
-    expectNewestRun();
-
-    const std::string log = ProgramLog();
-    std::size_t at = 0;
-    for (int i = 0; i < posted; ++i)
-    {
-        const std::string url = "\rURL: http://h/" + std::to_string(i) + "\r";
-        const std::size_t found = log.find(url, at);
-        ASSERT_NE(found, std::string::npos) << url;
-        at = found + url.size();
-    }
+    expectOneAppendEach();
 }
 
 TEST_F(QuickerGrabber, TheWindowObservesTheFetchesItStarts)
