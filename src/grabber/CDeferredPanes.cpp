@@ -60,14 +60,42 @@ void CDeferredPanes::AppendLog(CDirtyText* inView, std::string inText)
 {
     if (!inView)
         return;
-    if (InMainThread() && mLog.empty())
-    {
-        inView->Insert(inText.c_str(), SInt32(inText.size()));
+    // Lines stay in the order they came, whichever thread sent them: on the main
+    // thread the lines kept go first.
+    KeepLog(inView, std::move(inText));
+    if (InMainThread())
+        ShowLog();
+}
+
+void CDeferredPanes::KeepLog(CDirtyText* inView, std::string inText)
+{
+    if (!inView)
         return;
-    }
-    // Lines stay in the order they came, whichever thread sent them.
     mLogView = inView;
-    mLog += inText;
+    mLogBytes += inText.size();
+    mLog.push_back(std::move(inText));
+    if (mLogBytes <= 2 * std::size_t(CDirtyText::kMaxLength))
+        return;
+    const auto [first, startsOver] =
+        CDirtyText::LastStartOver(mLogStartsOver ? 0 : mLogView->GetTextLength(), mLog);
+    if (!startsOver)
+        return;
+    mLog.erase(mLog.begin(), mLog.begin() + std::ptrdiff_t(first));
+    mLogStartsOver = true;
+    mLogBytes = 0;
+    for (const std::string& text : mLog)
+        mLogBytes += text.size();
+}
+
+void CDeferredPanes::ShowLog()
+{
+    if (!mLogView || (mLog.empty() && !mLogStartsOver))
+        return;
+    const std::vector<std::string> log = std::exchange(mLog, {});
+    const bool startsOver = std::exchange(mLogStartsOver, false);
+    mLogBytes = 0;
+    mLastLogShown = std::chrono::steady_clock::now();
+    mLogView->InsertTexts(log, startsOver);
 }
 
 void CDeferredPanes::Apply(bool inForce)
@@ -75,18 +103,16 @@ void CDeferredPanes::Apply(bool inForce)
     if (IsEmpty())
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (!inForce && now - mLastApplied < mInterval)
-        return;
-    mLastApplied = now;
-    for (auto& [pane, text] : std::exchange(mTexts, {}))
-        pane->SetDescriptorText(text);
-    for (const auto& [control, range] : std::exchange(mRanges, {}))
-        ApplyRange(control, range.first, range.second);
-    for (const auto& [control, value] : std::exchange(mValues, {}))
-        control->SetValue(value);
-    if (mLogView && !mLog.empty())
+    if (inForce || now - mLastApplied >= mInterval)
     {
-        const std::string log = std::exchange(mLog, {});
-        mLogView->Insert(log.c_str(), SInt32(log.size()));
+        mLastApplied = now;
+        for (auto& [pane, text] : std::exchange(mTexts, {}))
+            pane->SetDescriptorText(text);
+        for (const auto& [control, range] : std::exchange(mRanges, {}))
+            ApplyRange(control, range.first, range.second);
+        for (const auto& [control, value] : std::exchange(mValues, {}))
+            control->SetValue(value);
     }
+    if (inForce || now - mLastLogShown >= mLogInterval)
+        ShowLog();
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 class CDirtyText;
 class LControl;
@@ -20,7 +21,12 @@ class LPane;
 class CDeferredPanes
 {
 public:
-    explicit CDeferredPanes(std::chrono::milliseconds inInterval) : mInterval(inInterval) {}
+    // Panes are brought up to date at most every inInterval, the log view every
+    // inLogInterval: each change of the log view lays out all its lines anew.
+    CDeferredPanes(std::chrono::milliseconds inInterval, std::chrono::milliseconds inLogInterval)
+        : mInterval(inInterval), mLogInterval(inLogInterval)
+    {
+    }
 
     // The pane's text (its descriptor); anything kept for it is dropped when set at once.
     void SetText(LPane* inPane, std::string inText);
@@ -29,18 +35,32 @@ public:
     void SetRange(LControl* inControl, SInt32 inMinimum, SInt32 inMaximum);
     // Appends to the log view, after any lines still kept.
     void AppendLog(CDirtyText* inView, std::string inText);
+    // Appends to the log view at the next Apply, on any thread: the lines of many
+    // passes of the loop reach the view in one change. Lines a start-over of the
+    // view would drop before it shows them are dropped as they come, so what is
+    // kept stays short however long the view is not shown.
+    void KeepLog(CDirtyText* inView, std::string inText);
 
-    // Main thread: brings what is kept to the panes, when the interval has passed
-    // since the last time or with inForce.
+    // Main thread: brings what is kept to the panes and the log view, each when
+    // its interval has passed since the last time, or with inForce.
     void Apply(bool inForce);
-    bool IsEmpty() const { return mTexts.empty() && mValues.empty() && mRanges.empty() && mLog.empty(); }
+    bool IsEmpty() const
+    {
+        return mTexts.empty() && mValues.empty() && mRanges.empty() && mLog.empty() && !mLogStartsOver;
+    }
 
 private:
     std::chrono::milliseconds mInterval;
+    std::chrono::milliseconds mLogInterval;
     std::chrono::steady_clock::time_point mLastApplied;
+    std::chrono::steady_clock::time_point mLastLogShown;
     std::map<LPane*, std::string> mTexts;
     std::map<LControl*, SInt32> mValues;
     std::map<LControl*, std::pair<SInt32, SInt32>> mRanges;
+    void ShowLog();
+
     CDirtyText* mLogView = nullptr;
-    std::string mLog;
+    std::vector<std::string> mLog; // one text per append, in order
+    std::size_t mLogBytes = 0;
+    bool mLogStartsOver = false; // the view is emptied before mLog is appended
 };

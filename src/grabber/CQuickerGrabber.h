@@ -203,8 +203,6 @@ private:
 
     // ---- the crawl's side (CQuickerGrabberCrawl.cpp)
     void QueueMessage(std::string inText, bool inProgress);
-    // AppendLogLine without the turn of the other threads.
-    void AddLogLine(const char* inText);
     // The progress picture and the media preview the crawl asked for last, drawn
     // on the main thread at most a few times a second.
     void ShowPendingPictures();
@@ -249,7 +247,7 @@ private:
     CQuickTimeView* mProgressView = nullptr;
 
     // What the crawl thread shows, brought to the panes by the drain.
-    CDeferredPanes mShown{std::chrono::milliseconds(100)};
+    CDeferredPanes mShown{std::chrono::milliseconds(250), std::chrono::milliseconds(500)};
 
     struct SProgress
     {

@@ -260,21 +260,30 @@ void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
 
     // Shown after the mutex is released. The other threads get a turn once the
     // lines are in, not after each line: every turn costs two switches of threads.
+    // The lines go to the program log in one write and to the log view with the
+    // panes' next change, so a crawl that answers hundreds of URLs a second costs
+    // the view a few changes a second, not one per line.
     std::string transfer;
-    bool logged = false;
+    std::string logged;
     texts.Walk(
         [&](std::string& text)
         {
             if (!text.empty() && text[0] == '\r')
             {
-                inWindow->AddLogLine(text.c_str());
-                logged = true;
+                if (!logged.empty())
+                    logged += '\r';
+                logged += text;
+                inWindow->mShown.KeepLog(inWindow->mLogView, std::move(text) + '\r');
             }
             else
                 transfer = std::move(text);
         });
-    if (logged)
+    if (!logged.empty())
+    {
+        if (gAppGlobals)
+            gAppGlobals->WriteLogLine(logged.c_str());
         YieldToAnyThread();
+    }
     if (!transfer.empty())
         inWindow->mShown.SetText(inWindow->mTransferCaption, CaptionText(transfer));
     const bool ended = inWindow->mCrawlThread && inWindow->mCrawlEnded.IsSignalled();
@@ -284,15 +293,10 @@ void CQuickerGrabber::DrainMessages(CQuickerGrabber* inWindow)
         inWindow->CrawlThreadEnded();
 }
 
-void CQuickerGrabber::AddLogLine(const char* inText)
+void CQuickerGrabber::AppendLogLine(const char* inText)
 {
     if (gAppGlobals)
         gAppGlobals->WriteLogLine(inText);
     mShown.AppendLog(mLogView, std::string(inText) + "\r");
-}
-
-void CQuickerGrabber::AppendLogLine(const char* inText)
-{
-    AddLogLine(inText);
     YieldToAnyThread();
 }

@@ -6,6 +6,11 @@
 
 #include "LTextEditView.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
 class CDirtyText : public LTextEditView
 {
 public:
@@ -23,6 +28,16 @@ public:
     // Appends as Insert does, then colours the appended characters red.
     virtual void InsertColoured(const char* inText, SInt32 inLength, const RGBColor* inStyle = nullptr,
                                 Boolean inRefresh = true);
+
+    // Appends the texts in order, ending with the text that one Insert of each
+    // would leave, but changes the view once: what an earlier start-over would
+    // drop is never shown. With inStartOver the log is emptied first.
+    void InsertTexts(const std::vector<std::string>& inTexts, bool inStartOver = false);
+    // Where appending the texts one at a time to a log of inLength characters
+    // last starts it over: the index of the first text that stays, and whether
+    // the log was emptied before it.
+    static std::pair<std::size_t, bool> LastStartOver(SInt32 inLength,
+                                                      const std::vector<std::string>& inTexts);
 
     Boolean IsChanged() const { return mChanged; }
 

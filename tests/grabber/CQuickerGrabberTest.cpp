@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -381,6 +382,61 @@ TEST_F(QuickerGrabber, TextsFromManyPosixThreadsAllArriveInTheirOrder)
         }
     }
     EXPECT_LE(LogView(window.get()).size(), std::size_t(CDirtyText::kMaxLength));
+}
+
+TEST_F(QuickerGrabber, ResponsesDrainedInBatchesLeaveTheLogViewAsOneAppendEachWould)
+{
+    // Hundreds of responses between two drains, as a fast crawl gives them. The
+    // program log has every one in order, and the log view the very text that
+    // appending them one at a time gives (it starts over at its limit).
+    Window window(Open());
+    ASSERT_EQ(LogView(window.get()), "");
+    const std::string body(400, 'x');
+    int posted = 0;
+    const auto post = [&](int inCount)
+    {
+        for (int i = 0; i < inCount; ++i, ++posted)
+            window->PostServerResponse(("http://h/" + std::to_string(posted)).c_str(), body.c_str());
+    };
+    const auto expectOneAppendEach = [&]
+    {
+        // Each response as the view gets it: its text and CR, as the program log
+        // holds it.
+        const std::string log = ProgramLog();
+        SPaneInfo pane;
+        pane.width = 300;
+        pane.height = 200;
+        CDirtyText oneByOne(pane, SViewInfo{});
+        std::size_t at = 0;
+        for (int i = 0; i < posted; ++i)
+        {
+            const std::size_t begin = log.find("\rURL: http://h/" + std::to_string(i) + "\r", at);
+            ASSERT_NE(begin, std::string::npos) << i;
+            at = log.find("x\r\r", begin);
+            ASSERT_NE(at, std::string::npos) << i;
+            at += 3;
+            oneByOne.Insert(log.data() + begin, SInt32(at - begin));
+        }
+        const std::string view = LogView(window.get());
+        EXPECT_EQ(view, oneByOne.GetText());
+        EXPECT_EQ(view.rfind("\rURL: http://h/", 0), 0u) << "the view starts with a whole response";
+        EXPECT_NE(view.find("\rURL: http://h/" + std::to_string(posted - 1) + "\r"), std::string::npos);
+    };
+
+    post(300); // about five times what the view holds
+    CQuickerGrabber::DrainMessages(window.get());
+    expectOneAppendEach();
+
+    // Several drains in a row, with more than twice the view's length between
+    // them: shown together once the view's interval has passed.
+    for (int round = 0; round < 3; ++round)
+    {
+        post(70 + round);
+        CQuickerGrabber::DrainMessages(window.get());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    CQuickerGrabber::DrainMessages(window.get());
+    expectOneAppendEach();
 }
 
 TEST_F(QuickerGrabber, TheWindowObservesTheFetchesItStarts)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -80,4 +81,61 @@ TEST(DirtyText, TheFirstAppendMarksTheViewChangedAndAsksForTheMenusOnce)
     LCommander::SetUpdateCommandStatus(false);
     log.Insert("two\r", 4);
     EXPECT_FALSE(LCommander::GetUpdateCommandStatus()) << "asked once";
+}
+
+TEST(DirtyText, AppendingManyTextsAtOnceEndsAsAppendingThemOneByOne)
+{
+    // Texts sized around the limit, so that a batch starts the log over never,
+    // once or many times, or begins with a text longer than the limit.
+    const SInt32 limit = CDirtyText::kMaxLength;
+    const struct
+    {
+        const char* name;
+        SInt32 before;
+        std::vector<SInt32> sizes;
+        bool startOver;
+    } cases[] = {
+        {"no start-over", 100, {10, 20, 30}, false},
+        {"the first text starts over", limit - 5, {10, 20}, false},
+        {"a later text starts over", 0, {limit - 100, 60, 60, 30}, false},
+        {"many start-overs", 500, std::vector<SInt32>(200, 700), false},
+        {"a text alone longer than the limit", 0, {limit + 500, 10}, false},
+        {"a long text after others", 300, {40, limit * 2, 25}, false},
+        {"started over before the texts", 2000, {30, 40}, true},
+        {"nothing but the start-over", 2000, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+        {
+            // Each text its own letter and an end, so that a misplaced cut shows.
+            std::string text(std::size_t(c.sizes[i]), char('a' + i % 26));
+            text.back() = '\r';
+            texts.push_back(text);
+        }
+        const std::string before(std::size_t(c.before), '.');
+        CDirtyText oneByOne = MakeLog();
+        oneByOne.Insert(before.data(), c.before);
+        if (c.startOver)
+        {
+            oneByOne.SelectAll();
+            oneByOne.LTextEditView::Insert("", 0);
+        }
+        for (const std::string& text : texts)
+            oneByOne.Insert(text.data(), SInt32(text.size()));
+
+        CDirtyText batch = MakeLog();
+        batch.Insert(before.data(), c.before);
+        (void)batch.TakeTextChange();
+        batch.InsertTexts(texts, c.startOver);
+        EXPECT_EQ(batch.GetText(), oneByOne.GetText());
+        EXPECT_EQ(batch.CountLines(), oneByOne.CountLines());
+        EXPECT_LE(batch.GetTextLength(), limit);
+        SInt32 start = 0;
+        SInt32 end = 0;
+        batch.GetSelectionRange(start, end);
+        EXPECT_EQ(start, batch.GetTextLength()) << "the insertion point stays at the end";
+    }
 }
