@@ -7,6 +7,7 @@
 #include "CConfiguration.h"
 #include "ConfigurationFiles.h"
 #include "InstallDesktopServices.h"
+#include "Preferences.h"
 #include "SecretServiceHarness.h"
 #include "StartUpSettings.h"
 #include "Thumbnails.h"
@@ -64,6 +65,13 @@ protected:
     {
         return DownloadFolder() / ("127.0.0.1/" + std::to_string(Site().Port())) / inPath;
     }
+    // A file saved by the built-in configuration, in the sandbox's "Grabbed Files".
+    std::filesystem::path SavedByDefault(const std::string& inPath)
+    {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        return std::filesystem::path(data ? data : "") / "Varnock Software/Quillfin/Grabbed Files" /
+               ("127.0.0.1/" + std::to_string(Site().Port())) / inPath;
+    }
 
     // A page with a picture (the program's own PNG) and a page that only looks
     // like one by its name.
@@ -110,12 +118,14 @@ TEST_F(QuillfinGrabDesktopServicesTest, TheSiteLoginsPasswordComesFromTheKeyring
     }
 }
 
-// A saved picture gets its custom icon (the desktop's thumbnail of it); a file
-// that only has a picture's name gets none.
+// With custom icons on, a saved picture gets its custom icon (the desktop's
+// thumbnail of it); a file that only has a picture's name gets none.
 TEST_F(QuillfinGrabDesktopServicesTest, ASavedPictureGetsItsCustomIcon)
 {
+    SetPreference("true", kPrefShouldAddCustomIcon);
     ServePicturePages();
-    ASSERT_EQ(Grab({"--grab", URL("/")}), 0) << mErr;
+    SaveConfigurationNamed("Plain", "", "");
+    ASSERT_EQ(Grab({"--configuration", "Plain", "--grab", URL("/")}), 0) << mErr;
     ASSERT_TRUE(std::filesystem::exists(Saved("folder.png")));
     ASSERT_TRUE(std::filesystem::exists(Saved("fake.png")));
     EXPECT_FALSE(FindValidThumbnail(Saved("folder.png").string()).empty());
@@ -124,8 +134,9 @@ TEST_F(QuillfinGrabDesktopServicesTest, ASavedPictureGetsItsCustomIcon)
 }
 
 // Without the services library (a resource folder whose lib/quillfin lacks it),
-// a grab of pages never looks for it, and a grab with a picture says once that the
-// icons are left out and saves everything as before.
+// a grab of pages with the built-in configuration never looks for it, and a grab
+// with a picture to give an icon says once that the icons are left out and saves
+// everything as before. A desktop start says the application is not there.
 TEST_F(QuillfinGrabDesktopServicesTest, AMissingServicesLibraryCostsTheIconsOnly)
 {
     const char* kVariable = "QUILLFIN_SHARE_DIR";
@@ -136,22 +147,23 @@ TEST_F(QuillfinGrabDesktopServicesTest, AMissingServicesLibraryCostsTheIconsOnly
     std::filesystem::create_directories(root / "share");
     std::filesystem::create_directory_symlink(kept, root / "share/quillfin");
     ::setenv(kVariable, (root / "share/quillfin").c_str(), 1);
+    SetPreference("true", kPrefShouldAddCustomIcon);
+    const std::string kSaid = "the desktop's services (keyring, custom icons) cannot be loaded";
 
     Serve({{"/pages.html", "<a href=\"other.html\">other</a>", 200, kHTML},
            {"/other.html", "<p>other</p>", 200, kHTML}});
     EXPECT_EQ(Grab({"--grab", URL("/pages.html")}), 0) << mErr;
-    EXPECT_TRUE(std::filesystem::exists(Saved("other.html")));
-    EXPECT_EQ(mErr.find("cannot be loaded"), std::string::npos) << mErr;
+    EXPECT_TRUE(std::filesystem::exists(SavedByDefault("other.html")));
+    EXPECT_EQ(mErr.find(kSaid), std::string::npos) << mErr;
 
     ServePicturePages();
     EXPECT_EQ(Grab({"--grab", URL("/")}), 0) << mErr;
-    EXPECT_TRUE(std::filesystem::exists(Saved("folder.png")));
-    EXPECT_TRUE(FindValidThumbnail(Saved("folder.png").string()).empty());
-    const std::size_t said = mErr.find("the desktop's services (keyring, custom icons) cannot be loaded");
+    EXPECT_TRUE(std::filesystem::exists(SavedByDefault("folder.png")));
+    EXPECT_TRUE(FindValidThumbnail(SavedByDefault("folder.png").string()).empty());
+    const std::size_t said = mErr.find(kSaid);
     EXPECT_NE(said, std::string::npos) << mErr;
-    EXPECT_EQ(mErr.find("cannot be loaded", said + 1), std::string::npos) << "said more than once:\n" << mErr;
+    EXPECT_EQ(mErr.find(kSaid, said + kSaid.size()), std::string::npos) << "said more than once:\n" << mErr;
 
-    // The desktop application is not there either: a desktop start says so.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(Grab({}), 2);
