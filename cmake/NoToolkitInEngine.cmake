@@ -2,8 +2,19 @@
 # and without the desktop's libraries: fail the configuration when any of its
 # targets links the window toolkit or a desktop library, directly or through
 # another target.
+# Every target, pkg-config name, library file and include folder that target links,
+# directly or through other targets, appended to the list out_var. Each target is
+# walked once, whatever path leads to it.
 function(quillfin_collect_links target out_var)
   set(seen "${${out_var}}")
+  set(walked "")
+  _quillfin_walk_links(${target} seen walked)
+  set(${out_var} "${seen}" PARENT_SCOPE)
+endfunction()
+
+function(_quillfin_walk_links target seen_var walked_var)
+  set(seen "${${seen_var}}")
+  set(walked "${${walked_var}}")
   if(NOT TARGET ${target})
     return()
   endif()
@@ -11,6 +22,10 @@ function(quillfin_collect_links target out_var)
   if(aliased)
     set(target ${aliased})
   endif()
+  if(target IN_LIST walked)
+    return()
+  endif()
+  list(APPEND walked ${target})
   get_target_property(folder ${target} SOURCE_DIR)
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(links ${target} ${property})
@@ -20,15 +35,14 @@ function(quillfin_collect_links target out_var)
     foreach(link IN LISTS links)
       # $<LINK_ONLY:x> wraps private links of static libraries.
       string(REGEX REPLACE "^[$]<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(link IN_LIST seen)
-        continue()
+      if(NOT link IN_LIST seen)
+        list(APPEND seen "${link}")
       endif()
-      list(APPEND seen "${link}")
       if(TARGET ${link})
         get_target_property(pkg_libs ${link} INTERFACE_LINK_LIBRARIES)
         get_target_property(pkg_includes ${link} INTERFACE_INCLUDE_DIRECTORIES)
         list(APPEND seen "${pkg_libs}" "${pkg_includes}")
-        quillfin_collect_links(${link} seen)
+        _quillfin_walk_links(${link} seen walked)
       elseif(link MATCHES "^PkgConfig::(.+)$" AND folder)
         # A pkg-config target is seen only in the folder that made it (and
         # below): read what it links from that folder's variables instead.
@@ -39,7 +53,8 @@ function(quillfin_collect_links target out_var)
       endif()
     endforeach()
   endforeach()
-  set(${out_var} "${seen}" PARENT_SCOPE)
+  set(${seen_var} "${seen}" PARENT_SCOPE)
+  set(${walked_var} "${walked}" PARENT_SCOPE)
 endfunction()
 
 function(quillfin_check_no_toolkit)

@@ -1,6 +1,8 @@
-// quillfin: the program. With no arguments, or with URLs, it is the desktop
-// application (desktop/DesktopApplication.h); `quillfin --grab URL` runs the
-// crawl of a quick grabber window from a terminal, without a display; see --help.
+// quillfin: the program. With no arguments, or with URLs, it runs the desktop
+// application (desktop/DesktopApplication.h, the program quillfin-desktop) in its
+// place (DesktopProgram.h); `quillfin --grab URL` runs the crawl of a quick
+// grabber window from a terminal, without a display and without the desktop's
+// libraries; see --help.
 
 #include "AsciiText.h"
 #include "CAppGlobals.h"
@@ -10,8 +12,7 @@
 #include "CSiteIteratorThread.h"
 #include "CURL.h"
 #include "ConfigurationFiles.h"
-#include "DesktopApplication.h"
-#include "InstallDesktopServices.h"
+#include "DesktopProgram.h"
 #include "LThreadEvent.h"
 #include "StartUpSettings.h"
 #include "TerminalGrab.h"
@@ -296,7 +297,7 @@ int main(int argc, char** argv)
 {
     // No arguments, URLs, or the desktop's own options: the desktop application.
     if (IsDesktopStart(argc, argv))
-        return RunDesktopApplication(argc, argv);
+        return RunDesktopProgram(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options))
         return kExitCannotStart;
@@ -305,11 +306,14 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return kExitDone;
     }
-    // The keyring's passwords (configurations, mail) and the icons reach the
-    // settings object and the crawl through the desktop's services.
-    InstallDesktopServices();
+    // The settings object is built before the desktop's services come in: it would
+    // read the mail password and the icons through them, and the terminal grab
+    // sends no mail and shows no icon. The crawl's passwords (a configuration's
+    // logins) and custom icons reach the desktop library through them, which is
+    // loaded only when one is asked for.
     CAppGlobals settings;
     gAppGlobals = &settings;
+    InstallDesktopServicesOnDemand();
     FillStartUpSettings();
     const int status = RunGrab(options);
     gAppGlobals = nullptr;

@@ -12,6 +12,8 @@ set(root "${STAGE}${PREFIX}")
 foreach(path
     bin/quillfin
     lib/quillfin/glossmill
+    lib/quillfin/quillfin-desktop
+    lib/quillfin/libquillfin-desktop-services.so
     share/applications/com.varnocksoftware.Quillfin.desktop
     share/metainfo/com.varnocksoftware.Quillfin.metainfo.xml
     share/icons/hicolor/16x16/apps/com.varnocksoftware.Quillfin.png
@@ -41,5 +43,15 @@ endif()
 execute_process(COMMAND "${root}/bin/quillfin" --help RESULT_VARIABLE status OUTPUT_VARIABLE help)
 if(NOT status EQUAL 0 OR NOT help MATCHES "--grab URL")
   message(FATAL_ERROR "the installed program does not run: ${status}\n${help}")
+endif()
+# A desktop start of the installed program runs the installed desktop
+# application (here without a display or a session bus, which it says).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        "DBUS_SESSION_BUS_ADDRESS=disabled:" "HOME=${STAGE}/home" "XDG_CONFIG_HOME=${STAGE}/home/.config"
+                        "XDG_DATA_HOME=${STAGE}/home/.local/share" "XDG_CACHE_HOME=${STAGE}/home/.cache"
+                        "QUILLFIN_SHARE_DIR=${root}/share/quillfin" "${root}/bin/quillfin"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "there is no display")
+  message(FATAL_ERROR "the installed program does not start the installed desktop application: ${status}\n${errors}")
 endif()
 file(REMOVE_RECURSE "${STAGE}")

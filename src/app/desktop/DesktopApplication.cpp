@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "CQuillfinApp.h"
+#include "DesktopProgram.h"
 #include "FilePreview.h"
 #include "GtkFileIcons.h"
 #include "GtkPageSetupDialog.h"
@@ -28,8 +29,6 @@ namespace
 {
 constexpr int kExitDone = 0;
 constexpr int kExitCannotStart = 2;
-
-constexpr std::string_view kDownloadSelectionOption = "--download-selection";
 
 // The application object once it runs; the actions reach it through this.
 CQuillfinApp* gRunning = nullptr;
@@ -188,17 +187,6 @@ int RunPrimary(GApplication* ioApplication, const SDesktopRequest& inRequest)
     return status;
 }
 } // namespace
-
-bool IsDesktopStart(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string_view argument(argv[i]);
-        if (argument.starts_with("-") && argument != kDownloadSelectionOption)
-            return false;
-    }
-    return true;
-}
 
 SDesktopRequest ParseDesktopArguments(int argc, char** argv)
 {

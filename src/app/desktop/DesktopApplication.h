@@ -27,10 +27,8 @@ struct SDesktopRequest
     bool mDownloadSelection = false; // --download-selection
 };
 
-// True when the arguments are a desktop start (none, URLs and the desktop's own
-// options), false when they are the terminal grab's (--grab and its options,
-// --help, anything else that begins with '-').
-bool IsDesktopStart(int argc, char** argv);
+// The start's request from its arguments (IsDesktopStart in DesktopLibrary.h
+// tells a desktop start from the terminal grab's).
 SDesktopRequest ParseDesktopArguments(int argc, char** argv);
 
 // Runs the desktop application, or hands the request to the one that runs; the

@@ -6,6 +6,7 @@
 #include "DesktopOpen.h"
 #include "HTTPFetch.h"
 #include "PictureCodec.h"
+#include "PictureSignatures.h"
 #include "PosixIO.h"
 #include "Thumbnails.h"
 
@@ -39,30 +40,6 @@ OSErr SetCustomIconFromPicture(const CBitmapContext* inPicture, const std::strin
     if (!family || family->IsEmpty())
         return noErr;
     return WriteFamilyThumbnails(inPath, *family);
-}
-
-// True when the bytes begin as a picture format we decode does (PNG, JPEG, GIF,
-// TIFF, BMP, WebP, icons, PDF). The crawl offers every file it saves: pages and
-// archives are turned away after a few bytes instead of being read whole.
-bool StartsLikeAPicture(const UInt8* inBytes, std::size_t inCount)
-{
-    auto startsWith = [&](const char* inMagic, std::size_t inLength, std::size_t inAt = 0)
-    { return inCount >= inAt + inLength && std::memcmp(inBytes + inAt, inMagic, inLength) == 0; };
-    // NOLINTBEGIN(bugprone-string-literal-with-embedded-nul): magic numbers, compared by length
-    return startsWith("\x89PNG", 4) || startsWith("\xFF\xD8\xFF", 3) || startsWith("GIF8", 4) ||
-           startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("BM", 2) ||
-           (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) || startsWith("\0\0\1\0", 4) ||
-           startsWith("%PDF-", 5);
-    // NOLINTEND(bugprone-string-literal-with-embedded-nul)
-}
-
-bool FileStartsLikeAPicture(const std::string& inPath)
-{
-    const CFileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
-    UInt8 head[16];
-    std::size_t count = 0;
-    return file.IsOpen() && ReadFully(file.Get(), head, sizeof head, count) == noErr &&
-           StartsLikeAPicture(head, count);
 }
 
 bool IsItem(const std::string& inPath, bool* outIsFolder = nullptr)

@@ -48,8 +48,13 @@ public:
 };
 } // namespace
 
-void InstallDesktopServices()
+CDesktopServices& DesktopServicesOnDesktop()
 {
     static CDesktopServicesOnDesktop sServices;
-    SetDesktopServices(&sServices);
+    return sServices;
+}
+
+void InstallDesktopServices()
+{
+    SetDesktopServices(&DesktopServicesOnDesktop());
 }
