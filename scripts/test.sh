@@ -58,11 +58,12 @@ use_compiler() {
 # for its reports. That saves a good part of the compile time on CI's two cores;
 # a developer's build folders keep their debug information. The sanitizer build
 # optimises at -O1, the usual level under AddressSanitizer (it finds the same
-# faults and compiles much faster). Both link with lld, and CI builds no
+# faults and compiles much faster). Both link with lld, compile each target's
+# sources a few at a time as one unit (cmake/UnityBuild.cmake), and CI builds no
 # benchmark programs: they are run by hand only.
 plain_flags=() sanitize_flags=()
 if [[ ${QUILLFIN_CI_LEAN:-0} == 1 ]]; then
-  lean_flags=(-DQUILLFIN_BENCHMARKS=OFF
+  lean_flags=(-DQUILLFIN_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=ON
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
   plain_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"

@@ -2,7 +2,7 @@
 """Mirrors a folder of web pages served by nginx with quillfin, and checks the mirror.
 
 Usage: tree.py FOLDER --quillfin PATH [--start PATH] [--work DIR] [--keep]
-               [--report FILE]
+               [--report FILE] [--wget] [--runs N]
 
 FOLDER (a documentation tree such as Debian's python3-doc HTML,
 /usr/share/doc/python3/html) is served as it is by nginx on 127.0.0.1 (the
@@ -20,6 +20,10 @@ and the XDG folders in a folder of its own. Then it reports:
                 on disk, and of the broken ones, how many the server answers
                 (a GET of the link's URL gives 200): those are the crawl's faults
 
+With --wget, wget -m -k -p -E -np mirrors the same tree too, the two taking
+turns --runs times, and the wall and CPU times of both (medians) and their
+ratio are reported; the checks above are of quillfin's last mirror.
+
 Needs nginx (the Debian package; installed when missing and run as root).
 Never run by CI.
 """
@@ -29,6 +33,7 @@ import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -99,6 +104,8 @@ def main(argv):
     parser.add_argument("--work", help="work folder (default: a new temporary folder)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     parser.add_argument("--report", help="also write the figures (JSON) to this file")
+    parser.add_argument("--wget", action="store_true", help="mirror with wget too, taking turns, and compare times")
+    parser.add_argument("--runs", type=int, default=1, help="mirrors per tool (default 1)")
     args = parser.parse_args(argv)
 
     folder = os.path.realpath(args.folder)
@@ -112,11 +119,22 @@ def main(argv):
     server = run.Nginx(nginx_binary, os.path.join(work, "nginx"), folder, port)
     try:
         tool = run.Quillfin(os.path.abspath(args.quillfin), [], [])
-        command, env = tool.mirror(f"{base}/{args.start}", os.path.join(work, "quillfin"))
-        print(f"== {' '.join(command)}", file=sys.stderr)
-        figures = run.timed(command, os.path.join(work, "quillfin", "output.log"), env)
-        entries = server.log_since(0)
-        download = tool.download_folder(os.path.join(work, "quillfin"))
+        wget = run.Wget(run.ensure_tool("wget", "wget")) if args.wget else None
+        times = {"quillfin": [], "wget": []}
+        for attempt in range(max(1, args.runs)):
+            if wget:
+                folder = os.path.join(work, f"wget-{attempt}")
+                command, env = wget.mirror(f"{base}/{args.start}", folder)
+                print(f"== {' '.join(command)}", file=sys.stderr)
+                times["wget"].append(run.timed(command, os.path.join(folder, "output.log"), env))
+            folder = os.path.join(work, f"quillfin-{attempt}")
+            command, env = tool.mirror(f"{base}/{args.start}", folder)
+            print(f"== {' '.join(command)}", file=sys.stderr)
+            mark = len(server.log_since(0))
+            figures = run.timed(command, os.path.join(folder, "output.log"), env)
+            times["quillfin"].append(figures)
+        entries = server.log_since(0)[mark:]
+        download = tool.download_folder(folder)
         root = run.site_root(download, port) if download else None
         links = run.check_links(download) if download else None
         # The broken links whose URL the server answers: mirror file -> URL, then the link against it.
@@ -171,6 +189,15 @@ def main(argv):
         for item in links["broken_links"][:20]:
             print(f"  broken: {item['file']}: {item['link']} ({item['reason']})")
     print(f"wall time {figures.get('wall', 0):.1f} s, exit {figures.get('exit')}")
+    if wget:
+        median = {name: {key: statistics.median(f.get(key, 0) for f in runs) for key in ("wall", "cpu")}
+                  for name, runs in times.items()}
+        result["times"] = median
+        print(f"medians of {len(times['quillfin'])}: wget {median['wget']['wall']:.2f} s wall, "
+              f"{median['wget']['cpu']:.2f} s CPU; quillfin {median['quillfin']['wall']:.2f} s wall, "
+              f"{median['quillfin']['cpu']:.2f} s CPU; quillfin / wget wall "
+              f"{median['quillfin']['wall'] / median['wget']['wall']:.2f}, CPU "
+              f"{median['quillfin']['cpu'] / median['wget']['cpu']:.2f}")
     if args.report:
         with open(args.report, "w") as stream:
             json.dump(result, stream, indent=1)
