@@ -10,6 +10,7 @@
 #include "FileChooser.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
+#include "LChasingArrows.h"
 #include "LCheckBox.h"
 #include "LEditText.h"
 #include "LLittleArrows.h"
@@ -184,6 +185,52 @@ TEST_F(GtkControlPeers, EachFamilyShowsItsModelsState)
     EXPECT_TRUE(RunUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(name))) == "xyz"; }));
     GtkTreeModel* items = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
     EXPECT_TRUE(RunUntil([&] { return gtk_tree_model_iter_n_children(items, nullptr) == 5; }));
+}
+
+// A started busy indicator turns in a few steps a second: drawn at every frame
+// (the theme's animation) it would wake the loop, and take the main thread's
+// turn from a crawl, some sixty times a second. Stopped, it is drawn no more.
+TEST_F(GtkControlPeers, TheBusyIndicatorTurnsInStepsAndStopsWhenStopped)
+{
+    auto* arrows = PaneAs<LChasingArrows>(10);
+    ASSERT_NE(arrows, nullptr);
+    GtkWidget* spinner = Widget(arrows);
+    ASSERT_TRUE(Mapped(arrows));
+    arrows->Start();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            gboolean active = FALSE;
+            g_object_get(spinner, "active", &active, nullptr);
+            return active == TRUE;
+        }));
+    int draws = 0;
+    const gulong counter = g_signal_connect(spinner, "draw",
+                                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer inDraws) -> gboolean
+                                                       {
+                                                           ++*static_cast<int*>(inDraws);
+                                                           return FALSE;
+                                                       }),
+                                            &draws);
+    RunUntil([] { return false; }, 1s);
+    EXPECT_GE(draws, 4) << "it turns while started";
+    // Eight steps, and the window's other redraws (each draws the whole window):
+    // well under the sixty frames a second of the theme's animation.
+    EXPECT_LE(draws, 40) << "a few steps a second, not one a frame";
+
+    arrows->Stop();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            gboolean active = TRUE;
+            g_object_get(spinner, "active", &active, nullptr);
+            return active == FALSE;
+        }));
+    RunUntil([] { return false; }, 100ms);
+    draws = 0;
+    RunUntil([] { return false; }, 500ms);
+    EXPECT_EQ(draws, 0) << "stopped, it is not drawn again";
+    g_signal_handler_disconnect(spinner, counter);
 }
 
 TEST_F(GtkControlPeers, InputOnTheWidgetsReachesTheModels)
