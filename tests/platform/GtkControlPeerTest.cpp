@@ -23,14 +23,17 @@
 #include "LRadioButton.h"
 #include "LTabsControl.h"
 #include "LWindow.h"
+#include "ThreadManager.h"
 
 #include "StandardAlert.h"
 
 #include "GtkTestFixture.h"
 #include "PaneTestSupport.h"
+#include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -275,6 +278,36 @@ TEST_F(GtkControlPeers, InputOnTheWidgetsReachesTheModels)
     EXPECT_TRUE(RunUntil([&] { return number->GetText() == "425"; })) << number->GetText();
     EXPECT_TRUE(
         RunUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(Widget(number)))) == "425"; }));
+}
+
+// While a cooperative thread is always ready (a crawl), the loop's wait gives
+// it a long slice; a click must still reach the model at once, not at the
+// slice's end.
+TEST_F(GtkControlPeers, InputEndsTheSliceOfABusyThreadAtOnce)
+{
+    mApp->SetThreadSlice(1s);
+    std::atomic<bool> quit = false;
+    std::atomic<int> turns = 0;
+    (new testing_support::FunctionThread(
+         [&]
+         {
+             while (!quit)
+             {
+                 ++turns;
+                 YieldToAnyThread();
+             }
+         }))
+        ->Resume();
+    RunUntil([] { return false; }, 100ms);
+    ASSERT_EQ(Pane(1)->GetValue(), 1);
+    const auto clicked = std::chrono::steady_clock::now();
+    ClickAt(20, 20);
+    EXPECT_TRUE(RunUntil([&] { return Pane(1)->GetValue() == 0; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 250ms) << "the click did not wait for the slice";
+    EXPECT_GT(turns, 0);
+    quit = true;
+    EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
+    mApp->SetThreadSlice(0ms);
 }
 
 TEST_F(GtkControlPeers, TheMenuBarShowsTheMenusAndSendsTheirCommands)
