@@ -151,30 +151,6 @@ TEST_F(GtkPeers, ChangesACooperativeThreadMakesReachTheWidgetOncePerPass)
     EXPECT_LE(updates, 2u) << "coalesced, not one update per change";
 }
 
-// A pane that reports its frame without moving (a log view's text growing
-// does at every append) lays out nothing: each new layout of the window's
-// content reaches every widget in it. A real change still takes effect.
-TEST_F(GtkPeers, APlacementThatDidNotChangeLaysOutNothing)
-{
-    OpenTestWindow();
-    GtkWidget* content = static_cast<CGtkWindowPeer*>(mWindow->GetPeer())->GetContent();
-    ASSERT_TRUE(WaitUntilLaidOut(mWindow.get()));
-    int layouts = 0;
-    const gulong counter = g_signal_connect(
-        content, "size-allocate",
-        G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer inLayouts) { ++*static_cast<int*>(inLayouts); }),
-        &layouts);
-    for (int i = 0; i < 5; ++i)
-        Pane(2)->GetPeer()->Update(kPaneFrameChanged);
-    RunUntil([] { return false; }, 200ms);
-    EXPECT_EQ(layouts, 0);
-
-    Pane(2)->ResizeFrameBy(10, 0, true);
-    EXPECT_TRUE(RunUntil([&] { return AllocatedWidth(Pane(2)) == 90; }));
-    EXPECT_GE(layouts, 1);
-    g_signal_handler_disconnect(content, counter);
-}
-
 TEST_F(GtkPeers, ClicksOnTheWidgetsReachTheModel)
 {
     OpenTestWindow();

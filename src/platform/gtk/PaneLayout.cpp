@@ -65,12 +65,6 @@ GtkWidget* PaneLayoutNew()
 void PaneLayoutPlace(GtkLayout* inLayout, GtkWidget* inChild, int inX, int inY, int inWidth, int inHeight)
 {
     auto* frame = static_cast<GtkAllocation*>(g_object_get_data(G_OBJECT(inChild), kFrameKey));
-    // A child already in place keeps it without a new layout: a resize asked for
-    // here lays out the whole window again (a log view's text that grows reports
-    // its frame with every append).
-    if (frame && gtk_widget_get_parent(inChild) == GTK_WIDGET(inLayout) && frame->x == inX &&
-        frame->y == inY && frame->width == inWidth && frame->height == inHeight)
-        return;
     if (!frame)
     {
         frame = g_new0(GtkAllocation, 1);
