@@ -136,7 +136,10 @@ void CQuillfinApp::StartUp()
     InstallDesktopServices();
     if (!gAppGlobals)
         gAppGlobals = new CAppGlobals;
-    AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceToNextTick, this));
+    // A ready thread (a crawl, a search) runs up to 50 ms between passes: the
+    // toolkit's events, posted work and timers still end that wait at once.
+    AddAttachment(new CYieldAttachment(CYieldAttachment::kSliceInLoopWait, this));
+    SetThreadSlice(std::chrono::milliseconds(50));
     // After the idle pump: objects whose windows closed go at the start of the next pass.
     AddAttachment(new CCleanupAttachment);
     // The version, the user agent, the support folders and "Grabbed Files".

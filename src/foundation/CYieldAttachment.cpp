@@ -22,6 +22,8 @@ void CYieldAttachment::ExecuteSelf(MessageT, void*)
 
 void CYieldAttachment::GiveThreadsTheirTurn()
 {
+    if (mInterval == kSliceInLoopWait)
+        return;
     if (mInterval == kSliceToNextTick)
     {
         // A yield of the main thread would come back at the thread's next yield,

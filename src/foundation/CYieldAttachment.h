@@ -15,10 +15,15 @@ public:
     // A pass in which a thread is ready gives the threads the time until the next
     // tick, the main thread asleep meanwhile (so a thread's yields run on instead
     // of handing it the token at each); a pass with none ready returns at once.
-    // What the application uses: a crawl keeps its pace with a window open.
     static constexpr SInt32 kSliceToNextTick = -2;
+    // A pass gives the threads no time of its own: the event loop's wait between
+    // passes gives a ready thread its slice (LApplication::SetThreadSlice), which
+    // the toolkit's events end at once. What the application uses: while a crawl
+    // runs the main thread takes the token back once a slice, not at every tick,
+    // and input is still handled at once.
+    static constexpr SInt32 kSliceInLoopWait = -3;
 
-    // inInterval in ticks: kSliceToNextTick, above; -1 yields once per pass;
+    // inInterval in ticks: kSliceToNextTick or kSliceInLoopWait, above; -1 yields once per pass;
     // otherwise each pass gives the threads time until the tick count has passed
     // the next deadline, which then moves inInterval ticks on. inClient may be
     // null (no windows yet).

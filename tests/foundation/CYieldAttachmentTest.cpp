@@ -131,6 +131,20 @@ TEST(CYieldAttachment, ASliceRunsAReadyThreadThroughItsYieldsUntilTheNextTick)
     StopThreads();
 }
 
+TEST(CYieldAttachment, ASliceInTheLoopWaitLeavesTheThreadsToTheLoopsWait)
+{
+    std::vector<std::string> log;
+    std::atomic<int> turns = 0;
+    (new TurnTaker(turns, &log))->Resume();
+    RecordingClient client(log);
+    CYieldAttachment pump(CYieldAttachment::kSliceInLoopWait, &client);
+    const auto start = std::chrono::steady_clock::now();
+    RunPass(pump);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10ms) << "the pass neither sleeps nor waits";
+    EXPECT_EQ(log, std::vector<std::string>{"queues"}) << "the thread had no turn in the pass";
+    StopThreads();
+}
+
 TEST(CYieldAttachment, WithNoThreadReadyAPassDoesNotSpinTheProcessor)
 {
     CYieldAttachment pump(12); // 200 ms

@@ -10,6 +10,7 @@
 #include "FileChooser.h"
 #include "GtkToolkit.h"
 #include "LApplication.h"
+#include "LChasingArrows.h"
 #include "LCheckBox.h"
 #include "LEditText.h"
 #include "LLittleArrows.h"
@@ -22,14 +23,17 @@
 #include "LRadioButton.h"
 #include "LTabsControl.h"
 #include "LWindow.h"
+#include "ThreadManager.h"
 
 #include "StandardAlert.h"
 
 #include "GtkTestFixture.h"
 #include "PaneTestSupport.h"
+#include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -186,6 +190,52 @@ TEST_F(GtkControlPeers, EachFamilyShowsItsModelsState)
     EXPECT_TRUE(RunUntil([&] { return gtk_tree_model_iter_n_children(items, nullptr) == 5; }));
 }
 
+// A started busy indicator turns in a few steps a second: drawn at every frame
+// (the theme's animation) it would wake the loop, and take the main thread's
+// turn from a crawl, some sixty times a second. Stopped, it is drawn no more.
+TEST_F(GtkControlPeers, TheBusyIndicatorTurnsInStepsAndStopsWhenStopped)
+{
+    auto* arrows = PaneAs<LChasingArrows>(10);
+    ASSERT_NE(arrows, nullptr);
+    GtkWidget* spinner = Widget(arrows);
+    ASSERT_TRUE(Mapped(arrows));
+    arrows->Start();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            gboolean active = FALSE;
+            g_object_get(spinner, "active", &active, nullptr);
+            return active == TRUE;
+        }));
+    int draws = 0;
+    const gulong counter = g_signal_connect(spinner, "draw",
+                                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer inDraws) -> gboolean
+                                                       {
+                                                           ++*static_cast<int*>(inDraws);
+                                                           return FALSE;
+                                                       }),
+                                            &draws);
+    RunUntil([] { return false; }, 1s);
+    EXPECT_GE(draws, 4) << "it turns while started";
+    // Eight steps, and the window's other redraws (each draws the whole window):
+    // well under the sixty frames a second of the theme's animation.
+    EXPECT_LE(draws, 40) << "a few steps a second, not one a frame";
+
+    arrows->Stop();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            gboolean active = TRUE;
+            g_object_get(spinner, "active", &active, nullptr);
+            return active == FALSE;
+        }));
+    RunUntil([] { return false; }, 100ms);
+    draws = 0;
+    RunUntil([] { return false; }, 500ms);
+    EXPECT_EQ(draws, 0) << "stopped, it is not drawn again";
+    g_signal_handler_disconnect(spinner, counter);
+}
+
 TEST_F(GtkControlPeers, InputOnTheWidgetsReachesTheModels)
 {
     // A click on the check box and on a radio button.
@@ -228,6 +278,36 @@ TEST_F(GtkControlPeers, InputOnTheWidgetsReachesTheModels)
     EXPECT_TRUE(RunUntil([&] { return number->GetText() == "425"; })) << number->GetText();
     EXPECT_TRUE(
         RunUntil([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(Widget(number)))) == "425"; }));
+}
+
+// While a cooperative thread is always ready (a crawl), the loop's wait gives
+// it a long slice; a click must still reach the model at once, not at the
+// slice's end.
+TEST_F(GtkControlPeers, InputEndsTheSliceOfABusyThreadAtOnce)
+{
+    mApp->SetThreadSlice(1s);
+    std::atomic<bool> quit = false;
+    std::atomic<int> turns = 0;
+    (new testing_support::FunctionThread(
+         [&]
+         {
+             while (!quit)
+             {
+                 ++turns;
+                 YieldToAnyThread();
+             }
+         }))
+        ->Resume();
+    RunUntil([] { return false; }, 100ms);
+    ASSERT_EQ(Pane(1)->GetValue(), 1);
+    const auto clicked = std::chrono::steady_clock::now();
+    ClickAt(20, 20);
+    EXPECT_TRUE(RunUntil([&] { return Pane(1)->GetValue() == 0; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 250ms) << "the click did not wait for the slice";
+    EXPECT_GT(turns, 0);
+    quit = true;
+    EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
+    mApp->SetThreadSlice(0ms);
 }
 
 TEST_F(GtkControlPeers, TheMenuBarShowsTheMenusAndSendsTheirCommands)

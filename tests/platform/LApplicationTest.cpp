@@ -248,6 +248,54 @@ TEST(LApplication, NeverSleepsWhileAThreadIsReady)
     EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
 }
 
+// With a thread slice the wait between passes lets a ready thread run through
+// its yields for the slice, so the main thread takes the token back once a slice
+// and not at each yield; work posted meanwhile still ends the wait at once.
+TEST(LApplication, AThreadSliceLetsAReadyThreadRunAndPostedWorkEndsItAtOnce)
+{
+    TestApp app;
+    app.SetSleepTime(1);
+    app.SetThreadSlice(100ms);
+    std::atomic<int> turns = 0;
+    std::atomic<bool> quit = false;
+    (new FunctionThread(
+         [&]
+         {
+             while (!quit)
+             {
+                 ++turns;
+                 YieldToAnyThread();
+             }
+         }))
+        ->Resume();
+    int passes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 450ms)
+    {
+        app.ProcessNextEvent();
+        ++passes;
+    }
+    EXPECT_LE(passes, 7) << "about one pass a slice, not one a yield or a tick";
+    EXPECT_GT(turns, 100) << "the thread ran through its yields meanwhile";
+
+    std::chrono::steady_clock::time_point posted;
+    std::chrono::steady_clock::time_point ran;
+    std::thread poster(
+        [&]
+        {
+            std::this_thread::sleep_for(20ms);
+            posted = std::chrono::steady_clock::now();
+            LApplication::PostToMainThread([&] { ran = std::chrono::steady_clock::now(); });
+        });
+    EXPECT_TRUE(RunPassesUntil(
+        app, [&] { return ran != std::chrono::steady_clock::time_point(); }, 5s));
+    poster.join();
+    EXPECT_LT(ran - posted, 30ms) << "posted work does not wait for the slice's end";
+
+    quit = true;
+    EXPECT_TRUE(YieldUntil([] { return !AnyThreadReady(); }, 5s));
+}
+
 TEST(LPeriodical, RepeatersRunEveryPassAndMayStopDuringIt)
 {
     TestApp app;

@@ -155,13 +155,14 @@ void LApplication::RunPostedWork()
 
 void LApplication::WaitForNextPass()
 {
-    auto wakeAt = MonotonicClock::now() + TicksToDuration(mSleepTicks);
+    const auto now = MonotonicClock::now();
+    // A ready thread has the thread slice, without the main thread taking the
+    // token back at each of its yields; with no slice the next pass comes at once
+    // (the toolkit still handles the events it has).
+    MonotonicClock::time_point wakeAt =
+        now + (AnyThreadReady() ? MonotonicClock::duration(mThreadSlice) : TicksToDuration(mSleepTicks));
     if (auto timer = NextEventLoopTimerFireTime(); timer && *timer < wakeAt)
         wakeAt = *timer;
-    // A ready thread gets its turn from the idle pump at once: no sleep (the
-    // toolkit still handles the events it has).
-    if (AnyThreadReady())
-        wakeAt = MonotonicClock::now();
     WaitUntil(wakeAt, true);
 }
 

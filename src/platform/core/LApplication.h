@@ -4,11 +4,11 @@
 // Each pass of the loop: the application's attachments run with msg_Event (the
 // idle pump among them gives the cooperative threads their turn), then the work
 // posted to the main thread, the due event-loop timers, the repeaters and the
-// idlers. Then the loop waits for the next pass: never while a cooperative thread
-// is ready, otherwise without the run token for at most the sleep time (or until
-// the next timer is due), and at once again when work is posted. With a window
-// toolkit the wait is the toolkit's (LEventLoopWaiter), which also handles its
-// events.
+// idlers. Then the loop waits for the next pass without the run token: while a
+// cooperative thread is ready for at most the thread slice (none by default),
+// otherwise for at most the sleep time; never past the next timer, and at once
+// again when work is posted. With a window toolkit the wait is the toolkit's
+// (LEventLoopWaiter), which also ends at once for its events.
 //
 // The application is the top of the commander chain: commands and keys that no
 // window takes end here.
@@ -47,6 +47,12 @@ public:
     // Ticks the loop may sleep when it has nothing to do (the class library's default is 6).
     void SetSleepTime(UInt32 inTicks) { mSleepTicks = inTicks; }
     UInt32 GetSleepTime() const { return mSleepTicks; }
+    // How long the wait between passes gives a ready cooperative thread: it runs
+    // through its yields meanwhile instead of handing the token back to the main
+    // thread at each, and the toolkit's events, posted work and due timers still
+    // end the wait at once. Zero (the default): no wait while a thread is ready.
+    void SetThreadSlice(std::chrono::milliseconds inSlice) { mThreadSlice = inSlice; }
+    std::chrono::milliseconds GetThreadSlice() const { return mThreadSlice; }
 
     // The running application object; null when there is none.
     static LApplication* GetApplication() { return sApplication; }
@@ -81,5 +87,6 @@ private:
 
     EState mState = EState::kStarting;
     UInt32 mSleepTicks = 6;
+    std::chrono::milliseconds mThreadSlice{0};
     static LApplication* sApplication;
 };
