@@ -17,6 +17,7 @@
 #include "MacTypes.h"
 
 #include <memory>
+#include <string>
 
 // The platform's icon references (Icons.h): the settings object only holds them;
 // the desktop services fill them (CDesktopServices::LoadIcons).
@@ -29,8 +30,31 @@ class CMenuController;
 class CRecentItems;
 class CTextBuffer;
 
+// What the program reads of a file-name mapping: the type and creator and the MIME
+// type. A whole mapping holds five 256-byte names; with some 1,500 mappings
+// read at start-up those would take over 2 MB for the life of the program.
+struct CExtensionEntry
+{
+    CExtensionEntry() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor): a mapping is stored as its entry.
+    CExtensionEntry(const ICMapEntry& inEntry)
+        : fileType(inEntry.fileType), fileCreator(inEntry.fileCreator),
+          mMIMEType(reinterpret_cast<const char*>(inEntry.MIMEType), std::size_t(inEntry.MIMEType[0]) + 1)
+    {
+    }
+
+    // The MIME type as a length-prefixed name, as the mapping had it.
+    ConstStringPtr MIMEType() const { return reinterpret_cast<ConstStringPtr>(mMIMEType.data()); }
+
+    OSType fileType = 0;
+    OSType fileCreator = 0;
+
+private:
+    std::string mMIMEType = std::string(1, '\0'); // the length byte, then the name
+};
+
 // Internet Config's file-name mappings keyed by extension with its dot (".html").
-using CExtensionMap = CTreeMap<CFixedString256, ICMapEntry>;
+using CExtensionMap = CTreeMap<CFixedString256, CExtensionEntry>;
 // Character to the text that stands for it, and code to character.
 using CCharCodeMap = CTreeMap<char, CFixedString32>;
 using CCodeCharMap = CTreeMap<SInt32, char>;

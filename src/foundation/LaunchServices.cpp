@@ -100,7 +100,7 @@ bool GetMIMETypeForFile(const FSRef& inItem, CFixedString256& outMIMEType)
     const auto* node = map->Find(key);
     if (!node)
         return false;
-    outMIMEType.AssignPString(node->mValue.MIMEType);
+    outMIMEType.AssignPString(node->mValue.MIMEType());
     return true;
 }
 
@@ -113,10 +113,10 @@ bool GetMIMETypeForTypeCreator(OSType inCreator, OSType inType, CFixedString256&
     map->Walk(
         [&](CExtensionMap::Node* node)
         {
-            const ICMapEntry& entry = node->mValue;
-            if (entry.fileType != inType || entry.MIMEType[0] == 0)
+            const CExtensionEntry& entry = node->mValue;
+            if (entry.fileType != inType || entry.MIMEType()[0] == 0)
                 return true;
-            outMIMEType.AssignPString(entry.MIMEType);
+            outMIMEType.AssignPString(entry.MIMEType());
             found = entry.fileCreator == inCreator;
             return !found;
         });

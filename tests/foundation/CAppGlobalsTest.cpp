@@ -79,7 +79,7 @@ TEST_F(CAppGlobalsTest, BuildsEverythingAndLogsItsLife)
         EXPECT_EQ(globals.mCodeCharMap.Find(0xE9)->mValue, '\x8E');
         const auto* jpeg = globals.mExtensionMap.Find(CFixedString256(".jpg"));
         ASSERT_NE(jpeg, nullptr);
-        EXPECT_EQ(CFixedString256(jpeg->mValue.MIMEType).c_str(), std::string("image/jpeg"));
+        EXPECT_EQ(CFixedString256(jpeg->mValue.MIMEType()).c_str(), std::string("image/jpeg"));
 
         for (IconRef icon :
              {globals.mPreferencesIcon, globals.mFolderIcon, globals.mInternetLocationIcon,
