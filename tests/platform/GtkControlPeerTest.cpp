@@ -216,10 +216,12 @@ TEST_F(GtkControlPeers, TheBusyIndicatorTurnsInStepsAndStopsWhenStopped)
                                                        }),
                                             &draws);
     RunUntil([] { return false; }, 1s);
-    EXPECT_GE(draws, 4) << "it turns while started";
     // Eight steps, and the window's other redraws (each draws the whole window):
     // well under the sixty frames a second of the theme's animation.
     EXPECT_LE(draws, 40) << "a few steps a second, not one a frame";
+    // A loaded machine (or a sanitizer build) may draw fewer in that second; it
+    // still turns on.
+    EXPECT_TRUE(RunUntil([&] { return draws >= 4; }, 3s)) << "it turns while started";
 
     arrows->Stop();
     ASSERT_TRUE(RunUntil(
