@@ -156,36 +156,10 @@ void CRealmsTable::ClickRow(const STableCell& inCell, const SMouseDownEvent& inM
 
 void CRealmsTable::ReceiveDragItem(DragReference inDrag, DragAttributes, ItemReference inItem, Rect&)
 {
-    Row cells;
-    if (IsDraggingOut())
-        cells = mDraggedRow; // a row of this table: the password comes along, as no text carries it
-    else
-    {
-        FlavorFlags flags = 0;
-        if (const OSErr error = GetFlavorFlags(inDrag, inItem, kDragFlavorTypeText, &flags))
-            throw LException(error, "ReceiveDragItem", __FILE__, __LINE__);
-        char data[kMaxDroppedText];
-        SInt64 got = kMaxDroppedText;
-        if (const OSErr error = GetFlavorData(inDrag, inItem, kDragFlavorTypeText, data, &got, 0))
-            throw LException(error, "ReceiveTextDragItem", __FILE__, __LINE__);
-        cells = RowFromText(std::string(data, std::size_t(std::clamp<SInt64>(got, 0, kMaxDroppedText))));
-    }
-    SInt32 point = mDropRow;
-    const bool copy = !IsDraggingOut() || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
-    if (!copy)
-    {
-        const TableIndexT selected = GetSelectedRow();
-        if (selected != 0)
-        {
-            if (mDropRow == SInt32(selected) || mDropRow == SInt32(selected) - 1)
-            {
-                Refresh(); // dropped onto itself: it stays where it is
-                return;
-            }
-            RemoveRows(1, selected);
-            if (mDropRow > SInt32(selected))
-                --point;
-        }
-    }
-    InsertRow(point < 0 ? mRows : TableIndexT(point), cells);
+    // A row of this table: the password comes along, as no text carries it.
+    const Row cells =
+        IsDraggingOut() ? mDraggedRow : RowFromText(DroppedText(inDrag, inItem, kMaxDroppedText));
+    TableIndexT row = 0;
+    if (MakeRoomForDrop(inDrag, GetSelectedRow(), row))
+        InsertRow(row, cells);
 }

@@ -236,3 +236,39 @@ void CDragAndDropTable::TrackDropPosition(DragReference inDrag)
         Refresh();
     }
 }
+
+std::string CDragAndDropTable::DroppedText(DragReference inDrag, ItemReference inItem, SInt64 inMaxBytes)
+{
+    FlavorFlags flags = 0;
+    if (const OSErr error = GetFlavorFlags(inDrag, inItem, kDragFlavorTypeText, &flags))
+        throw LException(error, "ReceiveDragItem", __FILE__, __LINE__);
+    std::string data(std::size_t(std::max<SInt64>(inMaxBytes, 0)), '\0');
+    SInt64 got = SInt64(data.size());
+    if (const OSErr error = GetFlavorData(inDrag, inItem, kDragFlavorTypeText, data.data(), &got, 0))
+        throw LException(error, "ReceiveTextDragItem", __FILE__, __LINE__);
+    data.resize(std::size_t(std::clamp<SInt64>(got, 0, SInt64(data.size()))));
+    return data;
+}
+
+bool CDragAndDropTable::MakeRoomForDrop(DragReference inDrag, TableIndexT inSelected, TableIndexT& outRow)
+{
+    SInt32 point = mDropRow;
+    const bool copy = !IsDraggingOut() || !DragIsInsideSenderWindow(inDrag) || DragHasOptionKey(inDrag);
+    if (!copy)
+    {
+        const TableIndexT selected = inSelected;
+        if (selected != 0)
+        {
+            if (mDropRow == SInt32(selected) || mDropRow == SInt32(selected) - 1)
+            {
+                Refresh(); // dropped onto itself: it stays where it is
+                return false;
+            }
+            RemoveRows(1, selected);
+            if (mDropRow > SInt32(selected))
+                --point;
+        }
+    }
+    outRow = point < 0 ? mRows : TableIndexT(point);
+    return true;
+}

@@ -61,6 +61,13 @@ protected:
     // tells a drop on this very table from one that came from elsewhere.
     bool DragOut(const STableCell& inCell, const std::string& inText, const SMouseDownEvent& inMouseDown);
     bool IsDraggingOut() const { return mDraggingOut; }
+    // The text a drop from elsewhere brings, at most inMaxBytes of it.
+    static std::string DroppedText(DragReference inDrag, ItemReference inItem, SInt64 inMaxBytes);
+    // Where a dropped row goes (outRow, a row to insert after; mRows for the end).
+    // The selected row of this table (inSelected, 0 for none), moved without the
+    // copy key, leaves its old place first; dropped onto itself it stays, and
+    // nothing is to be inserted (false).
+    bool MakeRoomForDrop(DragReference inDrag, TableIndexT inSelected, TableIndexT& outRow);
 
     SInt32 mDropRow = -1;
 
