@@ -1,5 +1,6 @@
 #include "CHTTPFetcher.h"
 
+#include "BufferText.h"
 #include "CThread.h"
 #include "CrawlFixture.h"
 
@@ -17,14 +18,7 @@ namespace
 {
 std::string Body(const CHTTPFetcher& inFetcher)
 {
-    std::string body;
-    inFetcher.mData.ForEachBlock(
-        [&](const char* inBytes, SInt64 inCount)
-        {
-            body.append(inBytes, std::size_t(inCount));
-            return true;
-        });
-    return body;
+    return testing_support::BufferText(inFetcher.mData);
 }
 
 void Fetch(CHTTPFetcher& ioFetcher, const std::string& inURL, const char* inUser = "",

@@ -4,6 +4,7 @@
 
 #include "FetchAhead.h"
 
+#include "BufferText.h"
 #include "CCurlShare.h"
 #include "CHTTPFetcher.h"
 
@@ -24,14 +25,7 @@ namespace
 {
 std::string Body(const CHTTPFetcher& inFetcher)
 {
-    std::string body;
-    inFetcher.mData.ForEachBlock(
-        [&](const char* inBytes, SInt64 inCount)
-        {
-            body.append(inBytes, std::size_t(inCount));
-            return true;
-        });
-    return body;
+    return testing_support::BufferText(inFetcher.mData);
 }
 
 class FetchAheadTest : public testing_support::CrawlFixture
