@@ -98,7 +98,12 @@ TEST_F(EndToEndQuitTest, CtrlCWhileAPageTricklesEndsTheProgramInTime)
         Site().ClearRequests();
         testing_support::QuillfinProgram program({"--configuration", "Site", "--grab", URL("/")},
                                                  mSandbox.Root());
-        ASSERT_TRUE(YieldUntil([&] { return Requested("GET " + trickle); }, std::chrono::seconds(60)));
+        // The trickle may be asked for while the page before it, fetched ahead, is
+        // still being saved: interrupt once that page is on disk.
+        const std::filesystem::path after =
+            DownloadFolder() / "127.0.0.1" / std::to_string(Site().Port()) / "after.html";
+        ASSERT_TRUE(YieldUntil([&] { return Requested("GET " + trickle) && std::filesystem::exists(after); },
+                               std::chrono::seconds(60)));
         const auto interrupted = std::chrono::steady_clock::now();
         for (int i = 0; i < test.interrupts; ++i)
             program.Interrupt();
