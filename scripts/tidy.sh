@@ -47,21 +47,32 @@ fi
 
 # One compilation database holding each file once (the first build that has it).
 # clang-tidy reads each source whole: the precompiled header a build force-includes
-# is dropped (GCC's form is no use to clang, and clang's must match clang-tidy's own).
+# is dropped (GCC's form is no use to clang, and clang's must match clang-tidy's own),
+# and so are GCC's own warning options. A unity build's unit stands for the sources
+# it includes: each gets the unit's command, so each is checked on its own.
 database=$(mktemp -d)
 trap 'rm -rf "$database"' EXIT
 python3 - "$database/compile_commands.json" "${builds[@]}" <<'EOF'
 import json, re, sys
 pch = re.compile(r" (-Xclang -include-pch -Xclang \S+|-Xclang -include -Xclang \S*cmake_pch\.hxx"
-                 r"|-include \S*cmake_pch\.hxx|-Winvalid-pch|-Xclang -fno-pch-timestamp)(?= |$)")
+                 r"|-include \S*cmake_pch\.hxx|-Winvalid-pch|-Xclang -fno-pch-timestamp"
+                 r"|-Wno-subobject-linkage)(?= |$)")
+unit = re.compile(r"/unity_\d+_cxx?\.cxx?$")
+included = re.compile(r'^#include "([^"]+)"$', re.M)
 seen, merged = set(), []
 for build in sys.argv[2:]:
     with open(f"{build}/compile_commands.json") as f:
         for entry in json.load(f):
-            if entry["file"] not in seen:
-                seen.add(entry["file"])
-                entry["command"] = pch.sub("", entry["command"])
-                merged.append(entry)
+            entry["command"] = pch.sub("", entry["command"])
+            files = [entry["file"]]
+            if unit.search(entry["file"]):
+                with open(entry["file"]) as source:
+                    files = included.findall(source.read())
+            for file in files:
+                if file not in seen:
+                    seen.add(file)
+                    merged.append(dict(entry, file=file,
+                                       command=entry["command"].replace(entry["file"], file)))
 with open(sys.argv[1], "w") as f:
     json.dump(merged, f)
 EOF
