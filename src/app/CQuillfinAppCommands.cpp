@@ -342,8 +342,6 @@ void CQuillfinApp::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Bo
     case cmd_Configurations:
     case cmd_Search:
     case cmd_Update:
-        outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
-        return;
     case cmd_ShowPreferences:
         outEnabled = HasWindowDescription(DescriptionOfCommand(inCommand));
         return;

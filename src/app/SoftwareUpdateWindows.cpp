@@ -206,8 +206,8 @@ CCheckingForSoftwareWindow::CCheckingForSoftwareWindow()
         LApplication::ProcessModalPass(std::chrono::milliseconds(0));
 }
 
-CUpdateAvailableWindow::CUpdateAvailableWindow(std::unique_ptr<CUpdateInfo> inInfo, std::string inOwnVersion,
-                                               std::string inNotes)
+CUpdateAvailableWindow::CUpdateAvailableWindow(std::unique_ptr<CUpdateInfo> inInfo,
+                                               const std::string& inOwnVersion, std::string inNotes)
     : mInfo(std::move(inInfo)), mNotes(std::move(inNotes))
 {
     if (!mInfo)

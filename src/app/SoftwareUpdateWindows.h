@@ -106,7 +106,7 @@ public:
 
     // inNotes: the release notes as fetched (HTML), empty when none could be;
     // they are shown as plain text, never rendered.
-    CUpdateAvailableWindow(std::unique_ptr<CUpdateInfo> inInfo, std::string inOwnVersion,
+    CUpdateAvailableWindow(std::unique_ptr<CUpdateInfo> inInfo, const std::string& inOwnVersion,
                            std::string inNotes);
 
     const CUpdateInfo& GetInfo() const { return *mInfo; }

@@ -292,7 +292,8 @@ TEST_F(CCurlEasyTest, CompressedBodiesAreDecodedAndTheLimitCountsDecodedBytes)
         ASSERT_TRUE(transfer.SetURL(mSite.URL("/gzip?size=100000000")));
         transfer.SetMaxBytes(kLimit);
         std::int64_t sunk = 0;
-        transfer.SetBodySink([&](const char*, std::size_t inCount) { return sunk += inCount, true; });
+        transfer.SetBodySink([&](const char*, std::size_t inCount)
+                             { return sunk += static_cast<std::int64_t>(inCount), true; });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(transfer.Perform().mError, EFetchError::kTooLarge);
         EXPECT_LE(sunk, kLimit);
