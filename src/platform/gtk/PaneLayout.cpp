@@ -71,6 +71,11 @@ void PaneLayoutPlace(GtkLayout* inLayout, GtkWidget* inChild, int inX, int inY, 
         g_object_set_data_full(G_OBJECT(inChild), kFrameKey, frame, g_free);
     }
     *frame = GtkAllocation{inX, inY, inWidth, inHeight};
+    // GtkLayout first gives each child its preferred size, then SizeAllocate its
+    // frame: a child asking for its frame's size is sized once per pass, not
+    // twice. A text view sized twice lays out every line of its text again at
+    // each pass, at a width of a few pixels and then at its own.
+    gtk_widget_set_size_request(inChild, inWidth, inHeight);
     if (gtk_widget_get_parent(inChild) == GTK_WIDGET(inLayout))
         gtk_layout_move(inLayout, inChild, inX, inY);
     else
