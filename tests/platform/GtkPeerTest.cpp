@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
@@ -43,6 +45,13 @@ constexpr ResIDT kTestDialog = 2;
 
 using testing_support::KeepClick;
 using testing_support::Listener;
+
+// A size-allocate handler keeping each size given.
+void KeepSize(GtkWidget*, GdkRectangle* inAllocation, gpointer inSizes)
+{
+    static_cast<std::vector<std::pair<int, int>>*>(inSizes)->emplace_back(inAllocation->width,
+                                                                          inAllocation->height);
+}
 
 class GtkPeers : public testing_support::GtkFixture
 {
@@ -128,6 +137,28 @@ TEST_F(GtkPeers, AWindowFromADescriptionShowsItsPanesWithTheModelsTexts)
     g_object_add_weak_pointer(G_OBJECT(gone), reinterpret_cast<gpointer*>(&gone));
     mWindow.reset();
     EXPECT_TRUE(RunUntil([&] { return gone == nullptr; }));
+}
+
+TEST_F(GtkPeers, ALayoutPassSizesTheOtherWidgetsOnlyToTheirFrames)
+{
+    OpenTestWindow();
+    // A new caption text lays the window out again; the button beside it keeps
+    // its pane's size throughout (sized to the theme's size first, a text view
+    // would lay out all its lines twice at each pass).
+    std::vector<std::pair<int, int>> sizes;
+    const gulong handler = g_signal_connect(Widget(Pane(2)), "size-allocate", G_CALLBACK(&KeepSize), &sizes);
+    for (const char* text : {"A much longer caption than before", "Short"})
+    {
+        Pane(1)->SetDescriptorText(text);
+        ASSERT_TRUE(RunUntil([&] { return LabelText(Pane(1)) == text; }));
+        RunUntil([] { return false; }, 200ms);
+    }
+    g_signal_handler_disconnect(Widget(Pane(2)), handler);
+    for (const auto& [width, height] : sizes)
+    {
+        EXPECT_EQ(width, 80);
+        EXPECT_EQ(height, 28);
+    }
 }
 
 TEST_F(GtkPeers, ChangesACooperativeThreadMakesReachTheWidgetOncePerPass)
