@@ -55,7 +55,13 @@ public:
     void LoadCookies(const char* inLogFolder);
     OSErr SaveCookies(const char* inLogFolder) const;
 
+    // The connections kept open for the crawl thread's own requests, and those of
+    // the fetches made ahead of it. libcurl lets one transfer at a time use a
+    // share's connections: with one share for both, every request the crawl made
+    // while a fetch ahead ran (a probe of a link's type) opened and closed a
+    // connection of its own.
     CCurlShare& Connections() { return mConnections; }
+    CCurlShare& AheadConnections() { return mAheadConnections; }
 
     bool mUseCookies = false;
     // The largest body a fetch of the crawl takes (0: no limit): a body that
@@ -70,4 +76,5 @@ private:
     std::string mStartOrigin;
     std::string mStartHost;
     CCurlShare mConnections;
+    CCurlShare mAheadConnections;
 };

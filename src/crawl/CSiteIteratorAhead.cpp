@@ -75,7 +75,7 @@ void CSiteIterator::PlanFetchAhead(bool inPlain, SInt64 inFrom)
         return;
     }
     if (!mFetchAhead)
-        mFetchAhead = std::make_unique<CFetchAhead>(mStopRequested, mSession.Connections());
+        mFetchAhead = std::make_unique<CFetchAhead>(mStopRequested, mSession.AheadConnections());
     if (mFetchAhead->IsHalted())
         return;
     mAheadNext = std::max(mAheadNext, inFrom);

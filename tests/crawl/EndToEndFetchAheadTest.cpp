@@ -39,6 +39,7 @@ protected:
         SInt64 errors = 0;
         SInt64 saved = 0;
         SInt64 takenAhead = 0; // URLs whose fetch made ahead was taken
+        long connections = 0;  // opened to the server during the crawl
     };
 
     Outcome Crawl(bool inFetchAhead)
@@ -57,6 +58,7 @@ protected:
             outcome.saved = crawl->mFilesSaved;
             outcome.takenAhead = crawl->mFetchesTakenAhead;
         }
+        outcome.connections = Site().Server().GetStats().mConnections;
         for (const std::string& call : mWindow.mCalls)
             if ((call.rfind("SetStatus: ", 0) == 0 || call.rfind("SetActivity: ", 0) == 0) &&
                 call.find("Elapsed time") == std::string::npos)
@@ -230,4 +232,25 @@ TEST_F(EndToEndFetchAheadTest, NothingIsFetchedAheadWithAPauseBetweenURLsOrAfter
     mWindow.mAbortedByUser = false;
     gets = CrawlAndStop([&] { return Requested("/slow?delay=20"); });
     EXPECT_EQ(gets, (std::vector<std::string>{"/", "/a.html", "/b.html", "/slow?delay=20"}));
+}
+
+TEST_F(EndToEndFetchAheadTest, TheCrawlsOwnRequestsKeepTheirConnectionWhileAFetchAheadRuns)
+{
+    // While the slow page is fetched ahead, the crawl processes a.html and asks
+    // for the type of each of its links without a suffix.
+    Serve({{"/", Links({"a.html", "/slow?delay=2"})},
+           {"/a.html", Links({"b1", "b2", "b3", "b4", "b5", "b6"})},
+           {"/b1", "b1", 200, {{"Content-Type", "text/html"}}},
+           {"/b2", "b2", 200, {{"Content-Type", "text/html"}}},
+           {"/b3", "b3", 200, {{"Content-Type", "text/html"}}},
+           {"/b4", "b4", 200, {{"Content-Type", "text/html"}}},
+           {"/b5", "b5", 200, {{"Content-Type", "text/html"}}},
+           {"/b6", "b6", 200, {{"Content-Type", "text/html"}}}});
+    mConfiguration.linkDepth = 3;
+    const Outcome outcome = Crawl(true);
+    EXPECT_EQ(TimesRequested(outcome.requests, "HEAD /b1"), 1u) << testing::PrintToString(outcome.requests);
+    EXPECT_GT(outcome.takenAhead, 0);
+    // One connection for the crawl's own requests, one for the fetches ahead:
+    // never one opened and closed for each request made meanwhile.
+    EXPECT_LE(outcome.connections, 2) << testing::PrintToString(outcome.requests);
 }
