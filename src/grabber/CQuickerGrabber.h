@@ -247,7 +247,7 @@ private:
     CQuickTimeView* mProgressView = nullptr;
 
     // What the crawl thread shows, brought to the panes by the drain.
-    CDeferredPanes mShown{std::chrono::milliseconds(250), std::chrono::milliseconds(500)};
+    CDeferredPanes mShown{std::chrono::milliseconds(250), std::chrono::milliseconds(1000)};
 
     struct SProgress
     {

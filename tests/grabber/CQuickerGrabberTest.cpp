@@ -428,13 +428,13 @@ TEST_F(QuickerGrabber, ResponsesDrainedInBatchesLeaveTheLogViewAsOneAppendEachWo
     expectOneAppendEach();
 
     // Several drains in a row, with more than twice the view's length between
-    // them: shown together once the view's interval has passed.
+    // them: shown together once the view's interval (a second) has passed.
     for (int round = 0; round < 3; ++round)
     {
         post(70 + round);
         CQuickerGrabber::DrainMessages(window.get());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     CQuickerGrabber::DrainMessages(window.get());
     expectOneAppendEach();
 }

@@ -12,6 +12,9 @@ CGtkTextViewPeer::CGtkTextViewPeer(LTextEditView* inView) : LPanePeer(inView)
 {
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
+    // A scroll bar that is always there, beside the text: an overlaid one fades
+    // in and out at each change, and each step of that redraws every line under it.
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
     mTextView = gtk_text_view_new();
     const UInt16 attributes = inView->GetAttributes();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(mTextView), (attributes & LTextEditView::kAttrEditable) != 0);
