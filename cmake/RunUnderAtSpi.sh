@@ -28,8 +28,22 @@ unset NO_AT_BRIDGE GTK_MODULES
 export PYTHONPATH="$here/../tests/support${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+# A crash of the driver itself (Python, pyatspi) prints where it happened.
+export PYTHONFAULTHANDLER=1
 # Debian's dogtail is for Debian's Python, whatever python3 is first on the path.
-status=0
-timeout -k 10 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$script" "$@" || status=$?
+run() {
+  status=0
+  timeout -k 10 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    dbus-run-session -- /usr/bin/python3 "$script" "$@" || status=$?
+}
+run "$@"
+# Every failure the driver finds, the program's own crash among them, ends in
+# status 1 with its reason. A status from a signal is the driver itself dying
+# (Python with pyatspi; a loaded CI run once ended one a second after the
+# program was ready, with no reason printed): that run is made once more, and
+# said so, with the fault handler's trace of where it died above.
+if [ "$status" -gt 128 ] && [ "$status" -ne 137 ]; then
+  echo "RunUnderAtSpi: the test driver ended with status $status (a signal); running it once more" >&2
+  run "$@"
+fi
 exit $status

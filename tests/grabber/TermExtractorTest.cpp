@@ -286,7 +286,9 @@ TEST_F(TermExtractor, AFailingCrashingOrStuckFileCostsNoOtherFileItsTerms)
     const fs::path extractor = WriteStandIn(mSandbox.Root(), log);
     const std::vector<std::string> names = {"a1", "b2", "fail3", "c4", "crash5",
                                             "d6", "e7", "hang8", "f9", "g10"};
-    CTermExtractorPool pool(extractor.string(), 3, 3, 500ms, nullptr);
+    // A stuck file is given up after three seconds: half a second lost b2 on a
+    // loaded machine, whose extractor had not answered in time.
+    CTermExtractorPool pool(extractor.string(), 3, 3, 3s, nullptr);
     std::vector<std::string> got;
     std::size_t submitted = 0;
     while (got.size() < names.size())
