@@ -2,6 +2,7 @@
 
 #include "CInputItemList.h"
 #include "CInputItemsPanel.h"
+#include "EditorCells.h"
 #include "LException.h"
 #include "UDragAndDropUtils.h"
 #include "UMouseTracking.h"
@@ -10,13 +11,8 @@
 
 namespace
 {
-constexpr std::size_t kMaxCell = 255;
-constexpr SInt64 kMaxDroppedText = 255;
-
-std::string Cut(const std::string& inText)
-{
-    return inText.substr(0, kMaxCell);
-}
+using editor_cells::Cut;
+using editor_cells::kMaxDroppedText;
 } // namespace
 
 CInputItemsTable::CInputItemsTable(LStream* inStream) : CDragAndDropTable(inStream) {}

@@ -2,6 +2,7 @@
 
 #include "CRealmList.h"
 #include "CRealmsPanel.h"
+#include "EditorCells.h"
 #include "LCanvas.h"
 #include "LException.h"
 #include "UDragAndDropUtils.h"
@@ -11,14 +12,9 @@
 
 namespace
 {
-constexpr std::size_t kMaxCell = 255;
-constexpr SInt64 kMaxDroppedText = 255;
+using editor_cells::Cut;
+using editor_cells::kMaxDroppedText;
 constexpr const char* kMask = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
-
-std::string Cut(const std::string& inText)
-{
-    return inText.substr(0, kMaxCell);
-}
 } // namespace
 
 CRealmsTable::CRealmsTable(LStream* inStream) : CDragAndDropTable(inStream) {}
