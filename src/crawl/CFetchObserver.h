@@ -4,9 +4,10 @@
 // the crawl that window runs. The crawl engine knows its observers only through
 // this interface, so it never depends on the windows.
 //
-// The Post operations are called on the fetch's own POSIX thread: they may only
-// queue a message under the observer's own mutex, never touch an interface
-// object. The others are called on the thread that started the fetch.
+// The Post operations are called on the thread that runs the transfer (a POSIX
+// thread of the fetch's own, or the waiting thread itself without the run token):
+// they may only queue a message under the observer's own mutex, never touch an
+// interface object. The others are called on the thread that started the fetch.
 
 #include "MacTypes.h"
 
@@ -42,6 +43,8 @@ public:
     // fetch uses; null when none runs.
     virtual CCrawlSession* GetCrawlSession() { return nullptr; }
     // The fetch is no longer wanted (the observer's crawl was stopped): the waiting
-    // thread cancels it. Asked while the fetch runs, on the waiting thread.
+    // thread cancels it. Asked while the fetch runs, on the waiting thread, which
+    // may be running the transfer without the run token: read only flags that are
+    // safe to read while another thread sets them (atomics).
     virtual bool IsFetchCancelled() { return false; }
 };

@@ -105,6 +105,13 @@ int CHTTPFetcher::Start(EHTTPMethod inMethod, const char* inURL, const char* inU
         FinishWithoutThread(mTransfer->Perform());
         return 0;
     }
+    if (mRunOnCaller && !InMainThread())
+    {
+        mDeferred = true;
+        if (mWaitForThread)
+            WaitUntilFinished();
+        return 0;
+    }
     mWork = fetch_workers::Run([this] { ThreadMain(); });
     if (!mWork)
     {
@@ -218,6 +225,12 @@ void CHTTPFetcher::TakeCookies(const std::string& inURL, const HTTPResponseHead&
 
 void CHTTPFetcher::WaitUntilFinished()
 {
+    if (mDeferred)
+    {
+        mDeferred = false;
+        RunHere();
+        return;
+    }
     if (!mWork)
         return;
     while (!mFinishedEvent.Wait(kStopCheckInterval))
@@ -226,6 +239,20 @@ void CHTTPFetcher::WaitUntilFinished()
     // The worker signalled the end: its last steps are moments away.
     mWork->Wait();
     mWork.reset();
+}
+
+void CHTTPFetcher::RunHere()
+{
+    // The stop requests a waiting thread would look at every so often are looked
+    // at by the transfer itself, at each block and about once a second between.
+    const auto* caller = dynamic_cast<const CThread*>(LThread::GetCurrentThread());
+    mTransfer->SetWatch(
+        [this, caller]
+        {
+            if ((caller && caller->IsStopRequested()) || (mObserver && mObserver->IsFetchCancelled()))
+                Cancel();
+        });
+    RunWithoutToken([this] { ThreadMain(); });
 }
 
 void CHTTPFetcher::FinishWithoutThread(const FetchStatus& inStatus)

@@ -29,11 +29,10 @@
 // mMaxBodyBytes) or SetMaxBytes is cut off as soon as it passes it (kTooLarge).
 //
 // Threads: the transfer is set up on the calling thread and run on the fetch
-// thread. The caller reads nothing but IsFinished while the transfer runs, and
-// writes only the cancel flag. The fetch thread writes only the fetcher and posts
-// to the observer's mutex-guarded queues; it reads no crawl data (the cookies are
-// copied before it starts). The destructor cancels a running transfer and waits
-// for its thread.
+// thread (or, with RunOnCallingThread, on the calling thread while it waits). The caller reads nothing but
+// IsFinished while the transfer runs, and writes only the cancel flag. The fetch thread writes only the
+// fetcher and posts to the observer's mutex-guarded queues; it reads no crawl data (the cookies are copied
+// before it starts). The destructor cancels a running transfer and waits for its thread.
 
 #include "CCookieJar.h"
 #include "CCurlEasy.h"
@@ -95,6 +94,14 @@ public:
         mCookies = inJar;
     }
 
+    // The transfer runs on the thread that waits for it, inside WaitUntilFinished
+    // (or inside the start operation when it waits for the end), with the run token
+    // given up, not on a worker thread: a crawl's request then costs no hand-over
+    // between threads. Set before the request starts; the caller must then wait
+    // with WaitUntilFinished, as IsFinished stays false until it does. Ignored on
+    // the main thread, whose event loop must go on while a transfer runs.
+    void RunOnCallingThread() { mRunOnCaller = true; }
+
     // Gives the run token up until the transfer has ended. When the calling
     // cooperative thread is asked to stop meanwhile, the transfer is cancelled.
     void WaitUntilFinished();
@@ -155,6 +162,8 @@ private:
     // Ends a fetch that never reaches the network.
     void FinishWithoutThread(const FetchStatus& inStatus);
     void ThreadMain();
+    // The transfer on the waiting thread (RunOnCallingThread).
+    void RunHere();
     void Finish(const FetchStatus& inStatus);
     // The transfer's hooks, on the fetch thread.
     bool Receive(const char* inBytes, std::size_t inCount);
@@ -167,6 +176,8 @@ private:
     std::atomic<bool> mFinished{false};
     LThreadEvent mFinishedEvent;
     std::shared_ptr<fetch_workers::CJobDone> mWork; // from Start until the caller has waited
+    bool mRunOnCaller = false;
+    bool mDeferred = false; // started, to run on the caller when it waits
 
     // Copied on the calling thread before the fetch thread starts.
     bool mUseCookies = false;

@@ -97,6 +97,7 @@ bool Fetch(CURL& ioURL, const FetchRequest& inRequest)
     CHTTPFetcher fetcher(inRequest.mTimeout, false, observer);
     // A body too large for memory spills where the record's own buffer would.
     fetcher.mData.SetSpillFolder(ioURL.mData.GetSpillFolder());
+    fetcher.RunOnCallingThread();
     ioURL.mSucceeded = false;
     const char* url = ioURL.mURLText.c_str();
     switch (inRequest.mKind)

@@ -124,6 +124,7 @@ void CFetchAhead::Run()
             entry->mFetcher = std::make_unique<CHTTPFetcher>(plan.mTimeout, false, mCancelObserver.get());
             fetcher = entry->mFetcher.get();
             fetcher->mShare = &mConnections;
+            fetcher->RunOnCallingThread();
             fetcher->mData.SetSpillFolder(plan.mSpillFolder);
             fetcher->SetMaxBytes(plan.mMaxBodyBytes);
             if (plan.mUseCookies)

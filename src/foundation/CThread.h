@@ -7,6 +7,7 @@
 #include "LException.h"
 #include "LThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ public:
     ~CThread() override;
 
     // Asks the thread to stop at its next Yield; nothing else (a suspended or
-    // waiting thread is not woken).
-    void Stop() { mStopRequested = true; }
-    bool IsStopRequested() const { return mStopRequested; }
+    // waiting thread is not woken). The thread may read the request while it runs
+    // a blocking call without the run token (a transfer it watches).
+    void Stop() { mStopRequested.store(true); }
+    bool IsStopRequested() const { return mStopRequested.load(); }
 
     // The thread's yield point: lets the other threads run, then raises
     // CStopException when a stop was requested and has not been raised before.
@@ -48,6 +50,6 @@ public:
     static std::vector<std::string> StopAll(std::chrono::milliseconds inTimeout);
 
 private:
-    bool mStopRequested = false;
+    std::atomic<bool> mStopRequested{false};
     bool mStopThrown = false;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -306,24 +307,32 @@ TEST_F(CHTTPFetcherTest, ABodyStopsAtItsLimit)
 
 namespace
 {
-// A crawl-like thread that waits for one fetch. It deletes itself when Run
-// ends, so what it reports lives with the test.
+// A crawl-like thread that waits for one fetch, run on a worker or on the thread
+// itself. It deletes itself when Run ends, so what it reports lives with the test.
 struct FetchReport
 {
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mSucceeded{true};
+    std::atomic<bool> mBytesOnWaitingThread{false};
+    std::atomic<bool> mBytesElsewhere{false};
 };
 
-class FetchingThread : public CThread
+class FetchingThread : public CThread, private CFetchObserver
 {
 public:
-    FetchingThread(std::string inURL, FetchReport& outReport) : mURL(std::move(inURL)), mReport(outReport) {}
+    FetchingThread(std::string inURL, bool inOnCaller, FetchReport& outReport)
+        : mURL(std::move(inURL)), mOnCaller(inOnCaller), mReport(outReport)
+    {
+    }
 
 protected:
     void* Run() override
     {
-        CHTTPFetcher fetcher(30, false);
+        mThread = std::this_thread::get_id();
+        CHTTPFetcher fetcher(30, false, this);
+        if (mOnCaller)
+            fetcher.RunOnCallingThread();
         fetcher.Get(mURL.c_str(), "", "", "");
         mReport.mStarted = true;
         fetcher.WaitUntilFinished();
@@ -333,26 +342,56 @@ protected:
     }
 
 private:
+    void PostBytesRead(SInt64 inCount) override
+    {
+        if (inCount > 0)
+            (std::this_thread::get_id() == mThread ? mReport.mBytesOnWaitingThread
+                                                   : mReport.mBytesElsewhere) = true;
+    }
+
     std::string mURL;
+    bool mOnCaller;
     FetchReport& mReport;
+    std::thread::id mThread;
 };
 } // namespace
 
+// On a worker or on the waiting thread itself, a fetch gives the run token up
+// while it waits (the test's main thread runs meanwhile) and ends within a second
+// or so of a stop request of the waiting thread.
 TEST_F(CHTTPFetcherTest, AStopRequestOfTheWaitingThreadCancelsItsFetch)
 {
-    FetchReport report;
-    auto* thread = new FetchingThread(URL("/trickle?chunks=100&size=10&pause=0.3"), report);
-    thread->Resume();
-    ASSERT_TRUE(YieldUntil([&] { return report.mStarted.load(); }, std::chrono::seconds(10)));
-    YieldUntil([] { return false; }, std::chrono::milliseconds(500));
-    ASSERT_FALSE(report.mEnded.load());
-    const auto stopped = std::chrono::steady_clock::now();
-    thread->Stop();
-    ASSERT_TRUE(YieldUntil([&] { return report.mEnded.load(); }, std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
-    EXPECT_FALSE(report.mSucceeded.load());
-    // The thread deletes itself when Run ends; give it its last turn.
-    YieldUntil([] { return CThread::sThreadList.IsEmpty(); }, std::chrono::seconds(5));
+    for (const bool onCaller : {false, true})
+    {
+        SCOPED_TRACE(onCaller ? "on the waiting thread" : "on a worker");
+        FetchReport report;
+        auto* thread = new FetchingThread(URL("/trickle?chunks=100&size=10&pause=0.3"), onCaller, report);
+        thread->Resume();
+        ASSERT_TRUE(YieldUntil([&] { return report.mStarted.load(); }, std::chrono::seconds(10)));
+        YieldUntil([] { return false; }, std::chrono::milliseconds(700));
+        ASSERT_FALSE(report.mEnded.load());
+        const auto stopped = std::chrono::steady_clock::now();
+        thread->Stop();
+        ASSERT_TRUE(YieldUntil([&] { return report.mEnded.load(); }, std::chrono::seconds(5)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+        EXPECT_FALSE(report.mSucceeded.load());
+        EXPECT_EQ(report.mBytesOnWaitingThread.load(), onCaller);
+        EXPECT_EQ(report.mBytesElsewhere.load(), !onCaller);
+        // The thread deletes itself when Run ends; give it its last turn.
+        YieldUntil([] { return CThread::sThreadList.IsEmpty(); }, std::chrono::seconds(5));
+    }
+}
+
+// On the main thread, whose loop must go on, the transfer stays on a worker.
+TEST_F(CHTTPFetcherTest, TheMainThreadsFetchRunsOnAWorkerEvenWhenAskedToRunItHere)
+{
+    CHTTPFetcher fetcher(10, false);
+    fetcher.RunOnCallingThread();
+    fetcher.Get(URL("/trickle?chunks=3&size=10&pause=0.2").c_str(), "", "", "");
+    // Started on a worker: it ends without anyone waiting for it.
+    EXPECT_TRUE(YieldUntil([&] { return fetcher.IsFinished(); }, std::chrono::seconds(10)));
+    fetcher.WaitUntilFinished();
+    EXPECT_TRUE(fetcher.mSucceeded) << fetcher.mErrorText;
 }
 
 TEST_F(CHTTPFetcherTest, ALargeBodyIsKeptInAFileNotInMemory)

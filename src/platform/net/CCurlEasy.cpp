@@ -164,6 +164,8 @@ struct CCurlEasy::Callbacks
     static int Progress(void* inEasy, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         CCurlEasy& easy = *static_cast<CCurlEasy*>(inEasy);
+        if (easy.mWatch)
+            easy.mWatch();
         if (easy.mCancel && easy.mCancel->load(std::memory_order_relaxed))
             return 1;
         if (easy.mProgress && easy.mHeadComplete && !easy.mDiscardBody)
@@ -398,7 +400,7 @@ FetchStatus CCurlEasy::PerformOne(EHTTPMethod inMethod, bool inSendLogin, std::i
     mRequestHeaders = lines;
 
     const char* protocols = mAllowFTP ? "http,https,ftp" : "http,https";
-    const bool watch = mCancel || mProgress;
+    const bool watch = mCancel || mProgress || mWatch;
     ok = ok && curl_easy_setopt(h, CURLOPT_URL, mURL.c_str()) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&

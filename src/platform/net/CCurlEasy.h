@@ -109,6 +109,10 @@ public:
     // When set, the transfer ends (kCancelled) soon after it turns true, at the
     // next block of data or within a second while none comes. Borrowed.
     void SetCancel(const std::atomic<bool>* inCancel) { mCancel = inCancel; }
+    // Called on the transfer's thread about once a second while no data comes and
+    // more often while it does, just before the cancel flag is looked at: a watch
+    // that sets the flag ends the transfer there.
+    void SetWatch(std::function<void()> inWatch) { mWatch = std::move(inWatch); }
     // Uses the share's connections for this handle's requests when no other
     // handle holds the share; true when it does.
     bool UseShare(CCurlShare& inShare);
@@ -162,6 +166,7 @@ private:
     RequestHook mRequestHook;
     ResponseHook mResponseHook;
     const std::atomic<bool>* mCancel = nullptr;
+    std::function<void()> mWatch;
 
     // State of the current request.
     HTTPResponseHead mHead;
