@@ -76,7 +76,7 @@ void CSiteIterator::PlanFetchAhead(bool inPlain, SInt64 inFrom)
     }
     if (!mFetchAhead)
         mFetchAhead = std::make_unique<CFetchAhead>(mStopRequested, mSession.AheadConnections());
-    if (mFetchAhead->IsHalted())
+    if (mFetchAhead->IsHalted() || mFetchAhead->Count() > CFetchAhead::kRefillAt)
         return;
     mAheadNext = std::max(mAheadNext, inFrom);
     while (mAheadNext <= mLevelCount && mFetchAhead->Count() < CFetchAhead::kMaxPlanned && !mStopRequested)

@@ -53,23 +53,27 @@ CFetchAhead::~CFetchAhead()
 
 void CFetchAhead::Add(Plan inPlan, const CCookieJar& inCookies)
 {
-    std::lock_guard lock(mMutex);
-    if (mEntries.empty())
-    {
-        // A new run: nothing planned before is left to take, and none is in flight
-        // (a fetch in flight stays planned until it is taken or dropped).
-        mRunCookies = inCookies;
-        mHalted = false;
-    }
     auto entry = std::make_shared<Entry>();
     entry->mPlan = std::move(inPlan);
-    mEntries.push_back(std::move(entry));
-    if (mRunning || mHalted)
-        return;
-    mRunning = true;
+    {
+        std::lock_guard lock(mMutex);
+        if (mEntries.empty())
+        {
+            // A new run: nothing planned before is left to take, and none is in flight
+            // (a fetch in flight stays planned until it is taken or dropped).
+            mRunCookies = inCookies;
+            mHalted = false;
+        }
+        mEntries.push_back(std::move(entry));
+        if (mRunning || mHalted)
+            return;
+        mRunning = true;
+    }
+    // Started outside the lock, which the run takes first thing.
     if (!fetch_workers::Run([this] { Run(); }))
     {
         // No worker: the crawl fetches everything itself.
+        std::lock_guard lock(mMutex);
         mRunning = false;
         mHalted = true;
     }

@@ -24,7 +24,9 @@
 //
 // At most kMaxPlanned fetches are planned and not yet taken, so that few bodies
 // wait at once, each in memory up to the buffer's limit, beyond which it spills
-// into a file.
+// into a file. The crawl plans again only once no more than kRefillAt are left,
+// and then up to kMaxPlanned: a run that has caught up with the crawl ends, and
+// starting it again for each URL would cost a thread's wake-up a URL.
 //
 // Threads: Plan, Take, Drop and the queries run on the crawl thread; the run
 // works on a fetch worker. Take waits without the run token.
@@ -46,7 +48,8 @@ class LThread;
 class CFetchAhead
 {
 public:
-    static constexpr std::size_t kMaxPlanned = 4;
+    static constexpr std::size_t kMaxPlanned = 6;
+    static constexpr std::size_t kRefillAt = 3;
 
     // One GET as the crawl's own would make it.
     struct Plan

@@ -25,11 +25,13 @@ public:
     std::shared_ptr<CJobDone> Run(std::function<void()> inJob)
     {
         auto done = std::make_shared<CJobDone>();
-        std::lock_guard lock(mMutex);
+        std::unique_lock lock(mMutex);
         mJobs.push_back(Job{std::move(inJob), done});
         // Every queued job needs a worker of its own that waits, or a new one.
         if (mIdle >= mJobs.size())
         {
+            // Woken outside the lock, which the worker takes first thing.
+            lock.unlock();
             mWork.notify_one();
             return done;
         }
