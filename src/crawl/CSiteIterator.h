@@ -346,8 +346,8 @@ private:
     bool CanFetchAhead() const;
     // At a level's start, or after the grab of the URL at mLevelIndex: plans the
     // fetches of the URLs from inFrom on that their turn would fetch, up to
-    // CFetchAhead::kMaxPlanned waiting, once no more than CFetchAhead::kRefillAt wait. inPlain: the grab followed no redirect, so
-    // processing the URL adds none to the site tree.
+    // CFetchAhead::kMaxPlanned waiting, once no more than CFetchAhead::kRefillAt wait. inPlain: the grab
+    // followed no redirect, so processing the URL adds none to the site tree.
     void PlanFetchAhead(bool inPlain, SInt64 inFrom);
     // The URL at inIndex of the level as its turn would fetch it, filled into
     // outPlan; false when its turn would not fetch it. Changes no crawl state.
