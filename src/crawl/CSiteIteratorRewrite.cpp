@@ -76,10 +76,28 @@ void WritePage(CURL& ioPage, const CTextBuffer& inText)
 // passed over without parsing them into a record.
 bool MayBeRemapped(std::string_view inURL)
 {
+    // After a host, a colon counts in the path only: a port or a login is no part
+    // of a file name. One look at each byte: this is asked of every link of a page.
     const std::size_t scheme = inURL.find("://");
-    const std::string_view rest = scheme == std::string_view::npos ? inURL : inURL.substr(scheme + 3);
-    return FindAnyOf(inURL, "?$") != std::string_view::npos || rest.find(':') != std::string_view::npos ||
-           inURL.find(".php") != std::string_view::npos || inURL.find(".phtml") != std::string_view::npos;
+    const std::size_t pathStart = scheme == std::string_view::npos ? 0 : inURL.find('/', scheme + 3);
+    for (std::size_t at = 0; at < inURL.size(); ++at)
+        switch (inURL[at])
+        {
+        case '?':
+        case '$':
+            return true;
+        case ':':
+            if (at >= pathStart)
+                return true;
+            break;
+        case '.':
+            if (inURL.substr(at + 1, 3) == "php" || inURL.substr(at + 1, 5) == "phtml")
+                return true;
+            break;
+        default:
+            break;
+        }
+    return false;
 }
 
 // The suffixes of what is no page: style sheets, scripts, pictures, fonts and

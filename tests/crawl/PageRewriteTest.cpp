@@ -179,6 +179,17 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
         EXPECT_EQ(Bytes(*later), "<a href=\"../" + name->mValue + "\">again</a>");
     }
 
+    // A colon in a file name gets it a name of its own; the host's port does not
+    // make its plain links candidates.
+    crawl.mRemappedNames.Clear();
+    auto colon = Page(URL("/p.html"), "<a href=\"./a:b.html\">c</a><a href=\"plain.html\">p</a>");
+    crawl.RemapPage(*colon, Found({URL("/a:b.html"), URL("/plain.html")}));
+    const CLinkDictionary::Entry* colonName = crawl.mRemappedNames.Find("a:b.html");
+    ASSERT_NE(colonName, nullptr);
+    EXPECT_TRUE(IsGeneratedName(colonName->mValue)) << colonName->mValue;
+    EXPECT_EQ(crawl.mRemappedNames.Find("plain.html"), nullptr);
+    EXPECT_EQ(Bytes(*colon), "<a href=\"./" + colonName->mValue + "\">c</a><a href=\"plain.html\">p</a>");
+
     // When the other hosts' addresses become their folders, their names change too.
     crawl.mConfiguration->allowSecondaryDomains = crawl.mConfiguration->remapSecondaryDomains = true;
     auto page = Page(URL("/p.html"), "<a href=\"http://other.example/list.php?p=1\">o</a>"
