@@ -2,7 +2,8 @@
 column headers and rows, selects a row through AT-SPI and
 deletes it with the Delete button; the program reports the list it kept."""
 
-import quillfin_atspi as qa
+import quillfin_atspi as qa  # first: it configures dogtail
+import pyatspi  # noqa: E402
 
 
 def test(argv):
@@ -22,7 +23,11 @@ def test(argv):
         # The second row (a) selected and deleted.
         qa.select_row(table, 1)
         qa.wait_until(lambda: qa.selected_rows(table) == [1], "row 2 to be selected")
-        qa.do(qa.find(window, "push button", "Delete"), "click")
+        # Delete is enabled once the window has heard of the selection, which may
+        # come after the table shows it: a click on a disabled button does nothing.
+        delete = qa.find(window, "push button", "Delete")
+        qa.wait_until(lambda: qa.has_state(delete, pyatspi.STATE_SENSITIVE), "Delete to be enabled")
+        qa.do(delete, "click")
         qa.wait_until(lambda: qa.table_size(table)[0] == 2, "the row to go")
         urls = [row[1] for row in qa.table_rows(table)]
         qa.check(urls == ["http://c.example/three.html", "http://b.example/two.html"], "rows left %r" % urls)
