@@ -1,6 +1,7 @@
 #include "CURL.h"
 
 #include "CAppGlobals.h"
+#include "ExtensionIndex.h"
 #include "LException.h"
 #include "TextConversions.h"
 #include "URLSyntax.h"
@@ -198,10 +199,11 @@ bool CURL::Parse(const char* inURLText)
         AssignView(mFragment, split.mFragment);
 
     if (!mSuffix.IsEmpty() && gAppGlobals)
-        if (const auto* entry = gAppGlobals->mExtensionMap.Find(mSuffix.c_str()))
+        if (const CExtensionIndex::Codes* codes =
+                ExtensionIndexOf(gAppGlobals->mExtensionMap).Find(mSuffix.View()))
         {
-            mFileType = entry->mValue.fileType;
-            mCreator = entry->mValue.fileCreator;
+            mFileType = codes->mType;
+            mCreator = codes->mCreator;
         }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "CDelimiterList.h"
 #include "CLinkDictionary.h"
 #include "CTextBuffer.h"
+#include "ExtensionIndex.h"
 #include "LinkScanning.h"
 #include "TextConversions.h"
 #include "ThreadManager.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 namespace
 {
@@ -30,35 +30,6 @@ const CDelimiterList& BuiltInPairs()
         return list;
     }();
     return pairs;
-}
-
-// The extension map's keys in a hash set, made again when the map changes: the
-// plain-text scan asks about many suffixes, and the map is an unbalanced tree.
-struct ExtensionIndex
-{
-    const CExtensionMap* mMap = nullptr;
-    std::int32_t mCount = -1;
-    std::size_t mLongest = 0;
-    std::unordered_set<std::string> mKeys;
-};
-
-const ExtensionIndex& Extensions(const CExtensionMap& inMap)
-{
-    thread_local ExtensionIndex index;
-    if (index.mMap != &inMap || index.mCount != inMap.Count())
-    {
-        index.mMap = &inMap;
-        index.mCount = inMap.Count();
-        index.mLongest = 0;
-        index.mKeys.clear();
-        inMap.ForEach(
-            [&](const auto* inNode)
-            {
-                index.mLongest = std::max(index.mLongest, inNode->mKey.Length());
-                index.mKeys.emplace(inNode->mKey.c_str());
-            });
-    }
-    return index;
 }
 } // namespace
 
@@ -78,7 +49,7 @@ bool IsKnownExtension(std::string_view inText)
 {
     if (!gAppGlobals)
         return false;
-    const ExtensionIndex& extensions = Extensions(gAppGlobals->mExtensionMap);
+    const CExtensionIndex& extensions = ExtensionIndexOf(gAppGlobals->mExtensionMap);
     // The map's keys begin with their dot.
     if (inText.size() + 1 > extensions.mLongest)
         return false;
@@ -86,7 +57,7 @@ bool IsKnownExtension(std::string_view inText)
     key[0] = '.';
     for (std::size_t i = 0; i < inText.size(); ++i)
         key[i + 1] = AsciiToLower(inText[i]);
-    return extensions.mKeys.contains(std::string(key, inText.size() + 1));
+    return extensions.Find(std::string_view(key, inText.size() + 1)) != nullptr;
 }
 
 bool IsKnownExtension(CTextBuffer& ioText)
