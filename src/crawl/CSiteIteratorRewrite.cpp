@@ -76,28 +76,15 @@ void WritePage(CURL& ioPage, const CTextBuffer& inText)
 // passed over without parsing them into a record.
 bool MayBeRemapped(std::string_view inURL)
 {
+    constexpr std::size_t npos = std::string_view::npos;
+    if (inURL.find('?') != npos || inURL.find('$') != npos || inURL.find(".php") != npos ||
+        inURL.find(".phtml") != npos)
+        return true;
     // After a host, a colon counts in the path only: a port or a login is no part
-    // of a file name. One look at each byte: this is asked of every link of a page.
+    // of a file name.
     const std::size_t scheme = inURL.find("://");
-    const std::size_t pathStart = scheme == std::string_view::npos ? 0 : inURL.find('/', scheme + 3);
-    for (std::size_t at = 0; at < inURL.size(); ++at)
-        switch (inURL[at])
-        {
-        case '?':
-        case '$':
-            return true;
-        case ':':
-            if (at >= pathStart)
-                return true;
-            break;
-        case '.':
-            if (inURL.substr(at + 1, 3) == "php" || inURL.substr(at + 1, 5) == "phtml")
-                return true;
-            break;
-        default:
-            break;
-        }
-    return false;
+    const std::size_t pathStart = scheme == npos ? 0 : inURL.find('/', scheme + 3);
+    return pathStart != npos && inURL.find(':', pathStart) != npos;
 }
 
 // The suffixes of what is no page: style sheets, scripts, pictures, fonts and
