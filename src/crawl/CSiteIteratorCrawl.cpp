@@ -3,6 +3,7 @@
 
 #include "CSiteIterator.h"
 
+#include "AttributeWriter.h"
 #include "CAppGlobals.h"
 #include "CConfiguration.h"
 #include "CCookieJar.h"
@@ -106,7 +107,12 @@ void CSiteIterator::Crawl()
     if (GetSaveAndRestoreSiteLinks())
         LoadSiteLinks(configuration.misc.logFolder.c_str());
 
-    CrawlLevels(mStartURL);
+    {
+        // Saved files' attributes are written beside the crawl, every one of them
+        // before the crawl goes on to report its end.
+        mirror::CScopedAttributeWriter attributes;
+        CrawlLevels(mStartURL);
+    }
 
     StopMailTimer();
     SendCompletionMail();

@@ -3,6 +3,7 @@
 #include "MirrorPath.h"
 
 #include "AsciiText.h"
+#include "AttributeWriter.h"
 #include "CURL.h"
 #include "ExtendedAttributes.h"
 #include "FileReferences.h"
@@ -422,20 +423,9 @@ OSErr CFolder::WriteFile(const std::string& inDiskName, bool inOverwrite, const 
 OSErr SetSavedFileInfo(int inFile, SInt64 inMacSeconds, std::string_view inURL, OSType inCreator,
                        OSType inType)
 {
-    if (!inURL.empty())
-    {
-        ::fsetxattr(inFile, kCommentAttribute, inURL.data(), inURL.size(), 0);
-        ::fsetxattr(inFile, kOriginURLAttribute, inURL.data(), inURL.size(), 0);
-    }
-    const auto setCode = [inFile](const char* inName, OSType inCode)
-    {
-        if (inCode == 0)
-            return;
-        const char code[4] = {char(inCode >> 24), char(inCode >> 16), char(inCode >> 8), char(inCode)};
-        ::fsetxattr(inFile, inName, code, sizeof code, 0);
-    };
-    setCode(kFileTypeAttribute, inType);
-    setCode(kFileCreatorAttribute, inCreator);
+    CAttributeWriter* writer = CAttributeWriter::Current();
+    if (!writer || !writer->Add(inFile, inURL, inCreator, inType))
+        SetSavedFileAttributes(inFile, inURL, inCreator, inType);
     if (inMacSeconds <= 0)
         return noErr;
     struct timespec times[2];

@@ -110,6 +110,8 @@ private:
 // the modification time (Mac seconds), the comment and origin URL, and the type
 // and creator codes when not 0. The attributes are best effort (a file system
 // without user attributes still keeps the file); the time's error is returned.
+// Inside a CScopedAttributeWriter (AttributeWriter.h) the attributes are handed
+// to its thread.
 OSErr SetSavedFileInfo(int inFile, SInt64 inMacSeconds, std::string_view inURL, OSType inCreator,
                        OSType inType);
 } // namespace mirror
