@@ -28,7 +28,7 @@ class CAttributeWriter
 {
 public:
     // At most this many files wait for their attributes; the next one waits for room.
-    static constexpr std::size_t kMaxWaiting = 256;
+    static constexpr std::size_t kMaxWaiting = 64;
 
     CAttributeWriter() = default;
     ~CAttributeWriter();
