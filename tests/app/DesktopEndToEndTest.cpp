@@ -27,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -277,6 +278,17 @@ TEST_F(DesktopEndToEnd, TheSelectionActionDownloadsTheSelectedURLs)
     // Its window takes the keyboard with its URL selected, and so the selection:
     // the next text is selected once the window is there.
     EXPECT_TRUE(testing_support::waitFor([] { return WindowsTitled("Download One Page").size() == 1; }, 20s));
+    // The window's claim on the selection may come a moment after the window: a
+    // text selected before it would be taken over.
+    EXPECT_TRUE(testing_support::waitFor(
+        [selection]
+        {
+            gchar* text = gtk_clipboard_wait_for_text(selection);
+            const bool claimed = text && std::string_view(text) == "http://127.0.0.1:9/selected.html";
+            g_free(text);
+            return claimed;
+        },
+        20s));
 
     // The launcher's action: a second start with --download-selection.
     gtk_clipboard_set_text(selection, "https://example.org/two.html", -1);
