@@ -76,8 +76,10 @@ bool CAttributeWriter::Add(int inFile, std::string_view inURL, OSType inCreator,
     if (file < 0)
         return false;
     mJobs.push_back(Job{file, std::string(inURL), inCreator, inType});
+    const bool wake = mJobs.size() == kBatch;
     lock.unlock();
-    mChanged.notify_all();
+    if (wake)
+        mChanged.notify_all();
     return true;
 }
 
@@ -86,12 +88,15 @@ void CAttributeWriter::Drain()
     std::unique_lock lock(mMutex);
     if (mJobs.empty() && !mBusy)
         return;
+    mDraining = true;
     lock.unlock();
+    mChanged.notify_all();
     RunWithoutToken(
         [this]
         {
             std::unique_lock wait(mMutex);
             mChanged.wait(wait, [this] { return mJobs.empty() && !mBusy; });
+            mDraining = false;
         });
 }
 
@@ -100,16 +105,21 @@ void CAttributeWriter::Serve()
     std::unique_lock lock(mMutex);
     for (;;)
     {
-        mChanged.wait(lock, [this] { return mQuit || !mJobs.empty(); });
+        // A batch at a time; all that is left when a drain or the end asks.
+        mChanged.wait(lock,
+                      [this] { return mQuit || mJobs.size() >= kBatch || (mDraining && !mJobs.empty()); });
         if (mJobs.empty())
-            return;
-        Job job = std::move(mJobs.front());
-        mJobs.pop_front();
+            return; // only when asked to quit
+        std::deque<Job> batch;
+        batch.swap(mJobs);
         mBusy = true;
         lock.unlock();
-        mChanged.notify_all(); // room for one more
-        SetSavedFileAttributes(job.mFile, job.mURL, job.mCreator, job.mType);
-        ::close(job.mFile);
+        mChanged.notify_all(); // room for more
+        for (const Job& job : batch)
+        {
+            SetSavedFileAttributes(job.mFile, job.mURL, job.mCreator, job.mType);
+            ::close(job.mFile);
+        }
         lock.lock();
         mBusy = false;
         if (mJobs.empty())

@@ -29,6 +29,8 @@ class CAttributeWriter
 public:
     // At most this many files wait for their attributes; the next one waits for room.
     static constexpr std::size_t kMaxWaiting = 64;
+    // The thread is woken once this many wait (or a drain asks), not for each file.
+    static constexpr std::size_t kBatch = 16;
 
     CAttributeWriter() = default;
     ~CAttributeWriter();
@@ -59,7 +61,8 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::deque<Job> mJobs;
-    bool mBusy = false; // the thread is writing a job taken off the queue
+    bool mBusy = false;     // the thread is writing a job taken off the queue
+    bool mDraining = false; // someone waits for the queue to empty
     bool mQuit = false;
     std::thread mThread;
 };

@@ -114,3 +114,24 @@ TEST_F(AttributeWriterTest, OutsideAScopeTheAttributesAreSetAtOnce)
     EXPECT_EQ(Attribute(File(2), kOriginURLAttribute), URLOf(2));
     EXPECT_EQ(mirror::CAttributeWriter::Current(), writer);
 }
+
+// A writer drained part way takes more files after the drain, a batch's worth and
+// fewer, and writes them all by the next drain.
+TEST_F(AttributeWriterTest, AWriterKeepsWritingAfterADrain)
+{
+    mirror::CAttributeWriter writer;
+    int next = 0;
+    for (const int round : {int(mirror::CAttributeWriter::kBatch) + 4, 5, 1})
+    {
+        for (int i = 0; i < round; ++i, ++next)
+        {
+            const int file = Create(File(next));
+            ASSERT_GE(file, 0);
+            EXPECT_TRUE(writer.Add(file, URLOf(next), 0, FOUR_CHAR_CODE("TEXT")));
+            ::close(file);
+        }
+        writer.Drain();
+        for (int i = 0; i < next; ++i)
+            EXPECT_EQ(Attribute(File(i), kOriginURLAttribute), URLOf(i)) << i;
+    }
+}
