@@ -5,7 +5,6 @@
 #include "AsciiText.h"
 #include "AttributeWriter.h"
 #include "CURL.h"
-#include "ExtendedAttributes.h"
 #include "FileReferences.h"
 #include "FileSystem.h"
 
@@ -19,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace mirror
