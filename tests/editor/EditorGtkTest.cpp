@@ -486,6 +486,12 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
     Rect row3{};
     table->GetLocalCellRect(STableCell(3, 1), row3);
     const SInt16 belowRow3 = SInt16((row3.bottom - row3.top) / 2 - 3); // the boundary after row 3
+    // While a step waits, the pointer stirs a pixel as a hand does: the drag
+    // hears of the pointer only when it moves.
+    const std::vector<std::vector<std::string>> nudgeInRow2{MoveTo(table, InRow(table, 2, 5)),
+                                                            MoveTo(table, InRow(table, 2, 6))};
+    const std::vector<std::vector<std::string>> nudgeBelowRow3{
+        MoveTo(table, InRow(table, 3, belowRow3)), MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1)))};
 
     // Row 2 dragged below row 3: moved there.
     {
@@ -494,13 +500,13 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
             {{"mousedown", "1"}, nullptr},
             {MoveTo(table, InRow(table, 2, 6)), [&] { return table->GetSelectedRow() == 2; }},
             {MoveTo(table, InRow(table, 2)), nullptr},
-            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }},
+            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }, nudgeInRow2},
             {MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1))), nullptr},
-            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
+            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }, nudgeBelowRow3},
         });
         ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
-            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
-            << table->GetDropRow();
+            << input.Failure() << "; drag began " << dragBegan << ", row " << table->GetSelectedRow()
+            << ", drop row " << table->GetDropRow();
     }
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -518,14 +524,14 @@ TEST_F(EditorOnGtk, ARealmRowDraggedWithTheMouseMovesAndWithAltHeldCopies)
             {{"mousedown", "1"}, nullptr},
             {MoveTo(table, InRow(table, 1, 6)), [&] { return table->GetSelectedRow() == 1; }},
             {MoveTo(table, InRow(table, 2)), nullptr},
-            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }},
+            {MoveTo(table, InRow(table, 3, belowRow3)), [&] { return dragBegan; }, nudgeInRow2},
             {MoveTo(table, InRow(table, 3, SInt16(belowRow3 + 1))), nullptr},
-            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }},
+            {{"mouseup", "1"}, [&] { return table->GetDropRow() == 3; }, nudgeBelowRow3},
             {{"keyup", "alt"}, nullptr},
         });
         ASSERT_TRUE(RunUntil([&] { return input.Done(); }, 60s) && !input.Failed())
-            << "drag began " << dragBegan << ", row " << table->GetSelectedRow() << ", drop row "
-            << table->GetDropRow();
+            << input.Failure() << "; drag began " << dragBegan << ", row " << table->GetSelectedRow()
+            << ", drop row " << table->GetDropRow();
     }
     g_signal_handler_disconnect(Widget(editor), began);
     ASSERT_TRUE(RunUntil(

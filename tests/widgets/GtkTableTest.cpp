@@ -106,7 +106,9 @@ protected:
 
     bool Run(XInput& ioInput)
     {
-        return RunUntil([&] { return ioInput.Done(); }, 60s) && !ioInput.Failed();
+        const bool done = RunUntil([&] { return ioInput.Done(); }, 60s);
+        EXPECT_EQ(ioInput.Failure(), "");
+        return done && !ioInput.Failed();
     }
 
     // The window as it is on the screen.
