@@ -122,6 +122,8 @@ public:
     // null), when it was added.
     bool AddIfAbsent(const CCrawlRecord& inRecord, bool* outAdded = nullptr);
     bool Contains(std::string_view inURL) const;
+    // The same for a URL by its number in the queue's arena.
+    bool Contains(CTextArena::Id inURL) const { return PositionOf(inURL) != CPositionIndex::kNone; }
     // The page an entry was found on ("" for none).
     std::string_view ParentOf(const Entry& inEntry) const { return mTexts->Text(inEntry.mParent); }
 

@@ -40,6 +40,7 @@
 #include "DateTime.h"
 #include "FetchAhead.h"
 #include "LThreadEvent.h"
+#include "LinkFacts.h"
 #include "MacTypes.h"
 #include "MirrorClaims.h"
 
@@ -154,14 +155,19 @@ public:
     // A folder link (or, after asking the server, a link that redirects to a
     // folder) gets its index file as relink target in mRelinkTargets.
     void AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord);
+    // A repeated link that changes nothing (ExtractLinks, from mLinkFacts).
+    bool IsSettledRepeat(CTextArena::Id inURL, std::string_view inText) const;
+    static bool HasNameOrIsDynamic(const CURL& inURL);
     // Asks the server (HEAD, with checkForRedirection) about a link without a
     // suffix: a redirect to the link's own folder (the link with a final slash)
     // sets both flags; otherwise the type's extension names it in mRemapTable.
     void LocalNameForLink(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord,
                           bool& outIndex, bool& outSlash);
     // The link (absolute to the start host, or root-relative) as a path relative
-    // to the page's folder; false when it is neither.
-    bool RelativeToStartHost(const CURL& inPage, std::string_view inLinkText, std::string& outRelative) const;
+    // to the page's folder (inPageFolder, its path in the mirror); false when it
+    // is neither. inResolved is the link resolved against the page's URL.
+    bool RelativeToStartHost(const CURL& inPage, std::string_view inPageFolder, std::string_view inLinkText,
+                             std::string_view inResolved, std::string& outRelative) const;
     bool IsJavaScriptURL(const CURL& inURL) const;
     // ---- queueing found links and rewriting pages (CSiteIteratorRewrite.cpp)
     void ExtractLinks(const CURL& inPage, const CCrawlRecordList& inFoundLinks);
@@ -267,8 +273,12 @@ public:
     std::vector<std::string> mErrorURLs;    // grabs that failed (with errorLinks)
     std::vector<std::string> mErrorParents; // the parent of each, same order
     CTextSet mOffsiteURLs;                  // rejected by the site filter (with offsiteLinks)
-    CTextSet mUnauthorizedURLs;             // answered 401 or 407 (with errorLinks)
-    UInt64 mMailTimer = 0;                  // the progress-mail timer's ID; 0 when none runs
+    // Link extraction's facts of the URLs it met, and the start host and domain
+    // they were learnt for (the site filter's answers hold for those alone).
+    CLinkFacts mLinkFacts;
+    std::string mLinkFactsSite;
+    CTextSet mUnauthorizedURLs; // answered 401 or 407 (with errorLinks)
+    UInt64 mMailTimer = 0;      // the progress-mail timer's ID; 0 when none runs
     MacTime mStartTime = 0;
     MacTime mNow = 0;
     SInt64 mTotalSeconds = 0;

@@ -27,10 +27,11 @@ bool HostEndsAt(std::string_view inText, std::size_t inOffset)
            inText[inOffset] == '#';
 }
 
-// The link relative to the page's folder, for a link on inHost written
-// absolute, protocol-relative or root-relative.
-bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_view inLink,
-                    std::string& outRelative)
+// The link relative to the page's folder (inPageFolder, its path in the
+// mirror), for a link on inHost written absolute, protocol-relative or
+// root-relative; inResolved is the link resolved against the page's URL.
+bool RelativeOnHost(std::string_view inPageFolder, std::string_view inHost, std::string_view inLink,
+                    std::string_view inResolved, std::string& outRelative)
 {
     bool onHost = false;
     for (const char* scheme : {"http://", "https://", "//"})
@@ -45,11 +46,10 @@ bool RelativeOnHost(const CURL& inPage, std::string_view inHost, std::string_vie
     }
     if (!onHost && !(inLink.starts_with('/') && !inLink.starts_with("//")))
         return false;
-    const std::string resolved = ResolveRelativeURL(std::string_view(inPage.mURLText.c_str()), inLink);
     CURL target;
-    if (resolved.empty() || !target.SetText(resolved.c_str()))
+    if (inResolved.empty() || !target.SetText(std::string(inResolved).c_str()))
         return false;
-    const std::string pageFolder = mirror::FolderDiskPath(mirror::FolderNames(inPage, false));
+    const std::string_view pageFolder = inPageFolder;
     if (!target.mFileName.IsEmpty() && !target.IsDynamic())
         // The name the file has on disk, which escaping or shortening may have changed.
         outRelative = mirror::RelativeLink(pageFolder, mirror::FileDiskPath(target, ""));
@@ -85,8 +85,8 @@ bool RedirectsToOwnFolder(std::string_view inURL, std::string_view inLocation)
 
 bool RelativeToPageHost(const CURL& inPage, std::string_view inLink, std::string& outRelative)
 {
-    return RelativeOnHost(inPage, std::string_view(inPage.mHost.c_str(), inPage.mHost.Length()), inLink,
-                          outRelative);
+    return RelativeOnHost(mirror::FolderDiskPath(mirror::FolderNames(inPage, false)), inPage.mHost.View(),
+                          inLink, ResolveRelativeURL(inPage.mURLText.View(), inLink), outRelative);
 }
 
 bool CSiteIterator::IsJavaScriptURL(const CURL& inURL) const
@@ -98,7 +98,8 @@ bool CSiteIterator::IsJavaScriptURL(const CURL& inURL) const
            BeginsWithNoCase(inURL.mFileNameWithArgs.View(), kScheme);
 }
 
-bool CSiteIterator::RelativeToStartHost(const CURL& inPage, std::string_view inLinkText,
+bool CSiteIterator::RelativeToStartHost(const CURL& inPage, std::string_view inPageFolder,
+                                        std::string_view inLinkText, std::string_view inResolved,
                                         std::string& outRelative) const
 {
     const CConfiguration& configuration = *mConfiguration;
@@ -108,16 +109,15 @@ bool CSiteIterator::RelativeToStartHost(const CURL& inPage, std::string_view inL
         CURL link;
         if (link.SetText(std::string(inLinkText).c_str()) &&
             ::strcasecmp(link.mHost.c_str(), inPage.mHost.c_str()) != 0)
-            return RelativeToPageHost(inPage, inLinkText, outRelative);
+            return RelativeOnHost(inPageFolder, inPage.mHost.View(), inLinkText, inResolved, outRelative);
     }
-    return RelativeOnHost(inPage, mStartHost, inLinkText, outRelative);
+    return RelativeOnHost(inPageFolder, mStartHost, inLinkText, inResolved, outRelative);
 }
 
 void CSiteIterator::AddRelinkTarget(const CURL& inPage, const CURL& inLink, const CCrawlRecord& inRecord)
 {
     const std::string_view url(inLink.mURLText.c_str(), inLink.mURLText.Length());
-    if (mRelinkTargets.Find(url) || mRemapTable.Find(url) ||
-        (!inLink.mFileName.IsEmpty() && !inLink.mSuffix.IsEmpty()) || inLink.IsDynamic())
+    if (mRelinkTargets.Find(url) || mRemapTable.Find(url) || HasNameOrIsDynamic(inLink))
         return;
     bool index = false;
     bool slash = false;

@@ -17,6 +17,13 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
     const SInt64 count = inFoundLinks.Count();
     const SInt32 quantum = configuration.yieldQuantum > 0 ? configuration.yieldQuantum : 1;
     SInt64 index = 0;
+    // The site filter's answers hold for one start host.
+    if (std::string site = mStartHost + '\n' + mStartDomain + '\n' + std::string(mStartURL.mHost.View());
+        site != mLinkFactsSite)
+    {
+        mLinkFacts.Clear();
+        mLinkFactsSite = std::move(site);
+    }
     for (const CCrawlRecord& record : inFoundLinks)
     {
         ++index;
@@ -28,6 +35,10 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
             ShowStep(
                 ("Examining extracted URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")")
                     .c_str());
+        const std::string_view text(record.mURL);
+        const CTextArena::Id known = mURLTexts->Find(text);
+        if (known != CTextArena::kAbsent && IsSettledRepeat(known, text))
+            continue;
         CURL url(record.mURL.c_str());
         if (IsJavaScriptURL(url))
             continue;
@@ -45,12 +56,38 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
         // One record per URL: repeated links of the page, and links met on earlier
         // pages of the level, fall away here.
         bool added = false;
-        if (!mSiteTree.IsGrabbed(url.mPathComponents, record))
+        const bool grabbed = mSiteTree.IsGrabbed(url.mPathComponents, record);
+        if (!grabbed)
             mNextLevelURLs.AddIfAbsent(record, &added);
         // Its place in the mirror, before this page's links are rewritten.
         if (added)
             ClaimPlace(url, record.mParentURL);
+        // What a repeat of the URL needs to know (the record's text is the URL's own).
+        if (url.mURLText.View() == text)
+            if (const CTextArena::Id id = mURLTexts->Find(text); id != CTextArena::kAbsent)
+                mLinkFacts.Set(id, std::uint8_t(CLinkFacts::kOnSite |
+                                                (HasNameOrIsDynamic(url) ? CLinkFacts::kNamedOrDynamic : 0) |
+                                                (grabbed ? CLinkFacts::kGrabbed : 0)));
     }
+}
+
+bool CSiteIterator::HasNameOrIsDynamic(const CURL& inURL)
+{
+    return (!inURL.mFileName.IsEmpty() && !inURL.mSuffix.IsEmpty()) || inURL.IsDynamic();
+}
+
+// A link to a URL met before, on the site, that this page cannot change: the
+// relinking has its target or has nothing to do for it (AddRelinkTarget), and
+// it is grabbed or queued already, so nothing would be queued or claimed.
+bool CSiteIterator::IsSettledRepeat(CTextArena::Id inURL, std::string_view inText) const
+{
+    const std::uint8_t facts = mLinkFacts.Of(inURL);
+    if (!(facts & CLinkFacts::kOnSite))
+        return false;
+    if (mConfiguration->relinkURLs && !(facts & CLinkFacts::kNamedOrDynamic) &&
+        !mRelinkTargets.Find(inText) && !mRemapTable.Find(inText))
+        return false;
+    return (facts & CLinkFacts::kGrabbed) || mNextLevelURLs.Contains(inURL);
 }
 
 void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)

@@ -186,7 +186,7 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
             }
             else if (step == ELinkStep::kStartHost)
             {
-                if (!ioCrawl.RelativeToStartHost(inPage, link, replacement))
+                if (!ioCrawl.RelativeToStartHost(inPage, pageFolder, link, url, replacement))
                     replacement.clear();
             }
             else

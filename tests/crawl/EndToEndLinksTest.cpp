@@ -118,3 +118,39 @@ TEST_F(EndToEndLinksTest, EverySavedLinkOfASiteOfAwkwardLinksWorksOffline)
         << alias;
     ExpectLinksResolve();
 }
+
+// A menu on every page, written absolute, root-relative and relative, with a
+// suffix-less page and a query among its links: the crawl settles a link it met
+// before without looking at it again, and each page's copy of the menu must
+// still be rewritten for that page's own folder.
+TEST_F(EndToEndLinksTest, AMenuRepeatedOnEveryPageIsFetchedOnceAndWorksOfflineFromEachFolder)
+{
+    const std::string menu = "<a href=\"" + URL("/a/") +
+                             "\">a</a> <a href=\"/misc/noext\">page</a> <a href=\"/list?x=1\">list</a>"
+                             " <a href=\"/b.html#top\">b</a>";
+    Serve({
+        {"/", "<html><body>" + menu + " <a href=\"a/deep/q.html\">q</a></body></html>"},
+        {"/a/", "<html><body>" + menu + " <a href=\"p.html\">p</a></body></html>"},
+        {"/a/p.html", "<html><body>" + menu + " <a href=\"deep/q.html\">q</a></body></html>"},
+        {"/a/deep/q.html", "<html><body>" + menu + " <a href=\"../../b.html\">b</a></body></html>"},
+        {"/b.html", "<html><body id=\"top\">" + menu + "</body></html>"},
+        {"/misc/noext", "<html><body>" + menu + "</body></html>", 200, kHTML},
+        {"/list?x=1", "<html><body>" + menu + "</body></html>", 200, kHTML},
+    });
+    const auto crawl = CrawlFrom("/");
+    EXPECT_EQ(crawl->mErrorCount, 0);
+    std::vector<std::string> gets = Gets();
+    std::sort(gets.begin(), gets.end());
+    EXPECT_EQ(gets, (std::vector<std::string>{"/", "/a/", "/a/deep/q.html", "/a/p.html", "/b.html",
+                                              "/list?x=1", "/misc/noext"}));
+    // The suffix-less page's type is asked for once, however many pages link it.
+    const std::vector<std::string> heads = Heads();
+    EXPECT_LE(std::count(heads.begin(), heads.end(), "/misc/noext"), 1);
+    EXPECT_NE(
+        SavedText("a/deep/q.html").find("<a href=\"../Index.html\">a</a> <a href=\"../../misc/noext.html\""),
+        std::string::npos)
+        << SavedText("a/deep/q.html");
+    EXPECT_NE(SavedText("a/Index.html").find("<a href=\"../b.html#top\">b</a>"), std::string::npos)
+        << SavedText("a/Index.html");
+    ExpectLinksResolve();
+}
