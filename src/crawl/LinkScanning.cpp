@@ -14,6 +14,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace link_scan
 {
 namespace
@@ -803,12 +807,45 @@ void ForEachListedURL(std::string_view inValue, FunctionRef<void(std::size_t, st
     }
 }
 
+namespace
+{
+// The first place at or after inFrom of a lower-case letter or its capital
+// (npos for none), sixteen bytes at a time: a byte with its 0x20 bit set is
+// inLower only for the letter's two cases.
+std::size_t FindLetterNoCase(std::string_view inText, std::size_t inFrom, char inLower)
+{
+    const char* const data = inText.data();
+    const std::size_t size = inText.size();
+    const auto wanted = static_cast<unsigned char>(inLower);
+    std::size_t at = inFrom;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i letter = _mm_set1_epi8(inLower);
+    for (; at + 16 <= size; at += 16)
+    {
+        __m128i bytes;
+        std::memcpy(&bytes, data + at, sizeof bytes);
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, caseBit), letter));
+        if (hits != 0)
+            return at + std::size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    for (; at < size; ++at)
+        if ((static_cast<unsigned char>(data[at]) | 0x20u) == wanted)
+            return at;
+    return std::string_view::npos;
+}
+} // namespace
+
 void ForEachSourceSet(std::string_view inText, FunctionRef<void(std::string_view)> inVisit)
 {
     constexpr std::string_view kName = "srcset";
     for (std::size_t at = 0; at + kName.size() < inText.size(); ++at)
     {
-        if (AsciiToLower(inText[at]) != 's' || !EqualsNoCase(inText.substr(at, kName.size()), kName))
+        at = FindLetterNoCase(inText, at, 's');
+        if (at == std::string_view::npos || at + kName.size() >= inText.size())
+            break;
+        if (!EqualsNoCase(inText.substr(at, kName.size()), kName))
             continue;
         // An attribute name: not the end of a longer one.
         if (at > 0 && (IsAsciiAlnum(inText[at - 1]) || inText[at - 1] == '-' || inText[at - 1] == '_'))
@@ -847,7 +884,10 @@ void ForEachStyleURL(std::string_view inText, FunctionRef<void(std::string_view)
     constexpr std::string_view kOpener = "url(";
     for (std::size_t at = 0; at + kOpener.size() < inText.size(); ++at)
     {
-        if (AsciiToLower(inText[at]) != 'u' || !EqualsNoCase(inText.substr(at, kOpener.size()), kOpener))
+        at = FindLetterNoCase(inText, at, 'u');
+        if (at == std::string_view::npos || at + kOpener.size() >= inText.size())
+            break;
+        if (!EqualsNoCase(inText.substr(at, kOpener.size()), kOpener))
             continue;
         std::size_t value = at + kOpener.size();
         while (value < inText.size() && IsListBlank(inText[value]))
@@ -882,7 +922,10 @@ void ForEachRefreshURL(std::string_view inText, FunctionRef<void(std::string_vie
     constexpr std::string_view kMeta = "<meta", kRefresh = "refresh", kURL = "url=";
     for (std::size_t at = 0; at + kMeta.size() < inText.size(); ++at)
     {
-        if (inText[at] != '<' || !EqualsNoCase(inText.substr(at, kMeta.size()), kMeta))
+        at = inText.find('<', at);
+        if (at == std::string_view::npos || at + kMeta.size() >= inText.size())
+            break;
+        if (!EqualsNoCase(inText.substr(at, kMeta.size()), kMeta))
             continue;
         const std::size_t end = inText.find('>', at);
         if (end == std::string_view::npos)

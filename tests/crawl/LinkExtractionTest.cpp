@@ -3,6 +3,7 @@
 #include "CLinkDictionary.h"
 #include "CTextBuffer.h"
 #include "LinkFixture.h"
+#include "LinkScanning.h"
 #include "ThreadManager.h"
 #include "ThreadTestSupport.h"
 
@@ -435,4 +436,40 @@ TEST_F(LinkExtractionTest, YieldsToReadyThreads)
 
     done = true;
     EXPECT_TRUE(YieldUntil([&] { return deleted == 1; }, 5s));
+}
+
+// The attribute scans find their word at every place of a long text and in
+// either case, past near misses ("S", "u", "<" alone): the first letter is
+// looked for sixteen bytes at a time, the last few bytes one by one.
+TEST(LinkScanTest, TheAttributeScansFindTheirWordsAtEveryPlaceInEitherCase)
+{
+    const std::string nearMisses = "sSuU<x-(";
+    for (std::size_t pad = 0; pad < 40; ++pad)
+        for (const bool capitals : {false, true})
+        {
+            std::string filler;
+            for (std::size_t i = 0; i < pad; ++i)
+                filler += nearMisses[i % nearMisses.size()];
+            const std::string text = filler +
+                                     (capitals ? "<IMG SRCSET=\"a.png 1x\" STYLE=\"b: URL(b.png)\">"
+                                                 "<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"0; URL=c.html\">"
+                                               : "<img srcset=\"a.png 1x\" style=\"b: url(b.png)\">"
+                                                 "<meta http-equiv=\"refresh\" content=\"0; url=c.html\">") +
+                                     filler;
+            std::vector<std::string> sets, styles, refreshes;
+            link_scan::ForEachSourceSet(text, [&](std::string_view inValue) { sets.emplace_back(inValue); });
+            link_scan::ForEachStyleURL(text, [&](std::string_view inValue) { styles.emplace_back(inValue); });
+            link_scan::ForEachRefreshURL(text,
+                                         [&](std::string_view inValue) { refreshes.emplace_back(inValue); });
+            EXPECT_EQ(sets, std::vector<std::string>{"a.png 1x"}) << text;
+            EXPECT_EQ(styles, std::vector<std::string>{"b.png"}) << text;
+            EXPECT_EQ(refreshes, std::vector<std::string>{"c.html"}) << text;
+        }
+    // A word cut by the end of the text is none.
+    std::vector<std::string> none;
+    link_scan::ForEachStyleURL(std::string(37, 'x') + "url(",
+                               [&](std::string_view inValue) { none.emplace_back(inValue); });
+    link_scan::ForEachSourceSet(std::string(37, 'x') + "srcset",
+                                [&](std::string_view inValue) { none.emplace_back(inValue); });
+    EXPECT_TRUE(none.empty());
 }
