@@ -12,6 +12,7 @@
 #include "AsciiText.h"
 #include "CConfiguration.h"
 #include "CCrawlWindow.h"
+#include "FileSystem.h"
 #include "LinkExtraction.h"
 #include "LinkScanning.h"
 #include "MirrorPath.h"
@@ -55,6 +56,54 @@ bool IsPathLink(std::string_view inLink)
     return !inLink.empty() && inLink.front() != '/' &&
            (colon == std::string_view::npos ||
             FindAnyOf(inLink.substr(0, colon), "/?#") != std::string_view::npos);
+}
+
+// A link of plain names ("p.html", "../b/p.html": letters, digits and ".-_~",
+// no empty, "." or over-long segment) that climbs out of no more than the
+// page's inDepth folders. On a page whose folder is plain (PageFolderIsPlain)
+// such a link leads on disk to the very file its URL is saved as.
+bool IsPlainRelativeLink(std::string_view inLink, std::size_t inDepth)
+{
+    std::size_t ups = 0;
+    while (inLink.starts_with("../"))
+    {
+        inLink.remove_prefix(3);
+        if (++ups > inDepth)
+            return false;
+    }
+    std::size_t segment = 0;
+    std::size_t dots = 0; // the segment so far is dots alone
+    for (const char c : inLink)
+    {
+        if (c == '/')
+        {
+            if (segment == 0 || dots == segment)
+                return false;
+            segment = dots = 0;
+            continue;
+        }
+        if (!IsAsciiAlnum(c) && c != '.' && c != '-' && c != '_' && c != '~')
+            return false;
+        if (c == '.' && dots == segment)
+            ++dots;
+        if (++segment > kMaxNameBytes)
+            return false;
+    }
+    return segment > 0 && dots != segment;
+}
+
+// The page's folder on disk is the one its URL's relative links resolve into:
+// its path has no empty, "." or ".." segment and nothing that moves a file
+// name, so a plain link's file is that folder's path and the link's own.
+bool PageFolderIsPlain(const CURL& inPage, std::string_view inPageURL, std::string_view inPageFolder)
+{
+    if (inPage.mFolderPath.View().find("//") != std::string_view::npos)
+        return false;
+    CURL probe;
+    const std::string url = ResolveRelativeURL(inPageURL, "x");
+    return !url.empty() && probe.SetText(url.c_str()) && !probe.IsDynamic() &&
+           probe.mPathComponents.Count() == inPage.mPathComponents.Count() &&
+           mirror::FileDiskPath(probe, "") == std::string(inPageFolder) + "/x";
 }
 
 // The page's text, and back into its data.
@@ -148,6 +197,10 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
         ioCrawl.mConfiguration->yieldQuantum > 0 ? ioCrawl.mConfiguration->yieldQuantum : 1;
     SInt64 index = 0;
     CURL target;
+    const bool plainFolder =
+        std::find(inSteps.begin(), inSteps.end(), ELinkStep::kDiskName) != inSteps.end() &&
+        PageFolderIsPlain(inPage, pageURL, pageFolder);
+    const auto depth = std::size_t(inPage.mPathComponents.Count());
     for (const std::string& link : inLinkTexts)
     {
         if (ioCrawl.mStopRequested)
@@ -192,9 +245,10 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
             else
             {
                 // A file whose name had to be escaped or shortened on disk: the
-                // link as written would open another file (or none).
-                if (!IsPathLink(link) || !target.SetText(url.c_str()) || target.IsDynamic() ||
-                    target.mFileName.IsEmpty())
+                // link as written would open another file (or none). A plain
+                // link on a plain page needs no look.
+                if ((plainFolder && IsPlainRelativeLink(link, depth)) || !IsPathLink(link) ||
+                    !target.SetText(url.c_str()) || target.IsDynamic() || target.mFileName.IsEmpty())
                     continue;
                 const std::string saved = mirror::FileDiskPath(target, indexName);
                 // A link that leaves the download folder is rewritten too.

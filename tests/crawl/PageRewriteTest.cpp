@@ -337,6 +337,9 @@ TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
         {"a%2fb.html#f", "a%252Fb.html#f"},
         {"nul%00.html", "nul%2500.html"},
         {"../../../../up.html", "../up.html"},
+        {"../../top.html", "../top.html"},
+        {"../top.html", "../top.html"},
+        {"sub/deeper/plain-name_2.html", "sub/deeper/plain-name_2.html"},
         {"/d/%2e%2e/y.html", "%252E%252E/y.html"},
         {home.substr(0, home.rfind('/') + 1) + "a%2fb.html", "a%252Fb.html"},
         // Shortened on disk: the short name with its extension.
@@ -363,6 +366,15 @@ TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
         SCOPED_TRACE(test.link);
         EXPECT_NE(relinked.find("<a href=\"" + test.relinked + "\">"), std::string::npos) << relinked;
     }
+
+    // A page whose path has an empty segment: its URL climbs the empty one,
+    // its folder on disk (d/e) has none, so a plain link upward is rewritten.
+    auto odd = Page(URL("/d//e/q.html"), "<a href=\"../../r.html\">r</a><a href=\"s.html\">s</a>");
+    CTextSet oddLinks;
+    oddLinks.AddIfAbsent("../../r.html");
+    oddLinks.AddIfAbsent("s.html");
+    crawl.RelinkPage(*odd, oddLinks);
+    EXPECT_EQ(Bytes(*odd), "<a href=\"../r.html\">r</a><a href=\"s.html\">s</a>");
 }
 
 TEST_F(PageRewriteTest, OnlyTheJavaScriptPseudoURLIsNoFile)
