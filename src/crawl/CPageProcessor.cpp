@@ -401,7 +401,9 @@ void CPageProcessor::HandleLinkText(std::string_view inLink, bool inOnePage, boo
     if (known == mResolved.end())
     {
         std::string url;
-        const std::string resolved = ResolveRelativeURL(std::string_view(mURLText.c_str()), escaped);
+        if (mLinkResolver.PageURL() != std::string_view(mURLText.c_str()))
+            mLinkResolver.Reset(mURLText.c_str());
+        const std::string resolved = mLinkResolver.Resolve(escaped);
         if (resolved.size() > kMaxURLLength)
         {
             if (mRefusedLinks++ == 0)

@@ -25,6 +25,7 @@
 #include "CURL.h"
 #include "LinkScanning.h"
 #include "MacTypes.h"
+#include "URLResolve.h"
 
 #include <functional>
 #include <string>
@@ -106,6 +107,7 @@ private:
     };
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> mResolved;
     bool mResolvedOnePage = false; // the mode mResolved was filled in
+    CLinkResolver mLinkResolver;   // for mURLText (set again when it changes)
     CURL mLinkURL;                 // parses each resolved link
     SInt64 mRefusedLinks = 0;      // links whose URL would be longer than a URL may be
     std::string mFirstRefused;

@@ -201,6 +201,7 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
         std::find(inSteps.begin(), inSteps.end(), ELinkStep::kDiskName) != inSteps.end() &&
         PageFolderIsPlain(inPage, pageURL, pageFolder);
     const auto depth = std::size_t(inPage.mPathComponents.Count());
+    const CLinkResolver resolver(pageURL);
     for (const std::string& link : inLinkTexts)
     {
         if (ioCrawl.mStopRequested)
@@ -212,7 +213,7 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
         const std::size_t hash = link.find('#');
         const std::string_view fragment =
             hash == std::string::npos ? std::string_view() : std::string_view(link).substr(hash);
-        std::string url = ResolveRelativeURL(pageURL, link);
+        std::string url = resolver.Resolve(link);
         url.erase(std::min(url.find('#'), url.size()));
         std::string replacement;
         for (const ELinkStep step : inSteps)

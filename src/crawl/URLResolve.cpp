@@ -20,9 +20,11 @@ std::string MergePaths(const URLSplit& inBase, std::string_view inPath)
 }
 } // namespace
 
-std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLink)
+namespace
 {
-    const URLSplit base = SplitURL(inPageURL);
+// The link resolved against a page URL split already.
+std::string Resolve(const URLSplit& base, std::string_view inPageURL, std::string_view inLink)
+{
     const URLSplit link = SplitURL(inLink);
 
     std::string result;
@@ -74,6 +76,23 @@ std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLi
     if (link.mHasFragment)
         result.append("#").append(link.mFragment);
     return result;
+}
+} // namespace
+
+std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLink)
+{
+    return Resolve(SplitURL(inPageURL), inPageURL, inLink);
+}
+
+void CLinkResolver::Reset(std::string_view inPageURL)
+{
+    mPageURL.assign(inPageURL);
+    mBase = SplitURL(mPageURL);
+}
+
+std::string CLinkResolver::Resolve(std::string_view inLink) const
+{
+    return ::Resolve(mBase, mPageURL, inLink);
 }
 
 bool ResolveRelativeURL(const char* inPageURL, const char* inLink, CURLString& outURL)

@@ -3,6 +3,7 @@
 // the forms, the response handling and the grabber windows' redirection probe.
 
 #include "CFixedString.h"
+#include "URLSyntax.h"
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,27 @@
 bool ResolveRelativeURL(const char* inPageURL, const char* inLink, CURLString& outURL);
 // The same without the length limit.
 std::string ResolveRelativeURL(std::string_view inPageURL, std::string_view inLink);
+
+// Resolves the links of one page as ResolveRelativeURL does, the page's URL
+// split once for all of them.
+class CLinkResolver
+{
+public:
+    CLinkResolver() = default;
+    explicit CLinkResolver(std::string_view inPageURL) { Reset(inPageURL); }
+    // The split views into mPageURL: a copy would view the original's.
+    CLinkResolver(const CLinkResolver&) = delete;
+    CLinkResolver& operator=(const CLinkResolver&) = delete;
+
+    void Reset(std::string_view inPageURL);
+    std::string_view PageURL() const { return mPageURL; }
+    // ResolveRelativeURL(PageURL(), inLink).
+    std::string Resolve(std::string_view inLink) const;
+
+private:
+    std::string mPageURL;
+    URLSplit mBase;
+};
 
 // True when the text holds no "://".
 bool IsRelativeURL(const char* inText);

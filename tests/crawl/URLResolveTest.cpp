@@ -71,6 +71,8 @@ TEST(URLResolveTest, ResolvesLinksAgainstThePage)
         CURLString out("stale");
         EXPECT_TRUE(ResolveRelativeURL(c.page, c.link, out));
         EXPECT_STREQ(out, c.resolved);
+        // A page's resolver, split once, gives the same answer.
+        EXPECT_EQ(CLinkResolver(c.page).Resolve(c.link), c.resolved);
     }
 }
 
@@ -121,10 +123,13 @@ TEST(URLResolveTest, FollowsTheExamplesOfRFC3986)
         {"g#s/../x", "http://a/b/c/g#s/../x"},
         {"http:g", "http:g"},
     };
+    CLinkResolver resolver;
+    resolver.Reset(kBase);
     for (const auto& [link, resolved] : cases)
     {
         SCOPED_TRACE(link);
         EXPECT_EQ(ResolveRelativeURL(std::string_view(kBase), std::string_view(link)), resolved);
+        EXPECT_EQ(resolver.Resolve(link), resolved);
     }
 }
 
