@@ -160,6 +160,45 @@ std::string DiskName(std::string_view inDecoded)
     return name;
 }
 
+namespace
+{
+// Appends a URL component's name on disk (DiskName of it decoded); most need
+// neither decoding nor escaping and are appended as they are.
+void AppendDiskName(std::string& ioPath, std::string_view inComponent)
+{
+    if (!inComponent.empty() && inComponent.size() <= kMaxNameBytes && inComponent != "." &&
+        inComponent != ".." && FindAnyOf(inComponent, std::string_view("%/\0", 3)) == std::string_view::npos)
+        ioPath.append(inComponent);
+    else
+        ioPath += DiskName(PercentDecoded(inComponent));
+}
+
+// Appends FolderDiskPath(FolderNames(inURL, false)) without the list of names.
+void AppendFolderDiskPath(std::string& ioPath, const CURL& inURL)
+{
+    std::string hostText(inURL.mHost.c_str(), inURL.mHost.Length());
+    for (char& c : hostText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view host(hostText);
+    const std::size_t colon = host.starts_with('[') ? host.find("]:") : host.find(':');
+    if (colon == std::string_view::npos)
+        AppendDiskName(ioPath, host);
+    else
+    {
+        const std::size_t hostEnd = host.starts_with('[') ? colon + 1 : colon;
+        AppendDiskName(ioPath, host.substr(0, hostEnd));
+        ioPath += '/';
+        AppendDiskName(ioPath, host.substr(hostEnd + 1));
+    }
+    inURL.mPathComponents.ForEach(
+        [&](const CURLString& inComponent)
+        {
+            ioPath += '/';
+            AppendDiskName(ioPath, inComponent.View());
+        });
+}
+} // namespace
+
 std::vector<std::string> FolderNames(const CURL& inURL, bool inFlatten)
 {
     std::vector<std::string> names;
@@ -191,7 +230,7 @@ std::string FolderDiskPath(const std::vector<std::string>& inFolders)
     {
         if (!path.empty())
             path += '/';
-        path += DiskName(PercentDecoded(folder));
+        AppendDiskName(path, folder);
     }
     return path;
 }
@@ -212,31 +251,34 @@ std::string LinkFromDiskPath(std::string_view inDiskPath)
 
 std::string RelativeLink(std::string_view inFromFolder, std::string_view inToPath)
 {
-    const auto split = [](std::string_view inPath)
-    {
-        std::vector<std::string_view> parts;
-        for (std::size_t start = 0; start <= inPath.size() && !inPath.empty();)
-        {
-            const std::size_t end = std::min(inPath.find('/', start), inPath.size());
-            parts.push_back(inPath.substr(start, end - start));
-            start = end + 1;
-        }
-        return parts;
-    };
-    const std::vector<std::string_view> from = split(inFromFolder);
-    const std::vector<std::string_view> to = split(inToPath);
+    // The components of each path ("" has none, "a/" has "a" and ""), walked in step.
+    const auto count = [](std::string_view inPath)
+    { return inPath.empty() ? 0 : std::size_t(std::count(inPath.begin(), inPath.end(), '/')) + 1; };
+    const std::size_t fromCount = count(inFromFolder), toCount = count(inToPath);
     // Shared folders count whole components only; the target's last one is its file.
-    std::size_t shared = 0;
-    while (shared < from.size() && shared + 1 < to.size() && from[shared] == to[shared])
-        ++shared;
-    std::string link;
-    for (std::size_t i = shared; i < from.size(); ++i)
-        link += "../";
-    for (std::size_t i = shared; i < to.size(); ++i)
+    std::size_t shared = 0, fromAt = 0, toAt = 0;
+    while (shared < fromCount && shared + 1 < toCount)
     {
-        if (i > shared)
-            link += '/';
-        link += LinkFromDiskPath(to[i]);
+        const std::size_t fromEnd = std::min(inFromFolder.find('/', fromAt), inFromFolder.size());
+        const std::size_t toEnd = std::min(inToPath.find('/', toAt), inToPath.size());
+        if (inFromFolder.substr(fromAt, fromEnd - fromAt) != inToPath.substr(toAt, toEnd - toAt))
+            break;
+        fromAt = fromEnd + 1;
+        toAt = toEnd + 1;
+        ++shared;
+    }
+    std::string link;
+    link.reserve(3 * (fromCount - shared) + (inToPath.size() - std::min(toAt, inToPath.size())) + 8);
+    for (std::size_t i = shared; i < fromCount; ++i)
+        link += "../";
+    // The rest of the target, its components escaped for a link and joined by '/'.
+    for (std::size_t at = toAt; at < inToPath.size(); ++at)
+    {
+        const auto c = static_cast<unsigned char>(inToPath[at]);
+        if (c == '/' || IsLinkSafe(c))
+            link += char(c);
+        else
+            AppendPercentEscaped(link, c);
     }
     return link;
 }
@@ -293,13 +335,15 @@ bool LinkDiskPath(std::string_view inFromFolder, std::string_view inLink, std::s
 
 std::string FileDiskPath(const CURL& inURL, std::string_view inFallbackName)
 {
-    std::string path = FolderDiskPath(FolderNames(inURL, false));
-    std::string name =
-        PercentDecoded(std::string_view(inURL.mFileNameWithArgs.c_str(), inURL.mFileNameWithArgs.Length()));
-    if (name.empty())
-        name = inFallbackName.empty() ? std::string(kIndexName) : std::string(inFallbackName);
+    std::string path;
+    path.reserve(std::size_t(inURL.mURLText.Length()) + 16);
+    AppendFolderDiskPath(path, inURL);
     path += '/';
-    path += DiskName(name);
+    const std::string_view name = inURL.mFileNameWithArgs.View();
+    if (!name.empty())
+        AppendDiskName(path, name);
+    else
+        path += DiskName(inFallbackName.empty() ? std::string_view(kIndexName) : inFallbackName);
     return path;
 }
 

@@ -423,6 +423,12 @@ TEST_F(SavingTest, DiskNamesAndRelativeLinks)
         {"h/a", "h/ab/x.html", "../ab/x.html"}, // components compare whole
         {"h/a", "cdn/i.gif", "../../cdn/i.gif"},
         {"h", "h/a b/p.php?id=3#", "a%20b/p.php%3Fid=3%23"},
+        {"h/a/b", "h/a/b/c/", "c/"}, // a folder's path ends with its slash
+        {"h/a/b", "h/x.html", "../../x.html"},
+        {"h/a", "h/a", "../a"},       // the last component is a file, never a shared folder
+        {"", "h/x.html", "h/x.html"}, // from the download folder itself
+        {"h/a", "", "../../"},
+        {"h", "h/%/x", "%25/x"},
     };
     for (const LinkCase& test : kLinks)
     {
