@@ -95,7 +95,8 @@ void RemapTableInsert(benchmark::State& state)
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < count; ++i)
-            table.FindOrInsert(urls[i].mRecord.mURL).mValue = urls[i].mRecord;
+            table.FindOrInsert(urls[i].mRecord.mURL)
+                .Set(urls[i].mRecord.mLocalURL, urls[i].mRecord.mParentURL);
         state.PauseTiming();
         table.Clear();
         state.ResumeTiming();
@@ -109,7 +110,7 @@ void RemapTableFind(benchmark::State& state)
     const auto& urls = SiteURLs(count);
     CRemapTable table;
     for (std::size_t i = 0; i < count; ++i)
-        table.FindOrInsert(urls[i].mRecord.mURL).mValue = urls[i].mRecord;
+        table.FindOrInsert(urls[i].mRecord.mURL).Set(urls[i].mRecord.mLocalURL, urls[i].mRecord.mParentURL);
     const std::string absent = "http://www.example.com/section1/topic1/not-remapped";
     const auto probes = Probes(count);
     std::size_t step = 0;

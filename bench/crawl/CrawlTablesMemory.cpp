@@ -96,15 +96,9 @@ void Measure(std::size_t inCount)
             diskFolders.insert(diskFolders.end(), url.mFolders.begin(), url.mFolders.end());
             claims.Claim(diskFolders, url.mFile);
             if (url.mFile.starts_with("article-"))
-            {
-                record.mLinkText = url.mFile;
-                record.mLocalURL = url.mURL + ".html";
-                remap.FindOrInsert(url.mURL).mValue.Assign(record);
-            }
+                remap.FindOrInsert(url.mURL).Set(url.mURL + ".html", url.mParent);
             else if (url.mFile.starts_with("view?"))
                 generatedNames.AddIfAbsent(url.mFile, "0f8fad5b-d9cb-469f-a165-70867728950e.html");
-            record.mLinkText.clear();
-            record.mLocalURL.clear();
             record.mTitle = url.mTitle;
             tree.AddGrabbed(url.mFolders, record);
         }

@@ -51,10 +51,8 @@ struct Crawl
             const std::string folder = "http://www.example.com/section" + n + "/";
             mCrawl->mRelinkTargets.AddIfAbsent(folder, "www.example.com/section" + n + "/Index.html");
             // Suffix-less pages named by their type.
-            CCrawlRecord record;
-            record.mURL = "http://www.example.com/dir/notes/part" + n;
-            record.mLocalURL = record.mURL + ".html";
-            mCrawl->mRemapTable.FindOrInsert(record.mURL).mValue = record;
+            const std::string noext = "http://www.example.com/dir/notes/part" + n;
+            mCrawl->mRemapTable.FindOrInsert(noext).Set(noext + ".html", "");
             // Dynamic names and other hosts.
             mCrawl->mRemappedNames.AddIfAbsent("list.php?page=" + n,
                                                "00000000-0000-0000-0000-" + n + ".html");

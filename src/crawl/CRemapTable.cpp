@@ -1,7 +1,26 @@
 #include "CRemapTable.h"
 
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <utility>
+
+CRemapTable::Entry::Entry(std::string_view inKey) : mTexts(inKey), mKeyLength(std::uint32_t(inKey.size()))
+{
+    if (inKey.size() > UINT32_MAX)
+        throw std::length_error("a remapped URL of over 4 GB");
+}
+
+void CRemapTable::Entry::Set(std::string_view inLocalURL, std::string_view inParentURL)
+{
+    if (inLocalURL.size() > UINT32_MAX)
+        throw std::length_error("a local name of over 4 GB");
+    std::string texts;
+    texts.reserve(mKeyLength + inLocalURL.size() + inParentURL.size());
+    texts.append(Key()).append(inLocalURL).append(inParentURL);
+    mTexts = std::move(texts);
+    mLocalLength = std::uint32_t(inLocalURL.size());
+}
 
 CRemapTable::CRemapTable(const CRemapTable& inOther) : mEntries(inOther.mEntries), mIndex(inOther.mIndex) {}
 
@@ -41,7 +60,7 @@ CRemapTable::Entry& CRemapTable::FindOrInsert(std::string_view inURL)
     try
     {
         mIndex.Add(std::hash<std::string_view>()(inURL), position,
-                   [&](std::uint32_t inAt) { return std::hash<std::string_view>()(mEntries[inAt].mKey); });
+                   [&](std::uint32_t inAt) { return std::hash<std::string_view>()(mEntries[inAt].Key()); });
     }
     catch (...)
     {
@@ -54,7 +73,7 @@ CRemapTable::Entry& CRemapTable::FindOrInsert(std::string_view inURL)
 std::uint32_t CRemapTable::Position(std::string_view inURL) const
 {
     return mIndex.Find(std::hash<std::string_view>()(inURL),
-                       [&](std::uint32_t inPosition) { return mEntries[inPosition].mKey == inURL; });
+                       [&](std::uint32_t inPosition) { return mEntries[inPosition].Key() == inURL; });
 }
 
 CRemapTable::Entry* CRemapTable::Find(std::string_view inURL)

@@ -105,9 +105,9 @@ void CSiteIterator::SetUpStartURL(const CURL& inStartURL)
                                        mConfiguration->siteLogin.sitePassword.c_str(),
                                        mConfiguration->timeout, withExtension, mWindow))
     {
-        CCrawlRecord record(startURL);
-        record.mLocalURL.assign(withExtension.c_str(), withExtension.Length());
-        mRemapTable.FindOrInsert(record.mURL).mValue = std::move(record);
+        const CCrawlRecord record(startURL);
+        mRemapTable.FindOrInsert(record.mURL)
+            .Set(std::string_view(withExtension.c_str(), withExtension.Length()), record.mParentURL);
     }
     mStartURL.Assign(startURL);
 }

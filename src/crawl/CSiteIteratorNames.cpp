@@ -166,10 +166,7 @@ void CSiteIterator::LocalNameForLink(const CURL& inPage, const CURL& inLink, con
             return;
         // The local name is the whole URL with the extension: the link text
         // would mean another URL on a page in another folder.
-        CCrawlRecord record(inRecord);
-        record.mLocalURL.assign(inLink.mURLText.c_str(), inLink.mURLText.Length());
-        record.mLocalURL += *extension;
-        mRemapTable.FindOrInsert(url).mValue.Assign(record);
+        mRemapTable.FindOrInsert(url).Set(std::string(url) + *extension, inRecord.mParentURL);
         return;
     }
     if (inLink.mFileName.IsEmpty() && inLink.mPathComponents.IsEmpty() && !url.ends_with('/'))

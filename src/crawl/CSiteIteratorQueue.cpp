@@ -103,12 +103,9 @@ void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)
     CURL named;
     const CURL* local = &inURL;
     std::string folderText;
-    if (const CRemapTable::Entry* entry = mRemapTable.Find(urlText);
-        entry && !entry->mValue.mLocalURL.empty())
+    if (const CRemapTable::Entry* entry = mRemapTable.Find(urlText); entry && !entry->LocalURL().empty())
     {
-        if (!named.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
-                                              std::string_view(entry->mValue.mLocalURL))
-                               .c_str()))
+        if (!named.SetText(ResolveRelativeURL(entry->ParentURL(), entry->LocalURL()).c_str()))
             return;
         local = &named;
     }
@@ -170,8 +167,5 @@ void CSiteIterator::ClaimPlace(const CURL& inURL, std::string_view inParentURL)
         if (CLinkDictionary::Entry* target = mRelinkTargets.Find(folderText))
             target->mValue = placePath;
     }
-    CRemapTable::Entry& entry = mRemapTable.FindOrInsert(urlText);
-    entry.mValue.mURL.assign(urlText);
-    entry.mValue.mParentURL.assign(inParentURL);
-    entry.mValue.mLocalURL = moved;
+    mRemapTable.FindOrInsert(urlText).Set(moved, inParentURL);
 }

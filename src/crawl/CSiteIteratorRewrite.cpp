@@ -228,12 +228,10 @@ static void CollectRelinks(CSiteIterator& ioCrawl, const CURL& inPage, const CTe
                 // The start URL's entry counts too: pages link to it by its
                 // address, and it is saved under its name with the extension.
                 const CRemapTable::Entry* entry = ioCrawl.mRemapTable.Find(url);
-                if (!entry || entry->mValue.mLocalURL.empty())
+                if (!entry || entry->LocalURL().empty())
                     continue;
                 CURL local;
-                if (local.SetText(ResolveRelativeURL(std::string_view(entry->mValue.mParentURL),
-                                                     std::string_view(entry->mValue.mLocalURL))
-                                      .c_str()) &&
+                if (local.SetText(ResolveRelativeURL(entry->ParentURL(), entry->LocalURL()).c_str()) &&
                     !local.IsDynamic())
                     replacement = mirror::RelativeLink(pageFolder, mirror::FileDiskPath(local, indexName)) +
                                   std::string(fragment);

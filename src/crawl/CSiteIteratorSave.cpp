@@ -51,8 +51,8 @@ CSiteIterator::SaveSettings CSiteIterator::PrepareSave(const CURL& inURL, bool i
         settings.mSaveAddress = clash->second;
     else if (inLookUpSaveAddress)
         if (const CRemapTable::Entry* entry = mRemapTable.Find(settings.mSaveAddress))
-            settings.mSaveAddress = ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()),
-                                                       std::string_view(entry->mValue.mLocalURL));
+            settings.mSaveAddress =
+                ResolveRelativeURL(std::string_view(inURL.mParentURL.c_str()), entry->LocalURL());
 
     if (!IsClassicGrabber())
     {

@@ -85,10 +85,9 @@ TEST_F(CSiteIteratorTest, TheStartURLsHeadNamesAStartPageWithoutSuffix)
         }
         ASSERT_NE(remap, nullptr);
         EXPECT_EQ(crawl.mRemapTable.Count(), 1);
-        EXPECT_EQ(remap->mValue.mURL, start);
-        EXPECT_EQ(remap->mValue.mLocalURL, start + test.extension);
-        EXPECT_EQ(remap->mValue.mLinkText, "") << "no link text: page rewriting leaves it alone";
-        EXPECT_EQ(remap->mValue.mParentURL, "");
+        EXPECT_EQ(remap->Key(), start);
+        EXPECT_EQ(remap->LocalURL(), start + test.extension);
+        EXPECT_EQ(remap->ParentURL(), "");
     }
 }
 

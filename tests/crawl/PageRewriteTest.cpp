@@ -269,7 +269,7 @@ TEST_F(PageRewriteTest, FolderAndSuffixLessLinksAreNamedOnceFromTheServersAnswer
     }
     const CRemapTable::Entry* about = crawl.mRemapTable.Find(URL("/about"));
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->mValue.mLocalURL, URL("/about") + ".html");
+    EXPECT_EQ(about->LocalURL(), URL("/about") + ".html");
     EXPECT_TRUE(crawl.IsJavaScriptURL(CURL("http://h/a/JavaScript:void(0)")));
 }
 
@@ -317,10 +317,7 @@ TEST_F(PageRewriteTest, RelinkingNamesTheSavedFileAndKeepsTheFragment)
     const std::string longName(300, 'n');
     const std::string home = URL("/d/p.html");
     // A suffix-less page named by its type, as link naming enters it.
-    CCrawlRecord noext;
-    noext.mURL = URL("/d/misc/noext");
-    noext.mLocalURL = noext.mURL + ".html";
-    crawl.mRemapTable.FindOrInsert(noext.mURL).mValue.Assign(noext);
+    crawl.mRemapTable.FindOrInsert(URL("/d/misc/noext")).Set(URL("/d/misc/noext") + ".html", "");
     struct Case
     {
         std::string link;

@@ -308,10 +308,7 @@ TEST_F(SavingTest, TheFirstSaveIsTheStartPageWithItsAliasAndLaterSavesAnswerThei
 
     // A later save answers its file; a suffix-less page named by its type is
     // saved under that name, with the comment of the URL it came from.
-    CCrawlRecord named;
-    named.mURL = URL("/about");
-    named.mLocalURL = URL("/about") + ".html";
-    crawl.mRemapTable.FindOrInsert(named.mURL).mValue = named;
+    crawl.mRemapTable.FindOrInsert(URL("/about")).Set(URL("/about") + ".html", "");
     CURL about(URL("/about").c_str());
     ASSERT_TRUE(about.Get(kUserAgent, "", "", 10));
     EXPECT_TRUE(crawl.SaveURL(about, file));
