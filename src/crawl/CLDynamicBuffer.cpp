@@ -117,15 +117,25 @@ OSErr CLDynamicBuffer::MoveBackingFile(int inFolder, const char* inName)
 // Moves the content into a new backing file before it grows to inNeededLength.
 OSErr CLDynamicBuffer::Spill(SInt64 inNeededLength)
 {
-    const std::string folder = mSpillFolder.empty() ? FolderPath(kTemporaryFolderType) : mSpillFolder;
-    if (folder.empty())
-        return dirNFErr;
-    // Hidden in a download folder, which the user browses.
-    std::string path = JoinPath(folder, mSpillFolder.empty() ? "body-XXXXXX" : ".quillfin-body-XXXXXX");
-    // mkostemp makes the file with mode 0600 whatever the umask.
-    CFileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
-    if (!file.IsOpen())
-        return OSErrFromErrno(errno);
+    std::string path;
+    CFileDescriptor file;
+    for (;;)
+    {
+        const std::string folder = mSpillFolder.empty() ? FolderPath(kTemporaryFolderType) : mSpillFolder;
+        if (folder.empty())
+            return dirNFErr;
+        // Hidden in a download folder, which the user browses.
+        path = JoinPath(folder, mSpillFolder.empty() ? "body-XXXXXX" : ".quillfin-body-XXXXXX");
+        // mkostemp makes the file with mode 0600 whatever the umask.
+        file = CFileDescriptor(::mkostemp(path.data(), O_CLOEXEC));
+        if (file.IsOpen())
+            break;
+        // A download folder the first save has not made yet (or one that went
+        // away): the body goes to the temporary folder.
+        if (errno != ENOENT || mSpillFolder.empty())
+            return OSErrFromErrno(errno);
+        mSpillFolder.clear();
+    }
     // A body never takes the file system's last room (see DiskReserve).
     if (!LeavesReserve(file.Get(), inNeededLength))
     {

@@ -104,9 +104,9 @@ void CSiteIterator::PrepareDownload(CURL& ioURL) const
     const CConfiguration& configuration = *mConfiguration;
     if (configuration.saveAction != 1 || configuration.localPath.IsEmpty())
         return;
-    // Until the first save makes the download folder the body goes where it can.
-    if (FSRef folder; FSPathMakeRef(configuration.localPath.c_str(), folder) == noErr)
-        ioURL.mData.SetSpillFolder(configuration.localPath.c_str());
+    // Until the first save makes the download folder a body that spills goes
+    // to the temporary folder (the buffer looks when it spills).
+    ioURL.mData.SetSpillFolder(configuration.localPath.c_str());
 }
 
 bool CSiteIterator::SaveURL(CURL& ioURL, FSRef& outFile)

@@ -17,7 +17,9 @@
 #include <random>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace mirror
@@ -378,6 +380,8 @@ OSErr CFolder::Open(const char* inBasePath, const std::vector<std::string>& inFo
     }
     if (err != noErr)
         return err;
+    if (OpenBeneath(inFolders))
+        return noErr;
     for (const std::string& folder : inFolders)
     {
         const std::string name = DiskName(PercentDecoded(folder));
@@ -404,6 +408,39 @@ OSErr CFolder::Open(const char* inBasePath, const std::vector<std::string>& inFo
         mPath = JoinPath(mPath, name);
     }
     return noErr;
+}
+
+// The common case in one step: every component there already as a folder, with
+// no link on the way (the kernel refuses any, and anything leading above the
+// base). Whatever else the components meet (a missing one, a link, a file) is
+// left to the walk one component at a time, which makes or replaces them.
+bool CFolder::OpenBeneath(const std::vector<std::string>& inFolders)
+{
+    if (inFolders.empty())
+        return false;
+    std::string relative;
+    for (const std::string& folder : inFolders)
+    {
+        const std::string name = DiskName(PercentDecoded(folder));
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            return false;
+        if (!relative.empty())
+            relative += '/';
+        relative += name;
+    }
+    struct open_how how
+    {
+    };
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    // Kernels before 5.6 answer ENOSYS: the walk does it all there.
+    const auto child = int(::syscall(SYS_openat2, mDescriptor, relative.c_str(), &how, sizeof how));
+    if (child < 0)
+        return false;
+    ::close(mDescriptor);
+    mDescriptor = child;
+    mPath = JoinPath(mPath, relative);
+    return true;
 }
 
 FSRef CFolder::ChildRef(std::string_view inDiskName) const

@@ -102,6 +102,8 @@ public:
                     FSRef& outFile) const;
 
 private:
+    bool OpenBeneath(const std::vector<std::string>& inFolders);
+
     int mDescriptor = -1;
     std::string mPath;
 };

@@ -151,6 +151,35 @@ TEST_F(CLDynamicBufferTest, SpillsToAPrivateTemporaryFileAndRemovesIt)
     EXPECT_FALSE(cleared.HasBackingFile());
 }
 
+// A crawl names its download folder before the first save has made it: a body
+// that spills meanwhile goes to the temporary folder, and later ones to the
+// download folder, hidden.
+TEST_F(CLDynamicBufferTest, SpillsIntoItsFolderOnceItExistsAndElseIntoTheTemporaryOne)
+{
+    const fs::path folder = mSandbox.Root() / "Downloads" / "site";
+    const std::string bytes = Pattern(40);
+    for (const bool made : {false, true})
+    {
+        SCOPED_TRACE(made);
+        if (made)
+            fs::create_directories(folder);
+        CLDynamicBuffer buffer(16);
+        buffer.SetSpillFolder(folder.string());
+        ASSERT_EQ(buffer.ConcatenateBuffer(bytes.data(), SInt64(bytes.size())), noErr);
+        FSRef ref;
+        ASSERT_TRUE(buffer.GetFileRef(ref));
+        const fs::path path(ref.mPath);
+        if (made)
+            EXPECT_EQ(path.parent_path(), folder);
+        else
+            EXPECT_EQ(path.string().rfind((mSandbox.Root() / "tmp").string(), 0), 0u) << path;
+        EXPECT_EQ(path.filename().string().rfind(made ? ".quillfin-body-" : "body-", 0), 0u) << path;
+        EXPECT_EQ(buffer.GetSpillFolder(), made ? folder.string() : "");
+        EXPECT_EQ(FileContent(path.string()), bytes);
+        EXPECT_EQ(fs::exists(folder), made) << "the buffer makes no folder";
+    }
+}
+
 TEST_F(CLDynamicBufferTest, TheDefaultSpillSizeIs64MB)
 {
     CLDynamicBuffer buffer;

@@ -343,21 +343,30 @@ TEST_F(EndToEndHostileTest, PlantedLinksAndFIFOsBesideTheMirrorAreReplacedNeverF
 
 // A FIFO and a link planted at pages' names in the mirror: both pages are saved
 // as files in their place (never written through the link, never blocked on the
-// FIFO), and the file outside stays as it was.
+// FIFO), and the file outside stays as it was. A link planted where a folder
+// goes is replaced by the folder, also when the first page saved below it lies
+// deeper and the link's target holds the folders it needs.
 TEST_F(EndToEndHostileTest, PlantedEntriesAtPagesNamesAreReplacedByThePages)
 {
-    Serve(
-        {{"/", "<a href=\"a.html\">a</a> <a href=\"b.html\">b</a> <a href=\"sub/c.html\">c</a>", 200, kHTML},
-         {"/a.html", "<p>a</p>", 200, kHTML},
-         {"/b.html", "<p>b</p>", 200, kHTML},
-         {"/sub/c.html", "<p>c</p>", 200, kHTML}});
+    Serve({{"/",
+            "<a href=\"a.html\">a</a> <a href=\"b.html\">b</a> <a href=\"sub/deeper/d.html\">d</a> "
+            "<a href=\"sub/c.html\">c</a> <a href=\"in/e.html\">e</a>",
+            200, kHTML},
+           {"/a.html", "<p>a</p>", 200, kHTML},
+           {"/b.html", "<p>b</p>", 200, kHTML},
+           {"/sub/deeper/d.html", "<p>d</p>", 200, kHTML},
+           {"/sub/c.html", "<p>c</p>", 200, kHTML},
+           {"/in/e.html", "<p>e</p>", 200, kHTML}});
     fs::create_directories(SiteFolder());
     ASSERT_EQ(::mkfifo((SiteFolder() / "a.html").c_str(), 0644), 0);
     fs::create_symlink(Outside("b.html", "outside b"), SiteFolder() / "b.html");
     // A link where a folder goes leads outside too: it is replaced by a folder
     // of the mirror, never walked through.
-    fs::create_directories(mSandbox.Root() / "outside-folder");
+    fs::create_directories(mSandbox.Root() / "outside-folder" / "deeper");
     fs::create_directory_symlink(mSandbox.Root() / "outside-folder", SiteFolder() / "sub");
+    // And one leading to another folder of the mirror.
+    fs::create_directories(SiteFolder() / "elsewhere");
+    fs::create_directory_symlink("elsewhere", SiteFolder() / "in");
     Hostile(
         [&]
         {
@@ -369,10 +378,15 @@ TEST_F(EndToEndHostileTest, PlantedEntriesAtPagesNamesAreReplacedByThePages)
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(SiteFolder() / "a.html")));
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(SiteFolder() / "b.html")));
             EXPECT_EQ(SavedText("sub/c.html"), "<p>c</p>");
+            EXPECT_EQ(SavedText("sub/deeper/d.html"), "<p>d</p>");
             EXPECT_TRUE(fs::is_directory(fs::symlink_status(SiteFolder() / "sub")));
+            EXPECT_TRUE(fs::is_empty(mSandbox.Root() / "outside-folder" / "deeper"));
+            EXPECT_EQ(SavedText("in/e.html"), "<p>e</p>");
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(SiteFolder() / "in")));
+            EXPECT_TRUE(fs::is_empty(SiteFolder() / "elsewhere"));
             EXPECT_EQ(FailureLines(), std::vector<std::string>{});
             EXPECT_EQ(crawl->mErrorCount, 0);
-            EXPECT_EQ(crawl->mFilesSaved, 4);
+            EXPECT_EQ(crawl->mFilesSaved, 6);
         });
 }
 

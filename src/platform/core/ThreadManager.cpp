@@ -110,8 +110,15 @@ void* ThreadEntry(void* inParticipant)
 
 Participant* Current()
 {
-    if (!tCurrent && ::gettid() == ::getpid())
-        tCurrent = &Sched().mMain;
+    // A thread is asked once whether it is the process's first: the answer
+    // never changes, and the fetch workers ask at every transfer.
+    thread_local bool tAsked = false;
+    if (!tCurrent && !tAsked)
+    {
+        tAsked = true;
+        if (::gettid() == ::getpid())
+            tCurrent = &Sched().mMain;
+    }
     return tCurrent;
 }
 
