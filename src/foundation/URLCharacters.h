@@ -49,12 +49,30 @@ constexpr bool IsSafeURLChar(char c)
 }
 
 // True for the bytes a URL escapes: the control bytes, the space, 0x7F and every
-// byte from 0x80. "%", "/", "#", "?" and "&" stay as they are.
+// byte from 0x80. "%", "/", "#", "?" and "&" stay as they are. Those are the
+// bytes in none of the classes above (checked below for all 256), tested as the
+// two ranges they are: every link of every page passes here.
 constexpr bool MustEscapeURLChar(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte >= 0x7F;
+}
+namespace url_characters_detail
+{
+constexpr bool InNoClass(char c)
 {
     return !(IsAlphaChar(c) || IsDigitChar(c) || IsSafeURLChar(c) || IsExtraURLChar(c) ||
              IsUnsafeURLChar(c) || IsReservedURLChar(c) || IsUnwiseURLChar(c));
 }
+constexpr bool EscapesAreTheBytesInNoClass()
+{
+    for (int byte = 0; byte < 256; ++byte)
+        if (MustEscapeURLChar(static_cast<char>(byte)) != InNoClass(static_cast<char>(byte)))
+            return false;
+    return true;
+}
+static_assert(EscapesAreTheBytesInNoClass());
+} // namespace url_characters_detail
 // The stricter rule of URL components: all but ASCII letters, digits and "$&+-._".
 constexpr bool MustEscapeURLComponentChar(char c)
 {
