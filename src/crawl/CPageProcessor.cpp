@@ -106,17 +106,8 @@ CPageProcessor::CPageProcessor(const CDelimiterList& inDelimiters, CURL& ioPage,
     // Control bytes (line breaks and tabs among them) become blanks and runs of
     // blanks one blank, in one pass. Bytes above 127 stay: in a link they are the
     // URL's own (UTF-8) bytes and are escaped as such, never turned into "%20".
-    char* bytes = mPageText.PointerAt(0);
-    SInt64 kept = 0;
-    bool afterBlank = false;
-    for (SInt64 i = 0; i < mPageText.Length(); ++i)
-    {
-        const char c = static_cast<unsigned char>(bytes[i]) < 0x20 || bytes[i] == 0x7F ? ' ' : bytes[i];
-        if (c == ' ' && afterBlank)
-            continue;
-        afterBlank = c == ' ';
-        bytes[kept++] = c;
-    }
+    const auto kept =
+        SInt64(link_scan::CollapseBlanks(mPageText.PointerAt(0), std::size_t(mPageText.Length())));
     mPageText.DeleteRange(kept, mPageText.Length() - 1);
     CollectLinks(inOnePage);
     TakeTitle(ioPage.mPageTitle);

@@ -807,6 +807,52 @@ void ForEachListedURL(std::string_view inValue, FunctionRef<void(std::size_t, st
     }
 }
 
+std::size_t CollapseBlanks(char* ioBytes, std::size_t inLength)
+{
+    std::size_t kept = 0;
+    std::size_t at = 0;
+    bool afterBlank = false;
+    while (at < inLength)
+    {
+#if defined(__SSE2__)
+        // Sixteen bytes with no control byte and no blank after a blank (the
+        // last byte before them counts) stay as they are: most of a page's text.
+        if (at + 16 <= inLength)
+        {
+            __m128i bytes;
+            std::memcpy(&bytes, ioBytes + at, sizeof bytes);
+            // Below 0x20 unsigned is below 0xA0 once the top bit is flipped, signed.
+            const __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(char(0x80)));
+            const __m128i control = _mm_or_si128(_mm_cmplt_epi8(flipped, _mm_set1_epi8(char(0xA0))),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+            const auto blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+            const unsigned doubled = blanks & ((blanks << 1) | unsigned(afterBlank));
+            if (_mm_movemask_epi8(control) == 0 && doubled == 0)
+            {
+                if (kept != at)
+                    std::memcpy(ioBytes + kept, &bytes, sizeof bytes);
+                kept += 16;
+                at += 16;
+                afterBlank = (blanks & 0x8000u) != 0;
+                continue;
+            }
+        }
+#endif
+        // One block (or the tail) a byte at a time.
+        const std::size_t end = std::min(at + 16, inLength);
+        for (; at < end; ++at)
+        {
+            const auto byte = static_cast<unsigned char>(ioBytes[at]);
+            const char c = byte < 0x20 || byte == 0x7F ? ' ' : char(byte);
+            if (c == ' ' && afterBlank)
+                continue;
+            afterBlank = c == ' ';
+            ioBytes[kept++] = c;
+        }
+    }
+    return kept;
+}
+
 namespace
 {
 // The first place at or after inFrom of a lower-case letter or its capital

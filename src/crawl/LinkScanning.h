@@ -42,6 +42,11 @@ private:
     R (*mCall)(void*, Args...);
 };
 
+// Turns control bytes (below 0x20, and 0x7F: line breaks and tabs among them)
+// into blanks and runs of blanks into one, in place; the length kept. Bytes
+// above 127 stay as they are.
+std::size_t CollapseBlanks(char* ioBytes, std::size_t inLength);
+
 // Every URL-like token of a plain text, in text order: for each '.', the chars
 // around it up to a stop char (CR, LF, '"', '\'', '(', ')', '<', '>') on either
 // side, when both sides are URL text and the part after the dot is a plausible

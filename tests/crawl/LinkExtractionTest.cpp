@@ -438,6 +438,52 @@ TEST_F(LinkExtractionTest, YieldsToReadyThreads)
     EXPECT_TRUE(YieldUntil([&] { return deleted == 1; }, 5s));
 }
 
+// Control bytes become blanks and runs of blanks one blank, sixteen bytes at a
+// time where nothing changes: the same text as a byte at a time, for runs that
+// cross the blocks' edges, blocks that end in a blank, and every byte class.
+TEST(LinkScanTest, CollapsingBlanksGivesTheTextOneByteAtATimeGives)
+{
+    const auto byteAtATime = [](const std::string& inText)
+    {
+        std::string out;
+        for (const char byte : inText)
+        {
+            const char c = static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F ? ' ' : byte;
+            if (c != ' ' || out.empty() || out.back() != ' ')
+                out += c;
+        }
+        return out;
+    };
+    const auto collapsed = [](std::string inText)
+    {
+        inText.resize(link_scan::CollapseBlanks(inText.data(), inText.size()));
+        return inText;
+    };
+    const std::string kTable[] = {
+        "",
+        "<a href=\"x.html\">plain text with single blanks</a> and more of it",
+        std::string(15, 'x') + "  " + std::string(31, 'y') + " ",
+        std::string(16, 'x') + " " + std::string(15, 'y') + " " + std::string(16, ' ') + "z",
+        "\r\n\t<p>\n    indented\n\n    lines\x7f\x1f\x01end\t",
+        "caf\xc3\xa9 \x80\xff\xa0 keeps bytes from 0x80 \x20\x7f\x7e!",
+    };
+    for (const std::string& text : kTable)
+        EXPECT_EQ(collapsed(text), byteAtATime(text)) << text;
+    // Every short mix of the classes that matter, at every length around the blocks.
+    const char kBytes[] = {' ', '\n', '\t', '\x7f', '\x1f', 'a', '\x80', '\xc3', '~'};
+    std::uint32_t seed = 1;
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string text(std::size_t(round % 70), 'a');
+        for (char& c : text)
+        {
+            seed = seed * 1103515245u + 12345u;
+            c = kBytes[(seed >> 16) % sizeof kBytes];
+        }
+        ASSERT_EQ(collapsed(text), byteAtATime(text)) << testing::PrintToString(text);
+    }
+}
+
 // The attribute scans find their word at every place of a long text and in
 // either case, past near misses ("S", "u", "<" alone): the first letter is
 // looked for sixteen bytes at a time, the last few bytes one by one.
