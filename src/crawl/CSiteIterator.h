@@ -182,7 +182,9 @@ public:
     // Each replaces, in ioText, the links of the page inPage; true when anything was replaced.
     bool ReplaceRelinkTargets(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
     bool ReplaceRemapTableLinks(const CURL& inPage, CTextBuffer& ioText, const CTextSet& inLinkTexts);
-    bool ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
+    // inCandidateNames: the file names (with their arguments) of the page's links
+    // that may have remapped names.
+    bool ReplaceRemappedNames(CTextBuffer& ioText, const std::vector<std::string>& inCandidateNames,
                               const CLinkDictionary& inNames);
     // ---- saving (CSiteIteratorSave.cpp)
     // Before a URL is fetched: a body too large for memory is to spill into the

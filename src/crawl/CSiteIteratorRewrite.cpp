@@ -126,14 +126,29 @@ void WritePage(CURL& ioPage, const CTextBuffer& inText)
 bool MayBeRemapped(std::string_view inURL)
 {
     constexpr std::size_t npos = std::string_view::npos;
-    if (inURL.find('?') != npos || inURL.find('$') != npos || inURL.find(".php") != npos ||
-        inURL.find(".phtml") != npos)
-        return true;
     // After a host, a colon counts in the path only: a port or a login is no part
     // of a file name.
     const std::size_t scheme = inURL.find("://");
     const std::size_t pathStart = scheme == npos ? 0 : inURL.find('/', scheme + 3);
-    return pathStart != npos && inURL.find(':', pathStart) != npos;
+    // One look at each byte: every link of every page passes here.
+    for (std::size_t at = 0; at < inURL.size(); ++at)
+        switch (inURL[at])
+        {
+        case '?':
+        case '$':
+            return true;
+        case '.':
+            if (inURL.substr(at, 4) == ".php" || inURL.substr(at, 6) == ".phtml")
+                return true;
+            break;
+        case ':':
+            if (pathStart != npos && at >= pathStart)
+                return true;
+            break;
+        default:
+            break;
+        }
+    return false;
 }
 
 // The suffixes of what is no page: style sheets, scripts, pictures, fonts and
@@ -486,8 +501,18 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
     const SInt64 count = inFoundLinks.Count();
     SInt64 index = 0;
     CURL url;
-    for (const CCrawlRecord& record : inFoundLinks)
+    // The file names of the links that may have remapped names, for the
+    // replacement below: each link is looked at and parsed once.
+    std::vector<std::string> candidateNames;
+    const auto takeName = [&]
     {
+        if (!url.mFileNameWithArgs.IsEmpty())
+            candidateNames.emplace_back(url.mFileNameWithArgs.c_str(), url.mFileNameWithArgs.Length());
+    };
+    auto link = inFoundLinks.begin();
+    for (; link != inFoundLinks.end(); ++link)
+    {
+        const CCrawlRecord& record = *link;
         ++index;
         if (mStopRequested)
             break;
@@ -498,6 +523,7 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
                 ("Remapping URLs (" + std::to_string(index) + " of " + std::to_string(count) + ")").c_str());
         if (!MayBeRemapped(record.mURL) || !url.SetText(record.mURL.c_str()))
             continue;
+        takeName();
         // Every host's dynamic URLs get names, not only the start host's: two of
         // them must never meet on one index file.
         if (url.IsDynamic() || std::strchr(url.mFileNameWithArgs.c_str(), ':') ||
@@ -506,13 +532,18 @@ void CSiteIterator::RemapPage(CURL& ioPage, const CCrawlRecordList& inFoundLinks
     }
     if (mMedia)
         return;
+    // After a stop the links not named yet still get the names given before.
+    for (; link != inFoundLinks.end(); ++link)
+        if (MayBeRemapped(link->mURL) && url.SetText(link->mURL.c_str()))
+            takeName();
     CTextBuffer text;
     ReadPage(ioPage, text);
-    if (ReplaceRemappedNames(text, inFoundLinks, mRemappedNames))
+    if (ReplaceRemappedNames(text, candidateNames, mRemappedNames))
         WritePage(ioPage, text);
 }
 
-bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecordList& inFoundLinks,
+bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText,
+                                         const std::vector<std::string>& inCandidateNames,
                                          const CLinkDictionary& inNames)
 {
     if (mMedia)
@@ -522,13 +553,8 @@ bool CSiteIterator::ReplaceRemappedNames(CTextBuffer& ioText, const CCrawlRecord
     // The page's own names that have remapped names, by lower case, and their lengths.
     std::unordered_map<std::string, const std::string*> names;
     std::set<std::size_t, std::greater<>> lengths;
-    CURL url;
-    for (const CCrawlRecord& record : inFoundLinks)
+    for (const std::string& name : inCandidateNames)
     {
-        if (!MayBeRemapped(record.mURL) || !url.SetText(record.mURL.c_str()) ||
-            url.mFileNameWithArgs.IsEmpty())
-            continue;
-        const std::string_view name(url.mFileNameWithArgs.c_str(), url.mFileNameWithArgs.Length());
         if (const CLinkDictionary::Entry* entry = inNames.Find(name))
             if (names.try_emplace(AsciiLowered(name), &entry->mValue).second)
                 lengths.insert(name.size());

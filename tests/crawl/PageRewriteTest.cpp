@@ -159,8 +159,10 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
         crawl.mConfiguration->remapAllPHP = remapAllPHP;
         crawl.mRemappedNames.Clear();
         auto page = Page(URL("/p.html"), "<a href=\"page.php?id=7\">7</a><a href='plain.php'>p</a>"
-                                         "<a href=\"http://other.example/list.php?p=1\">o</a>");
-        crawl.RemapPage(*page, Found({dynamic, URL("/plain.php"), other}));
+                                         "<a href=\"http://other.example/list.php?p=1\">o</a>"
+                                         "<a href=\"cart$7.html\">c</a><a href=\"menu.phtml\">m</a>");
+        crawl.RemapPage(*page,
+                        Found({dynamic, URL("/plain.php"), other, URL("/cart$7.html"), URL("/menu.phtml")}));
 
         const CLinkDictionary::Entry* name = crawl.mRemappedNames.Find("page.php?id=7");
         ASSERT_NE(name, nullptr);
@@ -169,9 +171,15 @@ TEST_F(PageRewriteTest, DynamicNamesAreRemappedToOneGeneratedNameForTheWholeCraw
         ASSERT_NE(crawl.mRemappedNames.Find("list.php?p=1"), nullptr);
         EXPECT_EQ(crawl.mRemappedNames.Find("plain.php") != nullptr, remapAllPHP);
         const std::string plain = remapAllPHP ? crawl.mRemappedNames.Find("plain.php")->mValue : "plain.php";
+        // A '$' makes a URL dynamic as a '?' does; ".phtml" is PHP's too.
+        ASSERT_NE(crawl.mRemappedNames.Find("cart$7.html"), nullptr);
+        const std::string cart = crawl.mRemappedNames.Find("cart$7.html")->mValue;
+        EXPECT_EQ(crawl.mRemappedNames.Find("menu.phtml") != nullptr, remapAllPHP);
+        const std::string menu = remapAllPHP ? crawl.mRemappedNames.Find("menu.phtml")->mValue : "menu.phtml";
         // The other host's address stays whole: no host folder replaces its host.
         EXPECT_EQ(Bytes(*page), "<a href=\"" + name->mValue + "\">7</a><a href='" + plain + "'>p</a>" +
-                                    "<a href=\"http://other.example/list.php?p=1\">o</a>");
+                                    "<a href=\"http://other.example/list.php?p=1\">o</a><a href=\"" + cart +
+                                    "\">c</a><a href=\"" + menu + "\">m</a>");
 
         // A later page, in another folder, gets the same name; the folder part stays.
         auto later = Page(URL("/d/q.html"), "<a href=\"../page.php?id=7\">again</a>");
