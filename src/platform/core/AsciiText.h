@@ -4,8 +4,14 @@
 // included) compares as it is.
 
 #include <cstddef> // size_t
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits> // is_constant_evaluated
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr char AsciiToUpper(char c)
 {
@@ -17,10 +23,30 @@ constexpr char AsciiToLower(char c)
 }
 // The first position at or after inFrom that holds one of the few bytes of inSet,
 // or npos. For the short sets of URL syntax: std::string_view::find_first_of
-// asks memchr once for every byte of the text.
+// asks memchr once for every byte of the text. Sets of up to four bytes are
+// looked for sixteen bytes of text at a time: every link is split with them.
 constexpr std::size_t FindAnyOf(std::string_view inText, std::string_view inSet, std::size_t inFrom = 0)
 {
-    for (std::size_t at = inFrom; at < inText.size(); ++at)
+    std::size_t at = inFrom;
+#if defined(__SSE2__)
+    if (!std::is_constant_evaluated() && !inSet.empty() && inSet.size() <= 4)
+    {
+        const auto wanted = [&](std::size_t inIndex)
+        { return _mm_set1_epi8(inSet[inIndex < inSet.size() ? inIndex : 0]); };
+        const __m128i first = wanted(0), second = wanted(1), third = wanted(2), fourth = wanted(3);
+        for (; at + 16 <= inText.size(); at += 16)
+        {
+            __m128i bytes;
+            std::memcpy(&bytes, inText.data() + at, sizeof bytes);
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth)));
+            if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+                return at + std::size_t(__builtin_ctz(unsigned(mask)));
+        }
+    }
+#endif
+    for (; at < inText.size(); ++at)
         for (const char c : inSet)
             if (inText[at] == c)
                 return at;
