@@ -46,6 +46,9 @@ bool FindRefreshTarget(const CURL& inURL, CURLString& outTarget)
     // A body kept in a file is too large to be a page: it is never read whole.
     if (inURL.mData.HasBackingFile())
         return false;
+    // Both forms of the tag begin so; most pages hold neither, and are not copied.
+    if (!inURL.mData.ContainsNoCase("<META HTTP-EQUIV="))
+        return false;
     CTextBuffer page("", 256);
     inURL.mData.CopyToText(page);
     CTextBuffer tag("", 256);
