@@ -175,8 +175,11 @@ void AppendDiskName(std::string& ioPath, std::string_view inComponent)
         ioPath += DiskName(PercentDecoded(inComponent));
 }
 
-// Appends FolderDiskPath(FolderNames(inURL, false)) without the list of names.
-void AppendFolderDiskPath(std::string& ioPath, const CURL& inURL)
+// The folders a URL's host gives: its name, in lower case (host names are the
+// same in any case: one folder for all of them), and its port, if it names one,
+// as a folder of its own. An IPv6 literal holds colons of its own: its port
+// follows the ']'.
+template <class Visit> void ForEachHostFolder(const CURL& inURL, Visit inVisit)
 {
     std::string hostText(inURL.mHost.c_str(), inURL.mHost.Length());
     for (char& c : hostText)
@@ -184,14 +187,27 @@ void AppendFolderDiskPath(std::string& ioPath, const CURL& inURL)
     const std::string_view host(hostText);
     const std::size_t colon = host.starts_with('[') ? host.find("]:") : host.find(':');
     if (colon == std::string_view::npos)
-        AppendDiskName(ioPath, host);
-    else
     {
-        const std::size_t hostEnd = host.starts_with('[') ? colon + 1 : colon;
-        AppendDiskName(ioPath, host.substr(0, hostEnd));
-        ioPath += '/';
-        AppendDiskName(ioPath, host.substr(hostEnd + 1));
+        inVisit(host);
+        return;
     }
+    const std::size_t hostEnd = host.starts_with('[') ? colon + 1 : colon;
+    inVisit(host.substr(0, hostEnd));
+    inVisit(host.substr(hostEnd + 1));
+}
+
+// Appends FolderDiskPath(FolderNames(inURL, false)) without the list of names.
+void AppendFolderDiskPath(std::string& ioPath, const CURL& inURL)
+{
+    bool first = true;
+    ForEachHostFolder(inURL,
+                      [&](std::string_view inFolder)
+                      {
+                          if (!first)
+                              ioPath += '/';
+                          first = false;
+                          AppendDiskName(ioPath, inFolder);
+                      });
     inURL.mPathComponents.ForEach(
         [&](const CURLString& inComponent)
         {
@@ -204,21 +220,7 @@ void AppendFolderDiskPath(std::string& ioPath, const CURL& inURL)
 std::vector<std::string> FolderNames(const CURL& inURL, bool inFlatten)
 {
     std::vector<std::string> names;
-    // Host names are the same in any case: one folder for all of them.
-    std::string hostText(inURL.mHost.c_str(), inURL.mHost.Length());
-    for (char& c : hostText)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const std::string_view host(hostText);
-    // An IPv6 literal holds colons of its own: its port follows the ']'.
-    const std::size_t colon = host.starts_with('[') ? host.find("]:") : host.find(':');
-    if (colon == std::string_view::npos)
-        names.emplace_back(host);
-    else
-    {
-        const std::size_t hostEnd = host.starts_with('[') ? colon + 1 : colon;
-        names.emplace_back(host.substr(0, hostEnd));
-        names.emplace_back(host.substr(hostEnd + 1));
-    }
+    ForEachHostFolder(inURL, [&](std::string_view inFolder) { names.emplace_back(inFolder); });
     if (!inFlatten)
         inURL.mPathComponents.ForEach([&](const CURLString& inComponent)
                                       { names.emplace_back(inComponent.c_str(), inComponent.Length()); });
