@@ -49,14 +49,13 @@ bool RelativeOnHost(std::string_view inPageFolder, std::string_view inHost, std:
     CURL target;
     if (inResolved.empty() || !target.SetText(std::string(inResolved).c_str()))
         return false;
-    const std::string_view pageFolder = inPageFolder;
     if (!target.mFileName.IsEmpty() && !target.IsDynamic())
         // The name the file has on disk, which escaping or shortening may have changed.
-        outRelative = mirror::RelativeLink(pageFolder, mirror::FileDiskPath(target, ""));
+        outRelative = mirror::RelativeLink(inPageFolder, mirror::FileDiskPath(target, ""));
     else
     {
         // A folder keeps its link; a dynamic name is replaced by its generated one later.
-        outRelative = mirror::RelativeFolderLink(pageFolder,
+        outRelative = mirror::RelativeFolderLink(inPageFolder,
                                                  mirror::FolderDiskPath(mirror::FolderNames(target, false)));
         outRelative.append(target.mFileNameWithArgs.c_str(), target.mFileNameWithArgs.Length());
     }

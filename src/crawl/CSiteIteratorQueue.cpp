@@ -64,7 +64,8 @@ void CSiteIterator::ExtractLinks(const CURL& inPage, const CCrawlRecordList& inF
             ClaimPlace(url, record.mParentURL);
         // What a repeat of the URL needs to know (the record's text is the URL's own).
         if (url.mURLText.View() == text)
-            if (const CTextArena::Id id = mURLTexts->Find(text); id != CTextArena::kAbsent)
+            if (const CTextArena::Id id = known != CTextArena::kAbsent ? known : mURLTexts->Find(text);
+                id != CTextArena::kAbsent)
                 mLinkFacts.Set(id, std::uint8_t(CLinkFacts::kOnSite |
                                                 (HasNameOrIsDynamic(url) ? CLinkFacts::kNamedOrDynamic : 0) |
                                                 (grabbed ? CLinkFacts::kGrabbed : 0)));

@@ -420,16 +420,8 @@ bool CFolder::OpenBeneath(const std::vector<std::string>& inFolders)
 {
     if (inFolders.empty())
         return false;
-    std::string relative;
-    for (const std::string& folder : inFolders)
-    {
-        const std::string name = DiskName(PercentDecoded(folder));
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-            return false;
-        if (!relative.empty())
-            relative += '/';
-        relative += name;
-    }
+    // Disk names are never empty, "." or "..", and hold no '/'.
+    const std::string relative = FolderDiskPath(inFolders);
     struct open_how how
     {
     };
