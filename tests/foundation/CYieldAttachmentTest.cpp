@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -124,6 +125,10 @@ TEST(CYieldAttachment, ASliceRunsAReadyThreadThroughItsYieldsUntilTheNextTick)
     std::atomic<int> turns = 0;
     (new TurnTaker(turns))->Resume();
     CYieldAttachment pump(CYieldAttachment::kSliceToNextTick);
+    // The pass starts as a tick begins, so its slice is a whole tick long: one
+    // started as a tick ended would leave the thread a single turn.
+    for (const SInt64 before = TickCount64(); TickCount64() == before;)
+        std::this_thread::yield();
     const SInt64 tick = TickCount64();
     RunPass(pump);
     EXPECT_GT(TickCount64(), tick) << "the pass lasted until the next tick";
